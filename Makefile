@@ -1,0 +1,40 @@
+# Tallowmere: cross-built Win32 program, tested under Wine.
+#   make        build x64 and x86 (build/x64, build/x86)
+#   make test   build both and run every test under Wine
+#   make demo   run the program on the demo data
+ARCHES := x64 x86
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+toolchain_x64 := cmake/toolchain-x86_64-w64-mingw32.cmake
+toolchain_x86 := cmake/toolchain-i686-w64-mingw32.cmake
+
+.PHONY: all build deps test demo clean $(addprefix build-,$(ARCHES)) $(addprefix test-,$(ARCHES))
+
+all: build
+build: $(addprefix build-,$(ARCHES))
+
+deps:
+	@tools/install-deps
+
+define arch_rules
+build/$(1)/CMakeCache.txt:
+	cmake -S . -B build/$(1) -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$(1)) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build-$(1): deps build/$(1)/CMakeCache.txt
+	cmake --build build/$(1) -j $(JOBS)
+
+test-$(1): build-$(1)
+	tools/test-arch $(1)
+endef
+$(foreach a,$(ARCHES),$(eval $(call arch_rules,$(a))))
+
+test: build
+	@status=0; for a in $(ARCHES); do tools/test-arch $$a || status=1; done; \
+	tools/wine-run --stop-all; exit $$status
+
+demo: deps build-x64
+	tools/demo
+
+clean:
+	-tools/wine-run --stop-all
+	rm -rf build

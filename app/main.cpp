@@ -1,0 +1,15 @@
+#include <windows.h>
+
+#include "app/app_modes.h"
+#include "app/command_line.h"
+#include "ui/common_controls.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineText, int showCommand)
+{
+    if (!InitCommonControlClasses())
+        return kExitFailure;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+    CommandLine commandLine;
+    return RunProgram(commandLine, commandLineText ? commandLineText : L"", showCommand);
+}

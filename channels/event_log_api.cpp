@@ -1,0 +1,126 @@
+#include "channels/event_log_api.h"
+
+#include "util/system_library.h"
+
+namespace {
+
+EventLogApi api;  // zero-initialised: nothing bound yet
+const wchar_t* libraryName = L"wevtapi.dll";
+
+template <typename T>
+void Lookup(T& entry, const char* name)
+{
+    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(api.module, name)));
+}
+
+}  // namespace
+
+namespace eventlog {
+
+const EventLogApi& Bind()
+{
+    // A loaded library stays loaded, so after the first success the table
+    // holds; a missing library is looked for again by every operation.
+    if (api.module)
+        return api;
+    // A missing entry point must not leave an error code of its own.
+    DWORD lastError = GetLastError();
+    // System folder only: a wevtapi.dll planted beside the program must not run.
+    HMODULE module = LoadSystemLibrary(libraryName);
+    if (!module)
+        return api;
+    api.module = module;
+    Lookup(api.openLog, "EvtOpenLog");
+    Lookup(api.getLogInfo, "EvtGetLogInfo");
+    Lookup(api.openSession, "EvtOpenSession");
+    Lookup(api.close, "EvtClose");
+    Lookup(api.openChannelEnum, "EvtOpenChannelEnum");
+    Lookup(api.nextChannelPath, "EvtNextChannelPath");
+    Lookup(api.openChannelConfig, "EvtOpenChannelConfig");
+    Lookup(api.getChannelConfigProperty, "EvtGetChannelConfigProperty");
+    Lookup(api.setChannelConfigProperty, "EvtSetChannelConfigProperty");
+    Lookup(api.saveChannelConfig, "EvtSaveChannelConfig");
+    Lookup(api.clearLog, "EvtClearLog");
+    SetLastError(lastError);
+    return api;
+}
+
+void RebindForTesting(const wchar_t* name)
+{
+    api = EventLogApi{};
+    libraryName = name;
+}
+
+EVT_HANDLE EvtOpenSession(EVT_LOGIN_CLASS loginClass, PVOID login, DWORD timeout, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.openSession ? a.openSession(loginClass, login, timeout, flags) : nullptr;
+}
+
+BOOL EvtClose(EVT_HANDLE object)
+{
+    const EventLogApi& a = Bind();
+    return a.close ? a.close(object) : FALSE;
+}
+
+EVT_HANDLE EvtOpenChannelEnum(EVT_HANDLE session, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.openChannelEnum ? a.openChannelEnum(session, flags) : nullptr;
+}
+
+BOOL EvtNextChannelPath(EVT_HANDLE channelEnum, DWORD bufferSize, LPWSTR buffer, PDWORD bufferUsed)
+{
+    const EventLogApi& a = Bind();
+    return a.nextChannelPath ? a.nextChannelPath(channelEnum, bufferSize, buffer, bufferUsed) : FALSE;
+}
+
+EVT_HANDLE EvtOpenChannelConfig(EVT_HANDLE session, LPCWSTR channelPath, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.openChannelConfig ? a.openChannelConfig(session, channelPath, flags) : nullptr;
+}
+
+BOOL EvtGetChannelConfigProperty(EVT_HANDLE channelConfig, EVT_CHANNEL_CONFIG_PROPERTY_ID propertyId,
+                                 DWORD flags, DWORD bufferSize, PEVT_VARIANT buffer, PDWORD bufferUsed)
+{
+    const EventLogApi& a = Bind();
+    return a.getChannelConfigProperty
+               ? a.getChannelConfigProperty(channelConfig, propertyId, flags, bufferSize, buffer, bufferUsed)
+               : FALSE;
+}
+
+BOOL EvtSetChannelConfigProperty(EVT_HANDLE channelConfig, EVT_CHANNEL_CONFIG_PROPERTY_ID propertyId,
+                                 DWORD flags, PEVT_VARIANT value)
+{
+    const EventLogApi& a = Bind();
+    return a.setChannelConfigProperty ? a.setChannelConfigProperty(channelConfig, propertyId, flags, value)
+                                      : FALSE;
+}
+
+BOOL EvtSaveChannelConfig(EVT_HANDLE channelConfig, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.saveChannelConfig ? a.saveChannelConfig(channelConfig, flags) : FALSE;
+}
+
+EVT_HANDLE EvtOpenLog(EVT_HANDLE session, LPCWSTR path, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.openLog ? a.openLog(session, path, flags) : nullptr;
+}
+
+BOOL EvtGetLogInfo(EVT_HANDLE log, EVT_LOG_PROPERTY_ID propertyId, DWORD bufferSize, PEVT_VARIANT buffer,
+                   PDWORD bufferUsed)
+{
+    const EventLogApi& a = Bind();
+    return a.getLogInfo ? a.getLogInfo(log, propertyId, bufferSize, buffer, bufferUsed) : FALSE;
+}
+
+BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.clearLog ? a.clearLog(session, channelPath, targetFilePath, flags) : FALSE;
+}
+
+}  // namespace eventlog
