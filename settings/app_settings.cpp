@@ -1,0 +1,150 @@
+#include "settings/app_settings.h"
+
+#include <string.h>
+#include <type_traits>
+
+static_assert(sizeof(WINDOWPLACEMENT) == kPlacementBytes, "placements are stored as 44 bytes");
+static_assert(sizeof(LOGFONTW) == kFontBytes, "the font is stored as 92 bytes");
+static_assert(std::is_trivially_copyable<QuickFilterParams>::value, "copied as a whole");
+static_assert(std::is_trivially_copyable<DataSource>::value, "a plain record");
+
+AppSettings* g_appSettings = nullptr;
+
+namespace {
+
+// The highest Save dialog file type (JSON).
+constexpr int kLastSaveFilterIndex = 8;
+constexpr int kLastEncoding = 3;
+
+// Hand-edited files may hold anything; the rest of the program indexes
+// tables with these values.
+void KeepInRange(AppSettings& settings)
+{
+    if (settings.saveFileEncoding < 0 || settings.saveFileEncoding > kLastEncoding)
+        settings.saveFileEncoding = 0;
+    if (settings.saveFilterIndex < 0 || settings.saveFilterIndex > kLastSaveFilterIndex)
+        settings.saveFilterIndex = 0;
+    QuickFilterParams& filter = settings.quickFilter;
+    if (filter.columnsMode != QuickFilterParams::kColumnsAll && filter.columnsMode != QuickFilterParams::kColumnsVisible)
+        filter.columnsMode = QuickFilterParams::kColumnsAll;
+    if (filter.findMode < QuickFilterParams::kFindOneString || filter.findMode > QuickFilterParams::kFindStrings)
+        filter.findMode = QuickFilterParams::kFindOneString;
+    // The face name is handed to CreateFontIndirectW, which expects it terminated.
+    settings.mainFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+}
+
+// Save: writes the placement the window gives, if any. Load: reads it over a
+// zeroed record and hands it on.
+void ExchangePlacement(ConfigStore& store, const wchar_t* key, SettingsHooks* hooks,
+                       int (SettingsHooks::*take)(WINDOWPLACEMENT*),
+                       void (SettingsHooks::*give)(const WINDOWPLACEMENT&))
+{
+    WINDOWPLACEMENT placement;
+    memset(&placement, 0, sizeof(placement));
+    if (store.IsSaving()) {
+        if (hooks && (hooks->*take)(&placement))
+            store.BlobValue(key, &placement, kPlacementBytes);
+        return;
+    }
+    store.BlobValue(key, &placement, kPlacementBytes);
+    if (hooks)
+        (hooks->*give)(placement);
+}
+
+} // namespace
+
+AppSettings::AppSettings()
+{
+    SetDefaults();
+    g_appSettings = this;
+}
+
+AppSettings::~AppSettings()
+{
+    if (g_appSettings == this)
+        g_appSettings = nullptr;
+}
+
+void AppSettings::SetDefaults()
+{
+    showGridLines = 0;
+    showInfoTip = 1;
+    markOddEvenRows = 0;
+    showTimeInGmt = 0;
+    saveFileEncoding = 0;
+    showOnlyEnabled = 0;
+    hideChannelsZeroEvents = 0;
+    trayIcon = 0;
+    memset(&dataSource, 0, sizeof(dataSource));
+    dataSource.mode = DataSource::kLocal;
+    dataSource.session = nullptr;
+    useQuickFilter = 0;
+    memset(&quickFilter, 0, sizeof(quickFilter));
+    quickFilter.columnsMode = QuickFilterParams::kColumnsAll;
+    quickFilter.findMode = QuickFilterParams::kFindOneString;
+    memset(&mainFont, 0, sizeof(mainFont));
+    saveFilterIndex = 0;
+}
+
+void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks)
+{
+    // The data source is deliberately absent: every start uses this computer.
+    store.BoolValue(L"MarkOddEvenRows", &settings.markOddEvenRows, 0);
+    store.BoolValue(L"ShowGridLines", &settings.showGridLines, 0);
+    store.LongValue(L"SaveFilterIndex", &settings.saveFilterIndex, 0);
+    store.BoolValue(L"ShowInfoTip", &settings.showInfoTip, 1);
+    store.BoolValue(L"ShowOnlyEnabled", &settings.showOnlyEnabled, 0);
+    store.BoolValue(L"ShowTimeInGMT", &settings.showTimeInGmt, 0);
+    store.LongValue(L"SaveFileEncoeding", &settings.saveFileEncoding, 0);
+    store.BoolValue(L"HideChannelsZeroEvents", &settings.hideChannelsZeroEvents, 0);
+    store.BoolValue(L"UseQuickFilter", &settings.useQuickFilter, 0);
+    store.StringValue(L"QuickFilterString", settings.quickFilter.text, L"", kQuickFilterReadChars);
+    store.LongValue(L"QuickFilterColumnsMode", &settings.quickFilter.columnsMode, QuickFilterParams::kColumnsAll);
+    store.LongValue(L"QuickFilterFindMode", &settings.quickFilter.findMode, QuickFilterParams::kFindOneString);
+    store.BlobValue(L"MainFont", &settings.mainFont, kFontBytes);
+    store.BoolValue(L"TrayIcon", &settings.trayIcon, 0);
+
+    ExchangePlacement(store, L"WinPos", hooks, &SettingsHooks::MainPlacement, &SettingsHooks::SetMainPlacement);
+    ExchangePlacement(store, L"PropertiesPos", hooks, &SettingsHooks::PropertiesPlacement,
+                      &SettingsHooks::SetPropertiesPlacement);
+
+    if (hooks)
+        hooks->LoadSaveColumns(store);
+
+    if (!store.IsSaving())
+        KeepInRange(settings);
+}
+
+void LoadSaveSettings(AppSettings& settings, int mode, SettingsHooks* hooks, const wchar_t* filePath)
+{
+    ConfigStore store(mode, filePath, kSettingsSection);
+    LoadSaveSettings(settings, store, hooks);
+}
+
+RECT VirtualScreenRect()
+{
+    RECT screen;
+    screen.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    screen.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (width == 0 || height == 0) {
+        screen.left = 0;
+        screen.top = 0;
+        screen.right = GetSystemMetrics(SM_CXSCREEN);
+        screen.bottom = GetSystemMetrics(SM_CYSCREEN);
+        return screen;
+    }
+    screen.right = screen.left + width;
+    screen.bottom = screen.top + height;
+    return screen;
+}
+
+bool IsMainPlacementUsable(const WINDOWPLACEMENT& placement, const RECT& screen)
+{
+    const RECT& r = placement.rcNormalPosition;
+    // 64-bit sums: a hand-edited rectangle near INT_MAX must not wrap into range.
+    const long long left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    return right - left > 20 && bottom - top > 20 && right > screen.left + 5LL && top >= screen.top - 10LL &&
+           left + 20 < screen.right && top + 20 < screen.bottom && placement.showCmd != 0;
+}

@@ -1,0 +1,110 @@
+// The options record of the program and the one walk that loads or saves it.
+#pragma once
+
+#include "settings/config_store.h"
+
+#include <windows.h>
+
+// Quick-filter text field; the edit box and the settings file deliver at most
+// kQuickFilterReadChars - 1 characters.
+constexpr int kQuickFilterTextChars = 4096;
+constexpr int kQuickFilterReadChars = 4095;
+
+// Remote computer name field.
+constexpr int kComputerNameChars = 256;
+
+// Bytes of the stored placement and font records, the same for x86 and x64.
+constexpr int kPlacementBytes = 44;
+constexpr int kFontBytes = 92;
+
+// The quick-filter parameters; always copied as a whole.
+struct QuickFilterParams {
+    static constexpr int kColumnsAll = 1;
+    static constexpr int kColumnsVisible = 2;
+    static constexpr int kFindOneString = 1;
+    static constexpr int kFindWords = 2;   // space-delimited list
+    static constexpr int kFindStrings = 3; // comma-delimited list
+
+    wchar_t text[kQuickFilterTextChars];
+    int columnsMode;
+    int findMode;
+};
+
+// Where the channels come from. Never stored: every start is local.
+struct DataSource {
+    static constexpr int kLocal = 1;
+    static constexpr int kRemote = 2;
+
+    int mode;
+    wchar_t computerName[kComputerNameChars];
+    HANDLE session; // the open remote Event Log session, or null
+
+    // Remote only with a name; any other combination means this computer.
+    bool IsRemote() const { return mode == kRemote && computerName[0] != L'\0'; }
+};
+
+// The options. One instance lives with the main window; g_appSettings points
+// to the most recently constructed one so the channel list and the quick
+// filter can read the options.
+class AppSettings {
+public:
+    AppSettings();
+    ~AppSettings();
+
+    // Every field to the defaults of the settings file and the initial data source.
+    void SetDefaults();
+
+    int showGridLines;
+    int showInfoTip;
+    int markOddEvenRows;
+    int showTimeInGmt;
+    int saveFileEncoding; // key "SaveFileEncoeding": 0 default, 1 ANSI, 2 UTF-16, 3 UTF-8
+    int showOnlyEnabled;
+    int hideChannelsZeroEvents;
+    int trayIcon;
+    DataSource dataSource;
+    int useQuickFilter;
+    QuickFilterParams quickFilter;
+    LOGFONTW mainFont; // an empty face name means the default font
+    int saveFilterIndex; // Save dialog file type, 1-8; 0 before the first save
+};
+
+extern AppSettings* g_appSettings;
+
+// What the settings walk needs from the windows and the report. Each
+// operation has a do-nothing default, so the command-line export implements
+// only the columns.
+class SettingsHooks {
+public:
+    virtual ~SettingsHooks() = default;
+
+    // Save: the main window's placement; return 0 to write no "WinPos".
+    virtual int MainPlacement(WINDOWPLACEMENT* placement) { return 0; }
+    // Load: the stored "WinPos", all zero when absent or empty.
+    virtual void SetMainPlacement(const WINDOWPLACEMENT& placement) {}
+
+    // Save: the properties window's last placement; return 0 when it was not
+    // opened this run, which keeps the stored value.
+    virtual int PropertiesPlacement(WINDOWPLACEMENT* placement) { return 0; }
+    // Load: the stored "PropertiesPos", all zero when absent or empty.
+    virtual void SetPropertiesPlacement(const WINDOWPLACEMENT& placement) {}
+
+    // Reads or writes "Columns" and "Sort" (the report's own values).
+    virtual void LoadSaveColumns(ConfigStore& store) {}
+};
+
+// Walks every stored value, in file order, with store (load or save). hooks
+// may be null. After a load, out-of-range values are put back in range.
+void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks);
+
+// The same with a store of its own: mode ConfigStore::Load or ConfigStore::Save;
+// a null filePath means the program's settings file.
+void LoadSaveSettings(AppSettings& settings, int mode, SettingsHooks* hooks, const wchar_t* filePath = nullptr);
+
+// The virtual screen, or the primary screen when the system reports a zero size.
+RECT VirtualScreenRect();
+
+// Whether a stored main-window placement may be applied: its normal-position
+// rectangle must be more than 20 pixels each way, reach into the screen and
+// have a non-zero show command.
+bool IsMainPlacementUsable(const WINDOWPLACEMENT& placement, const RECT& screen);
