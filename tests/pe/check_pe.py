@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The built executables import only Windows' own DLLs and carry the
+hardening flags (ASLR, DEP, and high-entropy ASLR on x64)."""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+BUILD = os.environ["TM_BUILD_DIR"]
+ARCH = os.environ["TM_ARCH"]
+OBJDUMP = ("x86_64" if ARCH == "x64" else "i686") + "-w64-mingw32-objdump"
+
+# Windows' own libraries the program may use; nothing of the compiler's runtime.
+SYSTEM_DLLS = {
+    "kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "shell32.dll",
+    "advapi32.dll", "ole32.dll", "msvcrt.dll", "shlwapi.dll", "version.dll", "psapi.dll",
+}
+
+
+def dump(path):
+    return subprocess.run([OBJDUMP, "-p", path], check=True, capture_output=True, text=True).stdout
+
+
+class PortableExecutableTest(unittest.TestCase):
+    def check(self, name, high_entropy):
+        path = os.path.join(BUILD, name)
+        text = dump(path)
+        imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", text)}
+        self.assertTrue(imports, "no imports found in " + name)
+        self.assertLessEqual(imports, SYSTEM_DLLS, "non-system imports: %s" % (imports - SYSTEM_DLLS))
+        flags = int(re.search(r"DllCharacteristics\s+([0-9a-fA-F]+)", text).group(1), 16)
+        self.assertTrue(flags & 0x0040, "no dynamic base (ASLR)")
+        self.assertTrue(flags & 0x0100, "not NX compatible (DEP)")
+        if high_entropy:
+            self.assertTrue(flags & 0x0020, "no high-entropy VA")
+
+    def test_program(self):
+        self.check("tallowmere.exe", ARCH == "x64")
+        self.assertRegex(dump(os.path.join(BUILD, "tallowmere.exe")), r"Subsystem\s+00000002")
+
+    def test_stand_in(self):
+        self.check("wevtapi.dll", ARCH == "x64")
+
+
+if __name__ == "__main__":
+    unittest.main()
