@@ -1,0 +1,80 @@
+// Run by test_wine_run_state.py through tools/wine-run --state: the log files
+// the runner made are where a native program looks for them, local ones at
+// their expanded path and a remote computer's through its administrative share.
+#include "tests/evtsim/evtsim_support.h"
+
+namespace evtsim_test {
+namespace {
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[1024];
+  DWORD length = GetEnvironmentVariableW(name, value, 1024);
+  return length && length < 1024 ? std::wstring(value, length) : std::wstring();
+}
+
+// The path the program looks the log file up at.
+std::wstring LookupPath(const std::wstring& computer, EVT_HANDLE config) {
+  Property p = ConfigProperty(config, EvtChannelLoggingConfigLogFilePath);
+  if (!p.outcome.ok) return std::wstring();
+  wchar_t expanded[MAX_PATH];
+  ExpandEnvironmentStringsW(p.value().StringVal, expanded, MAX_PATH);
+  if (computer.empty()) return expanded;
+  return L"\\\\" + computer + L"\\" + expanded[0] + L"$" + (expanded + 2);
+}
+
+void CheckComputer(const std::wstring& computer, int* files) {
+  EvtHandle session(computer.empty() ? nullptr : OpenSessionTo(computer.c_str()));
+  ASSERT_TRUE(computer.empty() || session) << GetLastError();
+  for (const std::wstring& name : ChannelNames(session.get())) {
+    SCOPED_TRACE(Narrow(computer + L" " + name));
+    EvtHandle config = OpenConfig(name.c_str(), session.get());
+    EvtHandle log = OpenLogOf(name.c_str(), session.get());
+    ASSERT_TRUE(config && log);
+    ULONGLONG size = LogProperty(log.get(), EvtLogFileSize).value().UInt64Val;
+    ULONGLONG written = LogProperty(log.get(), EvtLogLastWriteTime).value().FileTimeVal;
+    std::wstring path = LookupPath(computer, config.get());
+    WIN32_FIND_DATAW entry;
+    // Where the service keeps them: a 32-bit process looks past the WoW64
+    // redirection of System32.
+    PVOID redirection = nullptr;
+    BOOL native = Wow64DisableWow64FsRedirection(&redirection);
+    HANDLE find = FindFirstFileW(path.c_str(), &entry);
+    if (native) Wow64RevertWow64FsRedirection(redirection);
+    if (size == 0) {
+      EXPECT_EQ(find, INVALID_HANDLE_VALUE) << Narrow(path);
+      if (find != INVALID_HANDLE_VALUE) FindClose(find);
+      continue;
+    }
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << Narrow(path) << " " << GetLastError();
+    FindClose(find);
+    ++*files;
+    EXPECT_EQ((static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, size);
+    EXPECT_EQ((static_cast<ULONGLONG>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime,
+              written);
+  }
+}
+
+TEST(RunnerLogFiles, FilesAreWhereTheProgramLooks) {
+  std::wstring remote = Variable(L"EVTSIM_RUNNER_REMOTE");
+  if (remote.empty()) GTEST_SKIP() << "runs only under tools/wine-run --state from its script";
+  int files = 0;
+  CheckComputer(L"", &files);
+  CheckComputer(remote, &files);
+  EXPECT_GE(files, 4);
+}
+
+TEST(RunnerLogFiles, ClearCutsTheRemoteFileThroughTheShare) {
+  std::wstring remote = Variable(L"EVTSIM_RUNNER_REMOTE");
+  std::wstring channel = Variable(L"EVTSIM_RUNNER_CLEAR");
+  if (remote.empty() || channel.empty()) GTEST_SKIP() << "runs only under tools/wine-run --state from its script";
+  EvtHandle session(OpenSessionTo(remote.c_str()));
+  ASSERT_TRUE(session);
+  EvtHandle config = OpenConfig(channel.c_str(), session.get());
+  ASSERT_TRUE(config);
+  std::wstring path = LookupPath(remote, config.get());
+  ASSERT_TRUE(Check(Api().ClearLog(session.get(), channel.c_str(), nullptr, 0)).ok) << GetLastError();
+  EXPECT_EQ(FileSizeOf(path), 69632u) << Narrow(path);
+}
+
+}  // namespace
+}  // namespace evtsim_test

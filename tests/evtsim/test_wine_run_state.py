@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""tools/wine-run --state creates the log files the state file describes.
+
+Local files land inside the Wine prefix at their expanded path, a remote
+computer's under dosdevices/unc/COMPUTER/X$ so that \\\\COMPUTER\\X$\\... resolves;
+files the state does not describe are left alone. The conformance test
+program then checks the files from inside Wine and clears one through the share.
+"""
+import calendar
+import importlib.machinery
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE = os.environ.get("TM_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+BUILD = os.environ.get("TM_BUILD_DIR", os.path.join(SOURCE, "build", "x64"))
+ARCH = os.environ.get("TM_ARCH", "x64")
+WINE_RUN = os.path.join(SOURCE, "tools", "wine-run")
+TEST_EXE = os.path.join(BUILD, "tests", "evtsim", "evtsim_tests.exe")
+REMOTE = "EvtSim-Runner"
+
+_loader = importlib.machinery.SourceFileLoader("wine_run", WINE_RUN)
+runner = importlib.util.module_from_spec(importlib.util.spec_from_loader("wine_run", _loader))
+_loader.exec_module(runner)
+PREFIX = runner.prefix_dir(ARCH)
+DOSDEVICES = os.path.join(PREFIX, "dosdevices")
+
+
+def find(base, *parts):
+    """base/parts... resolved ignoring case, as Wine does; None when missing."""
+    path = base
+    for part in parts:
+        if not os.path.isdir(path):
+            return None
+        match = [e for e in os.listdir(path) if e.lower() == part.lower()]
+        if not match:
+            return None
+        path = os.path.join(path, sorted(match)[0])
+    return path
+
+
+def utc(text):
+    return calendar.timegm(time.strptime(text, "%Y-%m-%dT%H:%M:%SZ"))
+
+
+STATE = "\n".join([
+    "# wine-run log files",
+    "computer\tname\trecords\tfileSize\tfileModified\tlogFilePath",
+    "\tEvtSimRunner-Default\t5\t200000\t2022-02-02T02:02:02Z\t",
+    "\tEvtSimRunner/Slash\t5\t3000000000\t\t",
+    "\tEvtSimRunner-NoFile\t1\t-\t\t",
+    "\tEvtSimRunner-Custom\t1\t4096\t\t%ProgramData%\\\\EvtSimRunner\\\\Custom.evtx",
+    REMOTE + "\tRemote-App\t9\t400000\t2021-01-01T00:00:00Z\t",
+    REMOTE.upper() + "\tRemote-D\t9\t500000\t\tD:\\\\EventLogs\\\\Remote-D.evtx",
+    "",
+])
+
+LOCAL_LOGS = ("drive_c", "windows", "system32", "winevt", "logs")
+
+
+class WineRunLogFiles(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(TEST_EXE):
+            self.skipTest("evtsim_tests.exe is not built")
+        # Start from a prefix without this test's files.
+        unc = find(DOSDEVICES, "unc")
+        if unc:
+            for entry in os.listdir(unc):
+                if entry.lower() == REMOTE.lower():
+                    shutil.rmtree(os.path.join(unc, entry))
+        self.removeLocalFiles()
+        # An undescribed file already on the remote share, in lower case.
+        keep_dir = os.path.join(DOSDEVICES, "unc", REMOTE.lower(), "c$", "windows", "system32", "winevt", "logs")
+        os.makedirs(keep_dir)
+        self.keep = os.path.join(keep_dir, "Keep.evtx")
+        with open(self.keep, "w") as f:
+            f.write("keep")
+        self.folder = tempfile.mkdtemp(prefix="evtsim-wine-run-", dir=BUILD)
+        self.state = os.path.join(self.folder, "state.tsv")
+        with open(self.state, "w") as f:
+            f.write(STATE)
+
+    def tearDown(self):
+        if hasattr(self, "folder"):
+            shutil.rmtree(self.folder, ignore_errors=True)
+        self.removeLocalFiles()
+        unc = find(DOSDEVICES, "unc", REMOTE)
+        if unc:
+            shutil.rmtree(unc)
+
+    def removeLocalFiles(self):
+        logs = find(PREFIX, *LOCAL_LOGS)
+        if logs:
+            for entry in os.listdir(logs):
+                if entry.lower().startswith("evtsimrunner"):
+                    os.remove(os.path.join(logs, entry))
+        custom = find(PREFIX, "drive_c", "ProgramData", "EvtSimRunner")
+        if custom:
+            shutil.rmtree(custom)
+
+    def test_files_are_made_and_reachable_from_wine(self):
+        env = dict(os.environ, EVTSIM_RUNNER_REMOTE=REMOTE, EVTSIM_RUNNER_CLEAR="Remote-D")
+        run = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--", TEST_EXE,
+                              "--gtest_filter=RunnerLogFiles.*"],
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
+        output = run.stdout.decode("utf-8", "replace")
+        self.assertEqual(run.returncode, 0, output)
+        self.assertIn("[  PASSED  ] 2 tests", output)
+        self.assertNotIn("SKIPPED", output)
+
+        logs = find(PREFIX, *LOCAL_LOGS)
+        self.assertIsNotNone(logs)
+        default = find(logs, "EvtSimRunner-Default.evtx")
+        self.assertIsNotNone(default)
+        self.assertEqual(os.stat(default).st_size, 200000)
+        self.assertEqual(int(os.stat(default).st_mtime), utc("2022-02-02T02:02:02Z"))
+        slash = find(logs, "EvtSimRunner%4Slash.evtx")
+        self.assertIsNotNone(slash)
+        self.assertEqual(os.stat(slash).st_size, 3000000000)
+        self.assertLess(os.stat(slash).st_blocks * 512, 3000000000, "made sparse")
+        self.assertIsNone(find(logs, "EvtSimRunner-NoFile.evtx"))
+        custom = find(PREFIX, "drive_c", "ProgramData", "EvtSimRunner", "Custom.evtx")
+        self.assertIsNotNone(custom)
+        self.assertEqual(os.stat(custom).st_size, 4096)
+
+        # One folder for the computer however its name was written.
+        unc = find(DOSDEVICES, "unc")
+        self.assertEqual([e for e in os.listdir(unc) if e.lower() == REMOTE.lower()], [REMOTE.lower()])
+        remote_app = find(unc, REMOTE, "C$", *LOCAL_LOGS[1:], "Remote-App.evtx")
+        self.assertIsNotNone(remote_app)
+        self.assertEqual(os.stat(remote_app).st_size, 400000)
+        self.assertEqual(int(os.stat(remote_app).st_mtime), utc("2021-01-01T00:00:00Z"))
+        remote_d = find(unc, REMOTE, "D$", "EventLogs", "Remote-D.evtx")
+        self.assertIsNotNone(remote_d)
+        self.assertEqual(os.stat(remote_d).st_size, 69632, "cleared through the share")
+        with open(self.keep) as f:
+            self.assertEqual(f.read(), "keep")
+
+        with open(self.state) as f:
+            rows = [line.split("\t") for line in f.read().split("\n")]
+        remote_row = next(r for r in rows if len(r) > 1 and r[1] == "Remote-D")
+        self.assertEqual(remote_row[2:4], ["0", "69632"])
+
+    def test_a_second_run_keeps_other_files_and_remakes_described_ones(self):
+        env = dict(os.environ)
+        env.pop("EVTSIM_RUNNER_REMOTE", None)
+        for _ in range(2):
+            run = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--", TEST_EXE,
+                                  "--gtest_filter=StandInBinding.*"],
+                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
+            self.assertEqual(run.returncode, 0, run.stdout.decode("utf-8", "replace"))
+            remote_app = find(DOSDEVICES, "unc", REMOTE, "C$", *LOCAL_LOGS[1:], "Remote-App.evtx")
+            self.assertEqual(os.stat(remote_app).st_size, 400000)
+            # Shrink it: the next run sets the described size again.
+            os.truncate(remote_app, 10)
+        with open(self.keep) as f:
+            self.assertEqual(f.read(), "keep")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
