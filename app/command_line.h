@@ -1,0 +1,30 @@
+// The program's command-line arguments.
+#pragma once
+
+#include "util/containers.h"
+
+class CommandLine {
+public:
+    CommandLine() = default;
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // Splits the text after the program name into arguments; returns their
+    // number. Only spaces separate; a double quote toggles quoting anywhere in
+    // an argument and is dropped; spaces leading a quoted part are dropped.
+    // An empty quoted argument counts when a space follows it, not at the end.
+    int Parse(const wchar_t* text);
+
+    // Index of the first argument equal to switchText (A-Z case folded), or -1.
+    int Find(const wchar_t* switchText) const;
+
+    // The argument at index, or "" when index is out of range. Valid until
+    // the next Parse.
+    const wchar_t* Argument(int index) const;
+
+    int Count() const { return count_; }
+
+private:
+    StringList arguments_;
+    int count_ = 0;
+};

@@ -1,0 +1,120 @@
+#include "util/errors.h"
+
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+// netmsg.dll is loaded as data by its full path in the system folder, never
+// by name: Wine ignores LOAD_LIBRARY_SEARCH_SYSTEM32 for data-file loads and
+// would take a planted copy from the program's folder. A full path means the
+// same file on every Windows version.
+HMODULE LoadNetworkMessages()
+{
+    wchar_t path[kPathChars];
+    const UINT length = GetSystemDirectoryW(path, kPathChars);
+    if (length == 0 || length >= static_cast<UINT>(kPathChars))
+        return nullptr;
+    const wchar_t name[] = L"netmsg.dll";
+    if (!AppendBackslash(path, kPathChars) || wcslen(path) + wcslen(name) >= static_cast<size_t>(kPathChars))
+        return nullptr;
+    wcscat(path, name);
+    return LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+int FormatFrom(DWORD flags, HMODULE module, DWORD code, DWORD language, wchar_t* out, int size)
+{
+    wchar_t* text = nullptr;
+    // Inserts are ignored: the caller has no arguments for messages with "%1".
+    const DWORD length = FormatMessageW(flags | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        module, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || !text) {
+        if (text)
+            LocalFree(text);
+        return 0;
+    }
+    CopyBounded(out, text, size);
+    LocalFree(text);
+    return 1;
+}
+
+// Appends src after the text already in out, bounded by size.
+void AppendBounded(wchar_t* out, int size, const wchar_t* src)
+{
+    const int used = static_cast<int>(wcslen(out));
+    if (used < size - 1)
+        CopyBounded(out + used, src, size - used);
+}
+
+} // namespace
+
+int MessageTableText(HMODULE module, DWORD code, wchar_t* out, int size)
+{
+    if (!out || size < 1)
+        return 0;
+    if (size > kErrorTextChars)
+        size = kErrorTextChars;
+    out[0] = L'\0';
+
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | (module ? FORMAT_MESSAGE_FROM_HMODULE : 0);
+    int found = FormatFrom(flags, module, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), out, size);
+    // Without a table in the user's language, any language beats no text.
+    if (!found)
+        found = FormatFrom(flags, module, code, 0, out, size);
+    if (!found)
+        out[0] = L'\0';
+    return found;
+}
+
+int SystemErrorText(DWORD code, wchar_t* out, int size)
+{
+    // Network codes: netmsg.dll's table too; if it cannot be loaded, the system's only.
+    HMODULE network = (code >= 2100 && code <= 2999) ? LoadNetworkMessages() : nullptr;
+    const int found = MessageTableText(network, code, out, size);
+    if (network)
+        FreeLibrary(network);
+    return found;
+}
+
+void FormatErrorText(DWORD code, wchar_t* out, int size)
+{
+    if (!out || size < 1)
+        return;
+    if (size > kErrorTextChars)
+        size = kErrorTextChars;
+
+    wchar_t number[16];
+    long long value = static_cast<int>(code);
+    wchar_t digits[16];
+    int count = 0;
+    const bool negative = value < 0;
+    if (negative)
+        value = -value;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    int at = 0;
+    if (negative)
+        number[at++] = L'-';
+    while (count > 0)
+        number[at++] = digits[--count];
+    number[at] = L'\0';
+
+    wchar_t text[kErrorTextChars];
+    SystemErrorText(code, text, kErrorTextChars);
+
+    CopyBounded(out, L"Error ", size);
+    AppendBounded(out, size, number);
+    AppendBounded(out, size, L": ");
+    AppendBounded(out, size, text);
+}
+
+void ShowErrorBox(HWND owner, DWORD code)
+{
+    if (code == 0)
+        code = GetLastError();
+    wchar_t message[kErrorTextChars];
+    FormatErrorText(code, message, kErrorTextChars);
+    MessageBoxW(owner, message, L"Error", MB_OK | MB_ICONWARNING);
+}

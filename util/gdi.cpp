@@ -1,0 +1,15 @@
+#include "util/gdi.h"
+
+#include "util/strings.h"
+
+HFONT CreateBoldFont(const wchar_t* face, int height, bool underline)
+{
+    LOGFONTW font = {};
+    font.lfHeight = height;
+    font.lfWeight = FW_BOLD;
+    font.lfItalic = FALSE;
+    font.lfUnderline = underline ? TRUE : FALSE;
+    font.lfCharSet = DEFAULT_CHARSET;
+    CopyBounded(font.lfFaceName, face, LF_FACESIZE);
+    return CreateFontIndirectW(&font);
+}
