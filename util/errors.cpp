@@ -2,24 +2,13 @@
 
 #include "util/paths.h"
 #include "util/strings.h"
+#include "util/system_library.h"
 
 namespace {
 
-// netmsg.dll is loaded as data by its full path in the system folder, never
-// by name: Wine ignores LOAD_LIBRARY_SEARCH_SYSTEM32 for data-file loads and
-// would take a planted copy from the program's folder. A full path means the
-// same file on every Windows version.
 HMODULE LoadNetworkMessages()
 {
-    wchar_t path[kPathChars];
-    const UINT length = GetSystemDirectoryW(path, kPathChars);
-    if (length == 0 || length >= static_cast<UINT>(kPathChars))
-        return nullptr;
-    const wchar_t name[] = L"netmsg.dll";
-    if (!AppendBackslash(path, kPathChars) || wcslen(path) + wcslen(name) >= static_cast<size_t>(kPathChars))
-        return nullptr;
-    wcscat(path, name);
-    return LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return LoadSystemLibrary(L"netmsg.dll", LOAD_LIBRARY_AS_DATAFILE);
 }
 
 int FormatFrom(DWORD flags, HMODULE module, DWORD code, DWORD language, wchar_t* out, int size)

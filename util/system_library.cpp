@@ -16,14 +16,8 @@ bool SearchFlagsSupported()
     return supported == 1;
 }
 
-}  // namespace
-
-HMODULE LoadSystemLibrary(const wchar_t* name, DWORD extraFlags)
+HMODULE LoadByFullPath(const wchar_t* name, DWORD flags)
 {
-    if (SearchFlagsSupported())
-        return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32 | extraFlags);
-
-    // Without the flags, a full path keeps the search order out of it.
     wchar_t path[MAX_PATH];
     UINT length = GetSystemDirectoryW(path, MAX_PATH);
     size_t nameLength = wcslen(name);
@@ -33,5 +27,21 @@ HMODULE LoadSystemLibrary(const wchar_t* name, DWORD extraFlags)
     }
     path[length++] = L'\\';
     wmemcpy(path + length, name, nameLength + 1);
-    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH | extraFlags);
+    return LoadLibraryExW(path, nullptr, flags);
+}
+
+}  // namespace
+
+HMODULE LoadSystemLibrary(const wchar_t* name, DWORD extraFlags)
+{
+    // Wine ignores the search flags for data-file loads and would take a
+    // planted copy from the program's folder; a full path holds everywhere.
+    const DWORD dataOnly = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+    if (extraFlags & dataOnly)
+        return LoadByFullPath(name, extraFlags);
+    if (SearchFlagsSupported())
+        return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32 | extraFlags);
+    // Without the flags, the full path keeps the search order out of it; the
+    // library's own dependencies are then searched from its folder.
+    return LoadByFullPath(name, LOAD_WITH_ALTERED_SEARCH_PATH | extraFlags);
 }
