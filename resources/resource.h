@@ -1,0 +1,220 @@
+// Resource identifiers of Tallowmere. Included by the C++ sources and by
+// resources/tallowmere.rc, so it holds nothing but #define lines.
+#ifndef TALLOWMERE_RESOURCE_H
+#define TALLOWMERE_RESOURCE_H
+
+// ---- Icons ----------------------------------------------------------------
+#define IDI_MAIN                        101  // program, window class, tray, About box
+#define IDI_CHANNEL_ENABLED             103  // list row image 0
+#define IDI_CHANNEL_DISABLED            104  // list row image 1
+
+// ---- Cursors --------------------------------------------------------------
+#define IDCUR_HAND                      103  // links: status bar, About box
+
+// ---- Bitmaps --------------------------------------------------------------
+// Toolbar strip: eight 16 x 16 images side by side, 24 bits per pixel, in
+// this order. The top-left pixel holds the background (mask) colour, which
+// is magenta; no image uses it for anything else.
+#define IDB_TOOLBAR                     110
+#define IDB_TOOLBAR_IMAGE_SIZE          16
+#define IDB_TOOLBAR_IMAGE_COUNT         8
+#define IDB_TOOLBAR_MASK_RGB            0xFF00FF  // red FF, green 00, blue FF
+#define TOOLBAR_IMAGE_FIND              0
+#define TOOLBAR_IMAGE_SAVE              1
+#define TOOLBAR_IMAGE_COPY              2
+#define TOOLBAR_IMAGE_PROPERTIES        3
+#define TOOLBAR_IMAGE_EXIT              4
+#define TOOLBAR_IMAGE_REFRESH           5
+#define TOOLBAR_IMAGE_ENABLE            6
+#define TOOLBAR_IMAGE_DISABLE           7
+
+// Header sort arrows, 16 x 16, 16 colours. Background 192,192,192 and arrow
+// 128,128,128 so LR_LOADMAP3DCOLORS turns them into button face and shadow.
+#define IDB_SORT_UP                     133
+#define IDB_SORT_DOWN                   134
+
+// ---- Menus ----------------------------------------------------------------
+#define IDR_MENU_MAIN                   102
+#define IDR_MENU_CONTEXT                104
+#define IDR_MENU_TRAY                   116
+
+// ---- Accelerators ---------------------------------------------------------
+#define IDR_ACCEL_MAIN                  103
+
+// ---- Dialogs --------------------------------------------------------------
+#define IDD_PROPERTIES                  105
+#define IDD_EXCEPTION                   107
+#define IDD_MAX_SIZE                    111
+#define IDD_ABOUT                       112
+#define IDD_QUICK_FILTER                114
+#define IDD_DATA_SOURCE                 115
+#define IDD_COLUMN_SETTINGS             1096
+
+// Unnumbered dialog controls (labels, lines, the About icon).
+#ifndef IDC_STATIC
+#define IDC_STATIC                      (-1)
+#endif
+
+// ---- Main window children -------------------------------------------------
+#define IDC_STATUS_BAR                  257
+#define IDC_TOOLBAR                     258
+#define IDC_CHANNEL_LIST                259
+
+// ---- Controls: Properties (105) -------------------------------------------
+#define IDC_PROP_VALUE_TEMPLATE         1000  // hidden read-only edit, cloned per row
+#define IDC_PROP_LABEL_TEMPLATE         1001  // hidden static, cloned per row
+
+// ---- Controls: Exception report (107) -------------------------------------
+#define IDC_EXC_CONTINUE                1
+#define IDC_EXC_TERMINATE               2
+#define IDC_EXC_COPY                    3
+#define IDC_EXC_REPORT                  1002
+#define IDC_EXC_INTRO                   1003
+#define IDC_EXC_ADVICE                  1004
+
+// ---- Controls: Set Channel Maximum File Size (111) ------------------------
+#define IDC_MAXSIZE_UNIT                1005
+#define IDC_MAXSIZE_EDIT                1006
+#define IDC_MAXSIZE_PROMPT              1007
+
+// ---- Controls: About (112) ------------------------------------------------
+#define IDC_ABOUT_PRODUCT               1002
+#define IDC_ABOUT_LINK                  1004
+#define IDC_ABOUT_TRANSLATION_LABEL     1005
+#define IDC_ABOUT_TRANSLATOR            1006
+
+// ---- Controls: Quick filter pane (114) ------------------------------------
+#define IDC_QF_TEXT                     1035
+#define IDC_QF_COLUMNS_MODE             1036
+#define IDC_QF_GROUP                    1037
+#define IDC_QF_FIND_MODE                1038
+
+// ---- Controls: Choose Data Source (115) -----------------------------------
+#define IDC_DS_MODE                     1012
+#define IDC_DS_COMPUTER_LABEL           1013
+#define IDC_DS_COMPUTER                 1014
+
+// ---- Controls: Column Settings (1096) -------------------------------------
+#define IDC_COLS_INTRO                  1000
+#define IDC_COLS_LIST                   1001
+#define IDC_COLS_WIDTH_LABEL            1002
+#define IDC_COLS_MOVE_UP                1003
+#define IDC_COLS_MOVE_DOWN              1004
+#define IDC_COLS_WIDTH                  1005
+#define IDC_COLS_SHOW                   1006
+#define IDC_COLS_HIDE                   1007
+#define IDC_COLS_DEFAULT                1008
+
+// ---- Commands: menus, toolbar, accelerators -------------------------------
+#define IDM_SAVE_SELECTED               40001
+#define IDM_EXIT                        40002
+#define IDM_ABOUT                       40003
+#define IDM_REFRESH                     40004
+#define IDM_SHOW_GRID_LINES             40005
+#define IDM_HTML_REPORT_ALL             40006
+#define IDM_SELECT_ALL                  40007
+#define IDM_COPY_SELECTED               40008
+#define IDM_PROPERTIES                  40009
+#define IDM_HTML_REPORT_SELECTED        40010
+#define IDM_CHOOSE_COLUMNS              40011
+#define IDM_AUTO_SIZE_COLUMNS           40012
+#define IDM_FIND                        40014
+#define IDM_DESELECT_ALL                40015
+#define IDM_SHOW_TOOLTIPS               40022
+#define IDM_AUTO_SIZE_COLUMNS_HEADERS   40024
+#define IDM_MARK_ODD_EVEN_ROWS          40028
+#define IDM_ENABLE_CHANNELS             40030
+#define IDM_DISABLE_CHANNELS            40031
+#define IDM_SHOW_TIME_IN_GMT            40035
+#define IDM_CLEAR_CHANNELS              40036
+#define IDM_CHOOSE_DATA_SOURCE          40039
+#define IDM_SET_MAX_FILE_SIZE           40042
+#define IDM_SHOW_ONLY_ENABLED           40043
+#define IDM_HIDE_ZERO_EVENTS            40044
+#define IDM_USE_QUICK_FILTER            40052
+#define IDM_SELECT_FONT                 40057
+#define IDM_DEFAULT_FONT                40058
+#define IDM_TRAY_ICON                   40059
+#define IDM_OPEN_FROM_TRAY              40060
+
+// Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
+#define IDM_ENCODING_DEFAULT            45700
+#define IDM_ENCODING_ANSI               45701
+#define IDM_ENCODING_UTF16              45702
+#define IDM_ENCODING_UTF8               45703
+#define IDM_ENCODING_FIRST              IDM_ENCODING_DEFAULT
+#define IDM_ENCODING_LAST               IDM_ENCODING_UTF8
+
+// Retention/backup modes: IDM_RETENTION_FIRST + mode.
+#define IDM_RETENTION_OVERWRITE         45900
+#define IDM_RETENTION_ARCHIVE           45901
+#define IDM_RETENTION_DO_NOT_OVERWRITE  45902
+#define IDM_RETENTION_FIRST             IDM_RETENTION_OVERWRITE
+#define IDM_RETENTION_LAST              IDM_RETENTION_DO_NOT_OVERWRITE
+
+// ---- Strings --------------------------------------------------------------
+#define IDS_STATUS_ITEMS                4     // "%d item(s)"
+#define IDS_STATUS_SELECTED             5     // ", %d Selected"
+#define IDS_CREATED_BY                  6
+#define IDS_SAVE_TITLE                  7
+#define IDS_CHANNELS_TITLE              8
+#define IDS_YES                         9
+#define IDS_NO                          10
+#define IDS_SIZE_KB                     11    // "%s KB"
+#define IDS_CONFIRM_CLEAR               12
+#define IDS_LOADING                     14    // "Loading... %d"
+
+// Save As filter descriptions, by export format.
+#define IDS_FILTER_TEXT                 501
+#define IDS_FILTER_TAB                  502
+#define IDS_FILTER_TABULAR              503
+#define IDS_FILTER_HTML_HORIZONTAL      504
+#define IDS_FILTER_HTML_VERTICAL        505
+#define IDS_FILTER_XML                  506
+#define IDS_FILTER_COMMA                507
+#define IDS_FILTER_JSON                 508
+
+// Channel type names: IDS_CHANNEL_TYPE_FIRST + type (0..3).
+#define IDS_CHANNEL_TYPE_ADMIN          700
+#define IDS_CHANNEL_TYPE_OPERATIONAL    701
+#define IDS_CHANNEL_TYPE_ANALYTIC       702
+#define IDS_CHANNEL_TYPE_DEBUG          703
+#define IDS_CHANNEL_TYPE_FIRST          IDS_CHANNEL_TYPE_ADMIN
+
+// Channel isolation names: IDS_ISOLATION_FIRST + isolation (0..2).
+#define IDS_ISOLATION_APPLICATION       720
+#define IDS_ISOLATION_SYSTEM            721
+#define IDS_ISOLATION_CUSTOM            722
+#define IDS_ISOLATION_FIRST             IDS_ISOLATION_APPLICATION
+
+// Quick filter choices.
+#define IDS_QF_ALL_COLUMNS              751
+#define IDS_QF_VISIBLE_COLUMNS          752
+#define IDS_QF_FIND_STRING              761
+#define IDS_QF_FIND_WORDS               762
+#define IDS_QF_FIND_STRINGS             763
+
+// Data source choices.
+#define IDS_SOURCE_LOCAL                901
+#define IDS_SOURCE_REMOTE               902
+
+// Column titles (numbered by title, not by column).
+#define IDS_COL_CHANNEL_NAME            1001
+#define IDS_COL_PUBLISHER               1002
+#define IDS_COL_FILENAME                1003
+#define IDS_COL_ENABLED                 1004
+#define IDS_COL_CLASSIC                 1005
+#define IDS_COL_MAXIMUM_SIZE            1006
+#define IDS_COL_FILE_MODIFIED_TIME      1007
+#define IDS_COL_FILE_CREATED_TIME       1008
+#define IDS_COL_FILE_SIZE               1009
+#define IDS_COL_FULL_PATH               1010
+#define IDS_COL_REACHED_MAXIMUM_SIZE    1011
+#define IDS_COL_CHANNEL_TYPE            1012
+#define IDS_COL_CHANNEL_ISOLATION       1013
+#define IDS_COL_EVENTS_COUNT            1014
+#define IDS_COL_OLDEST_RECORD_NUMBER    1015
+#define IDS_COL_AUTOBACKUP_MODE         1016
+#define IDS_COL_RETENTION_MODE          1017
+
+#endif  // TALLOWMERE_RESOURCE_H
