@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The built program's "/savelangfile": the translation template beside a
+copy of the program, written twice and over a translator's edits."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
+ARCH = os.environ.get("TM_ARCH", "x64")
+WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+PROGRAM = os.path.join(BUILD, "tallowmere.exe")
+
+SECTIONS = ["general", "menu_102", "menu_104", "menu_116", "dialog_105", "dialog_111", "dialog_112",
+            "dialog_114", "dialog_115", "dialog_1096", "strings"]
+STRING_NUMBERS = (list(range(4, 13)) + [14] + list(range(501, 509)) + list(range(700, 704)) +
+                  list(range(720, 723)) + [751, 752, 761, 762, 763, 901, 902] + list(range(1001, 1018)))
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"project\(Tallowmere VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def decode(data):
+    if data.startswith(b"\xff\xfe"):
+        return data[2:].decode("utf-16-le")
+    return data.decode("latin-1")
+
+
+def parse(text):
+    """[(section, [(key, value), ...]), ...] in file order."""
+    sections = []
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        if line.startswith("["):
+            sections.append((line[1:line.index("]")], []))
+        else:
+            key, _, value = line.partition("=")
+            sections[-1][1].append((key, value))
+    return sections
+
+
+class SaveLangFile(unittest.TestCase):
+    def setUp(self):
+        # A copy of its own: a translation file beside the built program would
+        # change what other tests of it see.
+        self.folder = tempfile.mkdtemp(prefix="langfile-", dir=BUILD)
+        self.program = os.path.join(self.folder, "tallowmere.exe")
+        shutil.copy(PROGRAM, self.program)
+        self.ini = os.path.join(self.folder, "tallowmere_lng.ini")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def save(self):
+        result = subprocess.run([WINE_RUN, "--arch", ARCH, "--", self.program, "/savelangfile"],
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        with open(self.ini, "rb") as f:
+            return f.read()
+
+    def test_sections_keys_and_values(self):
+        sections = parse(decode(self.save()))
+        self.assertEqual([name for name, _ in sections], SECTIONS)
+        values = {name: dict(keys) for name, keys in sections}
+        self.assertEqual([k for k, _ in sections[0][1]], ["TranslatorName", "TranslatorURL", "Version", "RTL"])
+        self.assertEqual(values["general"]["Version"], project_version())
+        self.assertEqual(values["general"]["RTL"], "0")
+        self.assertEqual([int(k) for k, _ in sections[-1][1]], STRING_NUMBERS)
+        self.assertEqual(values["strings"]["4"], "%d item(s)")
+        expected_menu = {"70001": "&File", "70002": "&Edit", "70003": "&View", "70004": "&Options",
+                         "70005": "&Help", "71001": "Set Retention/Backup Mode",
+                         "71002": "Save File Encoding ", "40001": "&Save Selected Items"}
+        for key, text in expected_menu.items():
+            # Trailing blanks never survive a read (Wine drops them when writing).
+            self.assertEqual(values["menu_102"].get(key, "").rstrip(" "), text.rstrip(" "), key)
+        self.assertEqual(values["menu_104"]["70001"], "Popup1")
+        self.assertEqual(values["menu_104"]["71001"], "Set Retention/Backup Mode")
+        self.assertEqual(values["menu_116"]["70001"], "TrayMenu")
+        for keys in values.values():
+            for value in keys.values():
+                self.assertNotIn("\t", value)
+        self.assertEqual(values["dialog_111"]["caption"].rstrip(" "), "Set Channel Maximum File Size")
+        self.assertNotIn("caption", values["dialog_112"])
+        self.assertNotIn("-1", values["dialog_1096"])
+
+    def test_twice_gives_the_same_file(self):
+        first = self.save()
+        self.assertEqual(self.save(), first)
+
+    def test_edits_survive_and_version_is_refreshed(self):
+        original = parse(decode(self.save()))
+        with open(self.ini, "rb") as f:
+            lines = decode(f.read()).split("\r\n")
+        edits = {"Version=" + project_version(): "Version=0.0.1", "9=Yes": "9=Ja", "RTL=0": "RTL=1"}
+        lines = [edits.get(line, line) for line in lines if line != "10=No"]
+        # The first 40001 is the main menu's.
+        lines[lines.index(next(l for l in lines if l.startswith("40001=")))] = "40001=&Speichern"
+        with open(self.ini, "wb") as f:
+            f.write(b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
+        after = parse(decode(self.save()))
+        self.assertEqual([name for name, _ in after], [name for name, _ in original])
+        values = {name: dict(keys) for name, keys in after}
+        self.assertEqual(values["general"]["Version"], project_version())
+        self.assertEqual(values["general"]["RTL"], "1")
+        self.assertEqual(values["menu_102"]["40001"], "&Speichern")
+        self.assertEqual(values["menu_104"]["40001"], "&Save Selected Items")
+        self.assertEqual(values["strings"]["9"], "Ja")
+        self.assertEqual(values["strings"]["10"], "No")
+        before = {name: dict(keys) for name, keys in original}
+        for name, keys in before.items():
+            for key in keys:
+                self.assertIn(key, values[name], name + "/" + key)
+
+
+if __name__ == "__main__":
+    unittest.main()

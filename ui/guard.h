@@ -1,0 +1,13 @@
+// The one place where window and dialog handlers are called, so that a
+// processor exception in a handler can be reported instead of ending the
+// process silently.
+#pragma once
+
+#include <windows.h>
+
+using GuardedCall = LRESULT (*)(void* context);
+
+// Calls call(context) and returns its result. owner is the window whose
+// handler runs; an exception report is shown over it. When an exception was
+// reported and the user chose to continue, the result is 0.
+LRESULT RunGuarded(HWND owner, GuardedCall call, void* context);

@@ -1,0 +1,99 @@
+#include "ui/window_base.h"
+
+#include <string.h>
+
+#include "settings/language_file.h"
+#include "ui/dialog_controls.h"
+#include "ui/guard.h"
+#include "ui/handle_map.h"
+
+namespace {
+
+struct WindowCall {
+    WindowBase* object;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+LRESULT InvokeWindowProc(void* context)
+{
+    WindowCall* call = static_cast<WindowCall*>(context);
+    return call->object->WindowProc(call->message, call->wParam, call->lParam);
+}
+
+}  // namespace
+
+WindowBase::WindowBase()
+{
+    className_[0] = L'\0';
+    memset(&placement_, 0, sizeof(placement_));
+}
+
+WindowBase::~WindowBase()
+{
+    // A window that outlives its object falls back to DefWindowProcW.
+    WindowMap().Remove(this);
+}
+
+LRESULT CALLBACK WindowBase::ClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) {
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        WindowBase* created = create ? static_cast<WindowBase*>(create->lpCreateParams) : nullptr;
+        if (created) {
+            created->window_ = window;
+            WindowMap().Add(created, window);
+        }
+    }
+    WindowBase* object = static_cast<WindowBase*>(WindowMap().Find(window));
+    if (!object)
+        return DefWindowProcW(window, message, wParam, lParam);
+
+    WindowCall call = {object, message, wParam, lParam};
+    const LRESULT result = RunGuarded(window, InvokeWindowProc, &call);
+    if (message == WM_DESTROY) {
+        WindowMap().Remove(object);
+        object->window_ = nullptr;
+    }
+    return result;
+}
+
+LRESULT WindowBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT WindowBase::DefaultDispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    handled_ = 0;
+    message_ = message;
+    wParam_ = wParam;
+    lParam_ = lParam;
+    switch (message) {
+    case WM_CREATE:
+        if (IsRightToLeft())
+            AddExStyle(window_, WS_EX_LAYOUTRTL);
+        OnCreate();
+        created_ = 1;
+        break;
+    case WM_DESTROY:
+    case WM_QUERYENDSESSION:
+        OnDestroy();
+        break;
+    case WM_SIZE:
+        OnSize();
+        break;
+    case WM_NOTIFY:
+        OnNotify(wParam, lParam);
+        break;
+    case WM_COMMAND:
+        OnCommand(HIWORD(wParam), wParam, lParam);
+        break;
+    default:
+        break;
+    }
+    if (handled_)
+        return result_;
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
