@@ -1,0 +1,56 @@
+// One event-log channel as the channel list keeps it: configuration, log
+// statistics, the log file's directory entry and derived flags. A plain
+// record, stored by value in the report's item array.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "report/report_view.h"
+
+// Text fields, in characters including the terminator.
+constexpr int kChannelNameChars = 256;      // at most 254 characters are kept
+constexpr int kPublisherChars = 256;        // at most 254 characters are kept
+constexpr int kLogFilePathChars = 260;
+constexpr int kRemoteFilePathChars = 512;
+// Bound given to CopyBounded for the name and publisher (254 + terminator).
+constexpr int kChannelNameKeep = 255;
+
+struct ChannelRecord : ReportItem {
+    wchar_t name[kChannelNameChars];         // the merge key
+    wchar_t publisher[kPublisherChars];
+    wchar_t logFilePath[kLogFilePathChars];  // environment references expanded locally
+    int32_t enabled;
+    uint32_t isolation;                      // 0 application, 1 system, 2 custom
+    uint32_t channelType;                    // 0 admin, 1 operational, 2 analytic, 3 debug
+    int32_t classic;
+    int32_t retention;
+    int32_t autoBackup;
+    uint64_t maxSize;                        // bytes
+    uint64_t eventsCount;
+    int32_t eventsCountPresent;
+    uint64_t oldestRecord;
+    int32_t oldestRecordPresent;
+    WIN32_FIND_DATAW fileEntry;
+    int32_t fileFound;
+    int32_t configRead;                      // configuration fields are meaningful only when set
+    int32_t reachedMaxSize;
+    wchar_t remoteFilePath[kRemoteFilePathChars];  // empty for the local computer
+    int32_t hiddenByQuickFilter;
+};
+
+// The item operations of a channel record.
+extern const ReportItemOps kChannelItemOps;
+
+// A zeroed record bound to the channel item operations.
+void InitChannelRecord(ChannelRecord* record);
+
+inline ChannelRecord* AsChannel(ReportItem* item)
+{
+    return static_cast<ChannelRecord*>(item);
+}
+
+inline const ChannelRecord* AsChannel(const ReportItem* item)
+{
+    return static_cast<const ChannelRecord*>(item);
+}

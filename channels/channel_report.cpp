@@ -1,0 +1,343 @@
+#include "channels/channel_report.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "channels/channel_text.h"
+#include "resources/resource.h"
+#include "settings/app_settings.h"
+#include "settings/language_file.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+constexpr int kMaskText = LVCF_WIDTH | LVCF_TEXT;               // 6
+constexpr int kMaskAligned = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT; // 7
+
+// Characters of the "%s KB" cell.
+constexpr int kSizeCellChars = 256;
+
+bool ShowTimeInGmt()
+{
+    return g_appSettings && g_appSettings->showTimeInGmt;
+}
+
+const wchar_t* YesNo(int32_t value)
+{
+    return Text(value ? IDS_YES : IDS_NO);
+}
+
+int64_t Signed(uint64_t value)
+{
+    return static_cast<int64_t>(value);
+}
+
+uint64_t FileSize(const ChannelRecord& c)
+{
+    return (static_cast<uint64_t>(c.fileEntry.nFileSizeHigh) << 32) | c.fileEntry.nFileSizeLow;
+}
+
+uint64_t FileTimeValue(const FILETIME& time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+template <typename T>
+int Order(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Present values sort after absent ones; two of the same presence by value.
+int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
+{
+    const int byPresence = Order(presentA ? 1 : 0, presentB ? 1 : 0);
+    if (byPresence != 0)
+        return byPresence;
+    return Order(Signed(a), Signed(b));
+}
+
+const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer)
+{
+    const ChannelRecord& c = *AsChannel(item);
+    buffer[0] = L'\0';
+    switch (column) {
+    case kColChannelName:
+        return c.name;
+    case kColPublisher:
+        return c.publisher;
+    case kColFilename:
+        return FileNamePart(c.logFilePath);
+    case kColEnabled:
+        return c.configRead ? YesNo(c.enabled) : L"";
+    case kColClassic:
+        return c.configRead ? YesNo(c.classic) : L"";
+    case kColMaximumSize: {
+        if (!c.configRead)
+            return L"";
+        wchar_t number[kGroupedNumberChars];
+        FormatGroupedNumber(Signed(c.maxSize >> 10), number, kGroupedNumberChars);
+        _snwprintf(buffer, kSizeCellChars - 1, Text(IDS_SIZE_KB), number);
+        buffer[kSizeCellChars - 1] = L'\0';
+        return buffer;
+    }
+    case kColReachedMaximumSize:
+        return c.configRead ? YesNo(c.reachedMaxSize) : L"";
+    case kColChannelType:
+        return c.channelType <= 3 ? Text(IDS_CHANNEL_TYPE_FIRST + static_cast<int>(c.channelType)) : L"";
+    case kColChannelIsolation:
+        return c.isolation <= 2 ? Text(IDS_ISOLATION_FIRST + static_cast<int>(c.isolation)) : L"";
+    case kColAutoBackup:
+        return c.configRead ? YesNo(c.autoBackup) : L"";
+    case kColRetention:
+        return c.configRead ? YesNo(c.retention) : L"";
+    case kColEventsCount:
+        if (c.eventsCountPresent)
+            FormatGroupedNumber(Signed(c.eventsCount), buffer, kGroupedNumberChars);
+        return buffer;
+    case kColOldestRecord:
+        if (c.oldestRecordPresent) {
+            _snwprintf(buffer, kGroupedNumberChars - 1, L"%I64d", static_cast<long long>(Signed(c.oldestRecord)));
+            buffer[kGroupedNumberChars - 1] = L'\0';
+        }
+        return buffer;
+    case kColFileModified:
+        if (c.fileFound)
+            FormatFileTime(c.fileEntry.ftLastWriteTime, ShowTimeInGmt(), buffer, 2 * kDateTimePartChars + 2);
+        return buffer;
+    case kColFileCreated:
+        if (c.fileFound)
+            FormatFileTime(c.fileEntry.ftCreationTime, ShowTimeInGmt(), buffer, 2 * kDateTimePartChars + 2);
+        return buffer;
+    case kColFileSize:
+        if (c.fileFound)
+            FormatGroupedNumber(Signed(FileSize(c)), buffer, kGroupedNumberChars);
+        return buffer;
+    case kColFullPath:
+        return c.logFilePath;
+    default:
+        return buffer;
+    }
+}
+
+int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherItem)
+{
+    const ChannelRecord& a = *AsChannel(item);
+    const ChannelRecord& b = *AsChannel(otherItem);
+    switch (column) {
+    case kColMaximumSize:
+        return Order(Signed(a.maxSize), Signed(b.maxSize));
+    case kColEventsCount:
+        return OrderPresent(a.eventsCountPresent, a.eventsCount, b.eventsCountPresent, b.eventsCount);
+    case kColOldestRecord:
+        return OrderPresent(a.oldestRecordPresent, a.oldestRecord, b.oldestRecordPresent, b.oldestRecord);
+    case kColFileModified:
+        return Order(Signed(FileTimeValue(a.fileEntry.ftLastWriteTime)), Signed(FileTimeValue(b.fileEntry.ftLastWriteTime)));
+    case kColFileCreated:
+        return Order(Signed(FileTimeValue(a.fileEntry.ftCreationTime)), Signed(FileTimeValue(b.fileEntry.ftCreationTime)));
+    case kColFileSize:
+        return Order(Signed(FileSize(a)), Signed(FileSize(b)));
+    default:
+        return kCompareByText;
+    }
+}
+
+int ChannelIsShown(const ReportItem* item)
+{
+    const ChannelRecord& c = *AsChannel(item);
+    const AppSettings* settings = g_appSettings;
+    if (!settings)
+        return 1;
+    if (settings->showOnlyEnabled && !c.enabled)
+        return 0;
+    if (settings->hideChannelsZeroEvents && c.eventsCount == 0)
+        return 0;
+    if (settings->useQuickFilter && c.hiddenByQuickFilter)
+        return 0;
+    return 1;
+}
+
+// The next piece of text up to a delimiter, without leading and trailing
+// spaces and at most 1022 characters; empty pieces count. Returns false at
+// the end of the text.
+bool NextToken(const wchar_t* text, int* position, const wchar_t* delimiters, wchar_t* token, int size)
+{
+    int start = *position;
+    if (text[start] == L'\0')
+        return false;
+    int end = start;
+    while (text[end] != L'\0' && !wcschr(delimiters, text[end]))
+        ++end;
+    int length = end - start;
+    if (length > 1022)
+        length = 1022;
+    while (length > 0 && text[start] == L' ') {
+        ++start;
+        --length;
+    }
+    while (length > 0 && text[start + length - 1] == L' ')
+        --length;
+    if (length > size - 1)
+        length = size - 1;
+    wmemcpy(token, text + start, static_cast<size_t>(length));
+    token[length] = L'\0';
+    *position = text[end] != L'\0' ? end + 1 : end;
+    return true;
+}
+
+}  // namespace
+
+const ReportItemOps kChannelItemOps = {
+    ChannelCellText,
+    ChannelCompare,
+    nullptr,  // sameness is decided by ChannelReport::SameItem
+    nullptr,  // a channel owns nothing
+    ChannelIsShown,
+};
+
+void InitChannelRecord(ChannelRecord* record)
+{
+    memset(static_cast<void*>(record), 0, sizeof(ChannelRecord));
+    record->ops = &kChannelItemOps;
+}
+
+#define CHANNEL_COLUMN(number, title, mask, align, width) \
+    {number, mask, align, width, title, nullptr, L"", 1, 20, nullptr}
+
+const ColumnDef kChannelColumns[kChannelColumnCount] = {
+    CHANNEL_COLUMN(kColChannelName, IDS_COL_CHANNEL_NAME, kMaskText, kLeft, 150),
+    CHANNEL_COLUMN(kColPublisher, IDS_COL_PUBLISHER, kMaskText, kLeft, 150),
+    CHANNEL_COLUMN(kColFilename, IDS_COL_FILENAME, kMaskText, kLeft, 150),
+    CHANNEL_COLUMN(kColEnabled, IDS_COL_ENABLED, kMaskText, kLeft, 80),
+    CHANNEL_COLUMN(kColClassic, IDS_COL_CLASSIC, kMaskText, kLeft, 80),
+    CHANNEL_COLUMN(kColMaximumSize, IDS_COL_MAXIMUM_SIZE, kMaskAligned, kRight, 100),
+    CHANNEL_COLUMN(kColReachedMaximumSize, IDS_COL_REACHED_MAXIMUM_SIZE, kMaskText, kLeft, 80),
+    CHANNEL_COLUMN(kColChannelType, IDS_COL_CHANNEL_TYPE, kMaskText, kLeft, 100),
+    CHANNEL_COLUMN(kColChannelIsolation, IDS_COL_CHANNEL_ISOLATION, kMaskText, kLeft, 100),
+    CHANNEL_COLUMN(kColAutoBackup, IDS_COL_AUTOBACKUP_MODE, kMaskText, kLeft, 100),
+    CHANNEL_COLUMN(kColRetention, IDS_COL_RETENTION_MODE, kMaskText, kLeft, 100),
+    CHANNEL_COLUMN(kColEventsCount, IDS_COL_EVENTS_COUNT, kMaskAligned, kRight, 100),
+    CHANNEL_COLUMN(kColOldestRecord, IDS_COL_OLDEST_RECORD_NUMBER, kMaskAligned, kRight, 100),
+    CHANNEL_COLUMN(kColFileModified, IDS_COL_FILE_MODIFIED_TIME, kMaskText, kLeft, 120),
+    CHANNEL_COLUMN(kColFileCreated, IDS_COL_FILE_CREATED_TIME, kMaskText, kLeft, 120),
+    CHANNEL_COLUMN(kColFileSize, IDS_COL_FILE_SIZE, kMaskAligned, kRight, 120),
+    CHANNEL_COLUMN(kColFullPath, IDS_COL_FULL_PATH, kMaskText, kLeft, 350),
+};
+
+#undef CHANNEL_COLUMN
+
+ChannelReport::ChannelReport()
+{
+    SetColumnTable(kChannelColumns, kChannelColumnCount);
+}
+
+int ChannelReport::Init(HWND listView, int descendingImage)
+{
+    const int ok = ReportView::Init(listView, descendingImage);
+    reuseVanishedSlots = false;
+    SetGrowthStep(64);
+    titleNumber = IDS_CHANNELS_TITLE;
+    return ok;
+}
+
+int ChannelReport::ItemImage(const ReportItem* item)
+{
+    return AsChannel(item)->enabled ? 0 : 1;
+}
+
+const wchar_t* ChannelReport::ProgressFormat()
+{
+    return Text(IDS_LOADING);
+}
+
+int ChannelReport::SameItem(const ReportItem* candidate, const ReportItem* existing)
+{
+    return EqualTextNoCase(AsChannel(candidate)->name, AsChannel(existing)->name) ? 1 : 0;
+}
+
+void ChannelReport::LoadItems()
+{
+    ScanChannels();
+}
+
+int ChannelReport::ItemSize()
+{
+    return static_cast<int>(sizeof(ChannelRecord));
+}
+
+int ChannelReport::IsColumnSearchable(int)
+{
+    return 1;
+}
+
+void ChannelReport::ItemColors(const ReportItem*, NMLVCUSTOMDRAW* drawInfo)
+{
+    if (!g_appSettings || !g_appSettings->markOddEvenRows || (drawInfo->nmcd.dwItemSpec & 1) == 0)
+        return;
+    drawInfo->clrText = 0;
+    drawInfo->clrTextBk = 0xE0E0E0;
+}
+
+const wchar_t* ChannelReport::ProductName()
+{
+    return L"Tallowmere";
+}
+
+const wchar_t* ChannelReport::CreatedByText()
+{
+    return Text(IDS_CREATED_BY);
+}
+
+// ---- Quick filter ---------------------------------------------------------------
+
+void ChannelReport::ApplyQuickFilter()
+{
+    if (!g_appSettings || !g_appSettings->useQuickFilter)
+        return;
+    quickFilter_ = &g_appSettings->quickFilter;
+    const int findMode = quickFilter_->findMode;
+    if (findMode == QuickFilterParams::kFindWords || findMode == QuickFilterParams::kFindStrings) {
+        quickFilterTokens_.Clear();
+        const wchar_t* delimiters = findMode == QuickFilterParams::kFindWords ? L" " : L",";
+        wchar_t token[1024];
+        int position = 0;
+        while (NextToken(quickFilter_->text, &position, delimiters, token, 1024))
+            quickFilterTokens_.Add(token);
+    }
+    if (quickFilter_->columnsMode == QuickFilterParams::kColumnsVisible)
+        BuildExportColumns();
+    for (int i = 0; i < ItemCount(); ++i)
+        ChannelAt(i)->hiddenByQuickFilter = ItemFailsQuickFilter(ItemAt(i));
+}
+
+int ChannelReport::ItemFailsQuickFilter(const ReportItem* item)
+{
+    if (!quickFilter_ || quickFilter_->text[0] == L'\0')
+        return 0;
+    const bool visibleOnly = quickFilter_->columnsMode == QuickFilterParams::kColumnsVisible;
+    const int count = visibleOnly ? ExportColumnCount() : ColumnCount();
+    wchar_t* buffer = WorkBuffer(3);
+    for (int i = 0; i < count; ++i) {
+        const int column = visibleOnly ? ExportColumn(i) : i;
+        const wchar_t* text = CellTextInto(item, column, buffer);
+        if (TextMatchesQuickFilter(text))
+            return 0;
+    }
+    return 1;
+}
+
+bool ChannelReport::TextMatchesQuickFilter(const wchar_t* cellText) const
+{
+    const int findMode = quickFilter_->findMode;
+    if (findMode == QuickFilterParams::kFindWords || findMode == QuickFilterParams::kFindStrings) {
+        for (int i = 0; i < quickFilterTokens_.Count(); ++i)
+            if (FindTextNoCase(cellText, quickFilterTokens_.Get(i)) >= 0)
+                return true;
+        return false;
+    }
+    return FindTextNoCase(cellText, quickFilter_->text) >= 0;
+}

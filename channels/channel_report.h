@@ -1,0 +1,67 @@
+// The channel list: the report of event-log channels, one row per channel.
+#pragma once
+
+#include "channels/channel_record.h"
+#include "report/report_view.h"
+#include "util/containers.h"
+
+struct QuickFilterParams;
+
+// Column numbers of the channel list (what Columns, Sort and /sort refer to).
+enum ChannelColumn {
+    kColChannelName = 0,
+    kColPublisher = 1,
+    kColFilename = 2,
+    kColEnabled = 3,
+    kColClassic = 4,
+    kColMaximumSize = 5,
+    kColReachedMaximumSize = 6,
+    kColChannelType = 7,
+    kColChannelIsolation = 8,
+    kColAutoBackup = 9,
+    kColRetention = 10,
+    kColEventsCount = 11,
+    kColOldestRecord = 12,
+    kColFileModified = 13,
+    kColFileCreated = 14,
+    kColFileSize = 15,
+    kColFullPath = 16,
+    kChannelColumnCount = 17,
+};
+
+extern const ColumnDef kChannelColumns[kChannelColumnCount];
+
+class ChannelReport : public ReportView {
+public:
+    ChannelReport();
+
+    // The base Init with the channel columns, then: no reuse of vanished
+    // slots, growth step 64, title string 8.
+    int Init(HWND listView, int descendingImage);
+
+    int ItemImage(const ReportItem* item) override;
+    const wchar_t* ProgressFormat() override;
+    int SameItem(const ReportItem* candidate, const ReportItem* existing) override;
+    void LoadItems() override;
+    int ItemSize() override;
+    int IsColumnSearchable(int column) override;
+    void ItemColors(const ReportItem* item, NMLVCUSTOMDRAW* drawInfo) override;
+    const wchar_t* ProductName() override;
+    const wchar_t* CreatedByText() override;
+
+    // LoadItems: reads every channel of the data source and merges the
+    // readings into the items (update in place, append new, mark vanished).
+    void ScanChannels();
+
+    // Recomputes hiddenByQuickFilter of every item when the quick filter is
+    // in use.
+    void ApplyQuickFilter();
+    int ItemFailsQuickFilter(const ReportItem* item);
+    bool TextMatchesQuickFilter(const wchar_t* cellText) const;
+
+    ChannelRecord* ChannelAt(int index) { return AsChannel(ItemAt(index)); }
+
+private:
+    const QuickFilterParams* quickFilter_ = nullptr;
+    StringList quickFilterTokens_;
+};

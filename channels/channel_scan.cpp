@@ -1,0 +1,328 @@
+#include "channels/channel_scan.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "channels/channel_report.h"
+#include "channels/event_log_api.h"
+#include "settings/app_settings.h"
+#include "util/handles.h"
+#include "util/strings.h"
+
+namespace {
+
+// First item index per case-folded channel name (A-Z only), so that the merge
+// finds the same item a linear search in array order would find, without
+// comparing every name against every item.
+class NameIndex {
+public:
+    explicit NameIndex(int expected)
+    {
+        capacity_ = 64;
+        while (capacity_ < expected * 2)
+            capacity_ *= 2;
+        slots_ = static_cast<int*>(malloc(static_cast<size_t>(capacity_) * sizeof(int)));
+        if (slots_)
+            memset(slots_, 0xFF, static_cast<size_t>(capacity_) * sizeof(int));
+    }
+    ~NameIndex() { free(slots_); }
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
+
+    bool IsValid() const { return slots_ != nullptr; }
+
+    // The item index stored for name, or -1.
+    int Find(ChannelReport& report, const wchar_t* name) const
+    {
+        for (unsigned i = Hash(name) & Mask();; i = (i + 1) & Mask()) {
+            const int index = slots_[i];
+            if (index < 0)
+                return -1;
+            if (EqualTextNoCase(report.ChannelAt(index)->name, name))
+                return index;
+        }
+    }
+
+    // Keeps the first index given for a name.
+    void Insert(ChannelReport& report, int index)
+    {
+        if ((count_ + 1) * 2 > capacity_ && !Grow(report))
+            return;
+        const wchar_t* name = report.ChannelAt(index)->name;
+        for (unsigned i = Hash(name) & Mask();; i = (i + 1) & Mask()) {
+            if (slots_[i] < 0) {
+                slots_[i] = index;
+                ++count_;
+                return;
+            }
+            if (EqualTextNoCase(report.ChannelAt(slots_[i])->name, name))
+                return;
+        }
+    }
+
+private:
+    unsigned Mask() const { return static_cast<unsigned>(capacity_ - 1); }
+
+    static unsigned Hash(const wchar_t* name)
+    {
+        unsigned hash = 2166136261u;
+        for (; *name; ++name) {
+            hash ^= FoldAsciiCase(*name);
+            hash *= 16777619u;
+        }
+        return hash;
+    }
+
+    bool Grow(ChannelReport& report)
+    {
+        int* old = slots_;
+        const int oldCapacity = capacity_;
+        int* fresh = static_cast<int*>(malloc(static_cast<size_t>(oldCapacity) * 2 * sizeof(int)));
+        if (!fresh)
+            return false;
+        memset(fresh, 0xFF, static_cast<size_t>(oldCapacity) * 2 * sizeof(int));
+        slots_ = fresh;
+        capacity_ = oldCapacity * 2;
+        count_ = 0;
+        // Re-inserting in slot order keeps each name's single entry.
+        for (int i = 0; i < oldCapacity; ++i)
+            if (old[i] >= 0)
+                Insert(report, old[i]);
+        free(old);
+        return true;
+    }
+
+    int* slots_ = nullptr;
+    int capacity_ = 0;
+    int count_ = 0;
+};
+
+// Appends src to out (length *used) so that the text stays below 511
+// characters; a piece that would reach 511 is cut to fit.
+void BoundedAppend(wchar_t* out, int* used, const wchar_t* src, int srcLength)
+{
+    constexpr int kLimit = kRemoteFilePathChars - 1;
+    int take = srcLength;
+    if (*used + take >= kLimit)
+        take = kLimit - *used;
+    if (take <= 0)
+        return;
+    wmemcpy(out + *used, src, static_cast<size_t>(take));
+    *used += take;
+    out[*used] = L'\0';
+}
+
+// A 32-bit program on 64-bit Windows asking for System32 is sent to
+// SysWOW64, where the event logs are not. Only the lookup itself runs
+// unredirected: a library loaded meanwhile would come from the wrong folder.
+class FileRedirectionOff {
+public:
+    FileRedirectionOff()
+    {
+        if (RunsUnderWow64())
+            active_ = Wow64DisableWow64FsRedirection(&previous_) != FALSE;
+    }
+    ~FileRedirectionOff()
+    {
+        if (active_)
+            Wow64RevertWow64FsRedirection(previous_);
+    }
+    FileRedirectionOff(const FileRedirectionOff&) = delete;
+    FileRedirectionOff& operator=(const FileRedirectionOff&) = delete;
+
+private:
+    static bool RunsUnderWow64()
+    {
+        static const int wow64 = [] {
+            BOOL result = FALSE;
+            return IsWow64Process(GetCurrentProcess(), &result) && result ? 1 : 0;
+        }();
+        return wow64 != 0;
+    }
+
+    PVOID previous_ = nullptr;
+    bool active_ = false;
+};
+
+}  // namespace
+
+ChannelReader::ChannelReader() : propertyBuffer_(4096) {}
+
+void ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
+{
+    paths.Clear();
+    EVT_HANDLE channels = eventlog::EvtOpenChannelEnum(session, 0);
+    if (!channels)
+        return;
+    wchar_t* path = static_cast<wchar_t*>(calloc(kChannelPathChars, sizeof(wchar_t)));
+    if (path) {
+        DWORD used = 0;
+        while (eventlog::EvtNextChannelPath(channels, kChannelPathChars - 1, path, &used))
+            paths.Add(path);
+        free(path);
+    }
+    eventlog::EvtClose(channels);
+}
+
+const EVT_VARIANT* ChannelReader::ReadConfigValue(EVT_HANDLE config, int propertyId)
+{
+    static const EVT_VARIANT kNothing = {};
+    if (!propertyBuffer_.EnsureMinimum() || propertyBuffer_.Size() < kPropertyBufferBytes)
+        return &kNothing;
+    EVT_VARIANT* value = static_cast<EVT_VARIANT*>(propertyBuffer_.Data());
+    memset(value, 0, sizeof(EVT_VARIANT));
+    DWORD used = 0;
+    eventlog::EvtGetChannelConfigProperty(config, static_cast<EVT_CHANNEL_CONFIG_PROPERTY_ID>(propertyId), 0,
+                                          kPropertyBufferBytes, value, &used);
+    return value;
+}
+
+int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
+{
+    int configRead = 0;
+    EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, path, 0);
+    if (config) {
+        CopyBounded(record->name, path, kChannelNameKeep);
+        record->enabled = ReadConfigValue(config, EvtChannelConfigEnabled)->BooleanVal;
+        record->isolation = ReadConfigValue(config, EvtChannelConfigIsolation)->UInt32Val;
+        record->channelType = ReadConfigValue(config, EvtChannelConfigType)->UInt32Val;
+        record->classic = ReadConfigValue(config, EvtChannelConfigClassicEventlog)->BooleanVal;
+        record->retention = ReadConfigValue(config, EvtChannelLoggingConfigRetention)->BooleanVal;
+        record->autoBackup = ReadConfigValue(config, EvtChannelLoggingConfigAutoBackup)->BooleanVal;
+        record->maxSize = ReadConfigValue(config, EvtChannelLoggingConfigMaxSize)->UInt64Val;
+
+        const EVT_VARIANT* value = ReadConfigValue(config, EvtChannelLoggingConfigLogFilePath);
+        if (value->StringVal) {
+            const DWORD needed = ExpandEnvironmentStringsW(value->StringVal, record->logFilePath, kLogFilePathChars);
+            // A path that does not fit would be left cut or unterminated.
+            if (needed == 0 || needed > static_cast<DWORD>(kLogFilePathChars))
+                record->logFilePath[0] = L'\0';
+        }
+        value = ReadConfigValue(config, EvtChannelConfigOwningPublisher);
+        if (value->StringVal)
+            CopyBounded(record->publisher, value->StringVal, kChannelNameKeep);
+        eventlog::EvtClose(config);
+        configRead = 1;
+    }
+
+    EVT_HANDLE log = eventlog::EvtOpenLog(session, path, EvtOpenChannelPath);
+    if (log) {
+        EVT_VARIANT value = {};
+        DWORD used = 0;
+        if (eventlog::EvtGetLogInfo(log, EvtLogNumberOfLogRecords, sizeof(value), &value, &used) &&
+            value.Type != EvtVarTypeNull) {
+            record->eventsCount = value.UInt64Val;
+            record->eventsCountPresent = 1;
+        }
+        value = EVT_VARIANT{};
+        if (eventlog::EvtGetLogInfo(log, EvtLogOldestRecordNumber, sizeof(value), &value, &used) &&
+            value.Type != EvtVarTypeNull) {
+            record->oldestRecord = value.UInt64Val;
+            record->oldestRecordPresent = 1;
+        }
+        eventlog::EvtClose(log);
+    }
+    return configRead;
+}
+
+int FindLogFile(const wchar_t* path, WIN32_FIND_DATAW* entry)
+{
+    WIN32_FIND_DATAW data;
+    FileRedirectionOff redirectionOff;
+    FindHandle find(FindFirstFileW(path, &data));
+    if (!find)
+        return 0;
+    do {
+        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) {
+            *entry = data;
+            return 1;
+        }
+    } while (FindNextFileW(find.Get(), &data));
+    return 0;
+}
+
+void BuildRemoteFilePath(const wchar_t* computer, const wchar_t* logFilePath, wchar_t* out)
+{
+    out[0] = L'\0';
+    const int pathLength = static_cast<int>(wcslen(logFilePath));
+    // Without a drive letter and colon there is nothing to map onto a share.
+    if (pathLength < 2)
+        return;
+    int used = 0;
+    if (computer[0] != L'\\')
+        BoundedAppend(out, &used, L"\\\\", 2);
+    BoundedAppend(out, &used, computer, static_cast<int>(wcslen(computer)));
+    const wchar_t share[3] = {L'\\', logFilePath[0], L'$'};
+    BoundedAppend(out, &used, share, 3);
+    BoundedAppend(out, &used, logFilePath + 2, pathLength - 2);
+}
+
+int HasReachedMaxSize(const ChannelRecord& record)
+{
+    if (!record.fileFound || !record.configRead)
+        return 0;
+    const uint64_t size = (static_cast<uint64_t>(record.fileEntry.nFileSizeHigh) << 32) | record.fileEntry.nFileSizeLow;
+    return size >= record.maxSize ? 1 : 0;
+}
+
+void ChannelReport::ScanChannels()
+{
+    for (int i = 0; i < ItemCount(); ++i)
+        ItemAt(i)->mark = 0;
+
+    ChannelReader reader;
+    const DataSource* source = g_appSettings ? &g_appSettings->dataSource : nullptr;
+    const bool remote = source && source->IsRemote();
+    EVT_HANDLE session = source ? static_cast<EVT_HANDLE>(source->session) : nullptr;
+    reader.EnumerateChannelPaths(session);
+
+    // A first scan adds every channel; later ones mostly merge.
+    ReserveItems(ItemCount() > reader.paths.Count() ? ItemCount() : reader.paths.Count());
+    NameIndex index(ItemCount() + reader.paths.Count());
+    for (int i = 0; index.IsValid() && i < ItemCount(); ++i)
+        index.Insert(*this, i);
+
+    ChannelRecord* item = static_cast<ChannelRecord*>(malloc(sizeof(ChannelRecord)));
+    if (!item)
+        return;
+    for (int p = 0; p < reader.paths.Count(); ++p) {
+        const wchar_t* path = reader.paths.Get(p);
+        InitChannelRecord(item);
+        item->configRead = reader.ReadChannel(session, path, item);
+        if (!item->configRead)
+            CopyBounded(item->name, path, kChannelNameKeep);
+
+        const wchar_t* lookup = item->logFilePath;
+        if (remote) {
+            BuildRemoteFilePath(source->computerName, item->logFilePath, item->remoteFilePath);
+            lookup = item->remoteFilePath;
+        }
+        if (lookup[0])
+            item->fileFound = FindLogFile(lookup, &item->fileEntry);
+        item->reachedMaxSize = HasReachedMaxSize(*item);
+
+        const int existing = index.IsValid() ? index.Find(*this, item->name) : -1;
+        ReportItem* found = existing >= 0 ? ItemAt(existing) : (index.IsValid() ? nullptr : FindItem(item));
+        if (found) {
+            memcpy(static_cast<void*>(found), item, sizeof(ChannelRecord));
+            found->mark = 1;
+            found->flags = 0;
+            continue;
+        }
+        item->flags = 0;
+        item->mark = 1;
+        ReportItem* stored = AddItem(item);
+        if (stored && index.IsValid())
+            index.Insert(*this, static_cast<int>(AsChannel(stored) - ChannelAt(0)));
+    }
+    free(item);
+
+    ApplyQuickFilter();
+
+    for (int i = 0; i < ItemCount(); ++i) {
+        ReportItem* each = ItemAt(i);
+        if (each->mark == 0)
+            each->flags |= kItemVanished;
+    }
+}

@@ -1,0 +1,196 @@
+// Sorting of the report: header clicks, secondary keys, the list comparator
+// and the command-line sort of the item array.
+#include "report/report_view.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <algorithm>
+
+#include "util/strings.h"
+
+namespace {
+
+int CALLBACK ListComparator(LPARAM first, LPARAM second, LPARAM self)
+{
+    ReportView* report = reinterpret_cast<ReportView*>(self);
+    const ReportItem* a = report->ItemAt(static_cast<int>(first));
+    const ReportItem* b = report->ItemAt(static_cast<int>(second));
+    if (!a || !b)
+        return 0;
+    return report->CompareForList(a, b);
+}
+
+}  // namespace
+
+int ReportView::CompareByKey(int key, const ReportItem* a, const ReportItem* b)
+{
+    const int column = key & kSortColumnMask;
+    int r = CompareItems(column, a, b);
+    if (r == kCompareByText) {
+        const wchar_t* textA = CellTextInto(a, column, workBuffers_[0]);
+        const wchar_t* textB = CellTextInto(b, column, workBuffers_[1]);
+        r = CompareTextNoCase(textA, textB);
+        r = r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    return (key & kSortDescending) ? -r : r;
+}
+
+int ReportView::CompareForList(const ReportItem* a, const ReportItem* b)
+{
+    int r = CompareByKey(listSortKey_, a, b);
+    for (int i = 0; r == 0 && i < secondaryKeyCount_; ++i)
+        r = CompareByKey(secondaryKeys_[i], a, b);
+    return r;
+}
+
+void ReportView::UpdateHeaderArrows()
+{
+    if (!headerImages_ || !listView_)
+        return;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(listView_, LVM_GETHEADER, 0, 0));
+    if (!header)
+        return;
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int sorted = primarySortKey_ & kSortColumnMask;
+    for (int i = 0; i < count; ++i) {
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        const int alignment = item.fmt & HDF_JUSTIFYMASK;
+        item.mask = HDI_FORMAT;
+        item.fmt = HDF_STRING | alignment;
+        if (i == sorted) {
+            item.mask |= HDI_IMAGE;
+            item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+            item.iImage = (primarySortKey_ & kSortDescending) ? descendingImage_ : ascendingImage_;
+        }
+        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void ReportView::SortBy(int key, bool keepDirection, bool addSecondary)
+{
+    if (addSecondary) {
+        if (secondaryKeyCount_ > 0 && (secondaryKeys_[secondaryKeyCount_ - 1] & 0xFFFF) == (key & 0xFFFF))
+            secondaryKeys_[secondaryKeyCount_ - 1] ^= kSortDescending;
+        else if (secondaryKeyCount_ < kMaxSecondarySortKeys)
+            secondaryKeys_[secondaryKeyCount_++] = key;
+        key = primarySortKey_;
+    } else {
+        secondaryKeyCount_ = 0;
+        if (!keepDirection && (primarySortKey_ & kSortColumnMask) == key)
+            key = primarySortKey_ ^ kSortDescending;
+        primarySortKey_ = key;
+        UpdateHeaderArrows();
+    }
+    listSortKey_ = key;
+    if (listView_)
+        SendMessageW(listView_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
+                     reinterpret_cast<LPARAM>(&ListComparator));
+}
+
+void ReportView::Resort()
+{
+    // The secondary keys stay as they are: re-adding the primary key as a
+    // tie-break would not change the order, only fill the key list.
+    if (secondaryKeyCount_ == 0) {
+        SortBy(primarySortKey_, true, false);
+        return;
+    }
+    listSortKey_ = primarySortKey_;
+    if (listView_)
+        SendMessageW(listView_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
+                     reinterpret_cast<LPARAM>(&ListComparator));
+}
+
+void ReportView::AddCommandLineSortKey(const wchar_t* specifier, bool descending)
+{
+    if (!specifier)
+        specifier = L"";
+    BuildExportColumns();
+    int column = 0;
+    const size_t length = wcslen(specifier);
+    if ((length == 1 || length == 2) && specifier[0] >= L'0' && specifier[0] <= L'9') {
+        int n = 0;
+        for (const wchar_t* p = specifier; *p >= L'0' && *p <= L'9'; ++p)
+            n = n * 10 + (*p - L'0');
+        if (n >= 0 && n < exportColumnCount_)
+            column = exportColumns_[n];
+    } else if (length > 0) {
+        int found = -1;
+        for (int c = 0; c < columnCount_; ++c)
+            if (EqualTextNoCase(columns_[c].titleText, specifier) ||
+                EqualTextNoCase(columns_[c].untranslatedTitle, specifier))
+                found = c;
+        if (found < 0)
+            for (int c = 0; c < columnCount_; ++c)
+                if (FindTextNoCase(columns_[c].titleText, specifier) >= 0 ||
+                    FindTextNoCase(columns_[c].untranslatedTitle, specifier) >= 0)
+                    found = c;
+        if (found >= 0)
+            column = found;
+    }
+    if (commandLineKeyCount_ < kMaxCommandLineSortKeys)
+        commandLineKeys_[commandLineKeyCount_++] = column | (descending ? kSortDescending : 0);
+}
+
+void ReportView::SortItemsForExport()
+{
+    if (commandLineKeyCount_ == 0)
+        commandLineKeys_[commandLineKeyCount_++] = primarySortKey_;
+    const int count = items_.Count();
+    if (count < 2)
+        return;
+
+    // Sort indices, then move each record once along the permutation's cycles.
+    int* order = static_cast<int*>(malloc(static_cast<size_t>(count) * sizeof(int)));
+    void* spare = malloc(static_cast<size_t>(itemSize_));
+    if (!order || !spare) {
+        free(order);
+        free(spare);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order, order + count, [this](int x, int y) {
+        const ReportItem* a = ItemAt(x);
+        const ReportItem* b = ItemAt(y);
+        for (int k = 0; k < commandLineKeyCount_; ++k) {
+            const int key = commandLineKeys_[k];
+            const int column = key & kSortColumnMask;
+            int r = a->Compare(column, b);
+            if (r == kCompareByText)
+                r = CompareTextNoCase(CellTextInto(a, column, workBuffers_[0]),
+                                      CellTextInto(b, column, workBuffers_[1]));
+            if (key & kSortDescending)
+                r = -r;
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+
+    char* base = static_cast<char*>(items_.Data());
+    const size_t size = static_cast<size_t>(itemSize_);
+    // order[i] is the old index of the record that belongs at i.
+    for (int start = 0; start < count; ++start) {
+        if (order[start] == start || order[start] < 0)
+            continue;
+        memcpy(spare, base + start * size, size);
+        int target = start;
+        for (;;) {
+            const int source = order[target];
+            order[target] = -1;
+            if (source == start) {
+                memcpy(base + target * size, spare, size);
+                break;
+            }
+            memcpy(base + target * size, base + source * size, size);
+            target = source;
+        }
+    }
+    free(order);
+    free(spare);
+}

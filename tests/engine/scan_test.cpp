@@ -1,0 +1,323 @@
+// The channel scan against the stand-in service: what one scan reads and how
+// later scans merge into the items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "channels/channel_report.h"
+#include "channels/channel_scan.h"
+#include "engine_support.h"
+#include "settings/app_settings.h"
+
+namespace {
+
+class ScanTest : public ::testing::Test {
+protected:
+    ScanTest() : folder_(L"scan") { report_.Init(nullptr, 0); }
+
+    void Scan(const std::vector<ChannelSpec>& rows)
+    {
+        ASSERT_TRUE(UseState(folder_, rows));
+        report_.LoadItems();
+    }
+
+    int IndexOf(const wchar_t* name)
+    {
+        for (int i = 0; i < report_.ItemCount(); ++i)
+            if (wcscmp(report_.ChannelAt(i)->name, name) == 0)
+                return i;
+        return -1;
+    }
+
+    std::wstring Cell(int index, int column)
+    {
+        wchar_t buffer[kReportTextChars];
+        const wchar_t* text = report_.ItemAt(index)->CellText(column, buffer);
+        return text;
+    }
+
+    std::wstring LogPath(const wchar_t* file) { return folder_.File(file); }
+
+    AppSettings settings_;
+    TestFolder folder_;
+    ChannelReport report_;
+};
+
+ChannelSpec Named(const wchar_t* name)
+{
+    ChannelSpec spec;
+    spec.name = name;
+    return spec;
+}
+
+TEST_F(ScanTest, FirstScanAddsEveryChannelInServiceOrderWithItsValues)
+{
+    ChannelSpec application = Named(L"Application");
+    application.classic = L"1";
+    application.type = L"0";
+    application.maxSize = L"20971520";
+    application.logFilePath = LogPath(L"Application.evtx");
+    application.records = L"15234";
+    application.oldest = L"1";
+    application.fileSize = L"20971520";
+    application.fileCreated = L"2024-02-03T09:14:00Z";
+    application.fileModified = L"2024-11-27T16:42:10Z";
+
+    ChannelSpec operational = Named(L"Microsoft-Windows-Foo/Operational");
+    operational.enabled = L"0";
+    operational.isolation = L"2";
+    operational.publisher = L"Microsoft-Windows-Foo";
+    operational.retention = L"1";
+    operational.autoBackup = L"1";
+    operational.logFilePath = LogPath(L"Foo.evtx");
+    operational.records = L"7";
+    operational.oldest = L"3";
+    operational.fileSize = L"69632";
+
+    ChannelSpec analytic = Named(L"Zeta/Analytic");
+    analytic.type = L"2";  // enabled: its log cannot be read
+
+    Scan({application, operational, analytic});
+
+    ASSERT_EQ(report_.ItemCount(), 3);
+    EXPECT_STREQ(report_.ChannelAt(0)->name, L"Application");
+    EXPECT_STREQ(report_.ChannelAt(1)->name, L"Microsoft-Windows-Foo/Operational");
+    EXPECT_STREQ(report_.ChannelAt(2)->name, L"Zeta/Analytic");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(report_.ItemAt(i)->flags, 0);
+        EXPECT_EQ(report_.ItemAt(i)->image, -1);
+        EXPECT_EQ(report_.ChannelAt(i)->configRead, 1);
+    }
+
+    const ChannelRecord& a = *report_.ChannelAt(0);
+    EXPECT_EQ(a.enabled, 1);
+    EXPECT_EQ(a.classic, 1);
+    EXPECT_EQ(a.channelType, 0u);
+    EXPECT_EQ(a.maxSize, 20971520u);
+    EXPECT_STREQ(a.publisher, L"");
+    EXPECT_EQ(a.eventsCountPresent, 1);
+    EXPECT_EQ(a.eventsCount, 15234u);
+    EXPECT_EQ(a.oldestRecord, 1u);
+    EXPECT_EQ(a.fileFound, 1);
+    EXPECT_EQ(a.fileEntry.nFileSizeLow, 20971520u);
+    const FILETIME modified = UtcTime(2024, 11, 27, 16, 42, 10);
+    // (Creation times cannot be set on the Linux file systems Wine runs on.)
+    EXPECT_EQ(CompareFileTime(&a.fileEntry.ftLastWriteTime, &modified), 0);
+    EXPECT_EQ(a.reachedMaxSize, 1) << "a file of exactly the maximum size has reached it";
+    EXPECT_STREQ(a.remoteFilePath, L"");
+
+    const ChannelRecord& f = *report_.ChannelAt(1);
+    EXPECT_EQ(f.enabled, 0);
+    EXPECT_EQ(f.isolation, 2u);
+    EXPECT_EQ(f.retention, 1);
+    EXPECT_EQ(f.autoBackup, 1);
+    EXPECT_STREQ(f.publisher, L"Microsoft-Windows-Foo");
+    EXPECT_EQ(f.eventsCount, 7u);
+    EXPECT_EQ(f.oldestRecord, 3u);
+    EXPECT_EQ(f.reachedMaxSize, 0);
+    EXPECT_EQ(report_.ItemImage(&f), 1);
+
+    const ChannelRecord& z = *report_.ChannelAt(2);
+    EXPECT_EQ(z.channelType, 2u);
+    EXPECT_EQ(z.eventsCountPresent, 0) << "an enabled analytic log reports no counts";
+    EXPECT_EQ(z.oldestRecordPresent, 0);
+    EXPECT_EQ(z.fileFound, 0);
+    EXPECT_EQ(z.reachedMaxSize, 0);
+}
+
+TEST_F(ScanTest, VanishedChannelKeepsItsSlotAndIsRevivedThere)
+{
+    Scan({Named(L"A"), Named(L"B"), Named(L"C")});
+    Scan({Named(L"A"), Named(L"C")});
+    ASSERT_EQ(report_.ItemCount(), 3);
+    EXPECT_TRUE(report_.ItemAt(1)->IsVanished());
+    EXPECT_FALSE(report_.ItemAt(0)->IsVanished());
+    EXPECT_FALSE(report_.ItemAt(2)->IsVanished());
+
+    Scan({Named(L"D"), Named(L"C"), Named(L"B"), Named(L"A")});
+    ASSERT_EQ(report_.ItemCount(), 4);
+    EXPECT_EQ(IndexOf(L"B"), 1);
+    EXPECT_EQ(report_.ItemAt(1)->flags, 0);
+    EXPECT_EQ(IndexOf(L"D"), 3) << "new channels are appended, never put in a vanished slot";
+}
+
+TEST_F(ScanTest, NamesDifferingOnlyInCaseShareOneItemAndTheLaterWins)
+{
+    // The service itself answers both names from one channel, so the name
+    // shows which reading was merged last.
+    Scan({Named(L"Setup"), Named(L"SETUP"), Named(L"Other")});
+    ASSERT_EQ(report_.ItemCount(), 2);
+    EXPECT_STREQ(report_.ChannelAt(0)->name, L"SETUP");
+    EXPECT_STREQ(report_.ChannelAt(1)->name, L"Other");
+
+    // Only A-Z fold: an accented capital is another channel.
+    Scan({Named(L"setup"), Named(L"\u00C9v"), Named(L"\u00E9v")});
+    ASSERT_EQ(report_.ItemCount(), 4);
+    EXPECT_STREQ(report_.ChannelAt(0)->name, L"setup");
+    EXPECT_TRUE(report_.ItemAt(1)->IsVanished());
+}
+
+TEST_F(ScanTest, LongNamesAreCutAt254CharactersAndMergeOnTheCutName)
+{
+    const std::wstring stem(254, L'n');
+    Scan({Named((stem + L"-first").c_str())});
+    ASSERT_EQ(report_.ItemCount(), 1);
+    EXPECT_EQ(wcslen(report_.ChannelAt(0)->name), 254u);
+    EXPECT_EQ(report_.ChannelAt(0)->configRead, 1) << "the service is asked with the full path";
+
+    Scan({Named((stem + L"-second").c_str())});
+    ASSERT_EQ(report_.ItemCount(), 1);
+    EXPECT_EQ(report_.ItemAt(0)->flags, 0);
+}
+
+TEST_F(ScanTest, ChannelWhoseConfigurationCannotBeOpenedKeepsNameAndStatistics)
+{
+    ChannelSpec broken = Named(L"Broken/Operational");
+    broken.openConfigError = L"5";
+    broken.type = L"1";
+    broken.isolation = L"1";
+    broken.publisher = L"Someone";
+    broken.records = L"42";
+    broken.oldest = L"9";
+    Scan({broken});
+    ASSERT_EQ(report_.ItemCount(), 1);
+    const ChannelRecord& c = *report_.ChannelAt(0);
+    EXPECT_STREQ(c.name, L"Broken/Operational");
+    EXPECT_EQ(c.configRead, 0);
+    EXPECT_EQ(c.eventsCountPresent, 1);
+    EXPECT_EQ(c.eventsCount, 42u);
+    EXPECT_EQ(report_.ItemImage(&c), 1) << "an unread channel shows the disabled image";
+
+    struct Case {
+        int column;
+        const wchar_t* text;
+    } cases[] = {{kColPublisher, L""}, {kColEnabled, L""},        {kColClassic, L""},
+                 {kColMaximumSize, L""}, {kColReachedMaximumSize, L""}, {kColChannelType, L"Admin"},
+                 {kColChannelIsolation, L"Application"}, {kColEventsCount, L"42"}, {kColOldestRecord, L"9"},
+                 {kColFullPath, L""}};
+    for (const Case& k : cases)
+        EXPECT_EQ(Cell(0, k.column), k.text) << "column " << k.column;
+}
+
+TEST_F(ScanTest, UnavailableStatisticsLeaveBothCountsAbsent)
+{
+    ChannelSpec sealed = Named(L"Sealed");
+    sealed.records = L"-";
+    Scan({sealed});
+    const ChannelRecord& c = *report_.ChannelAt(0);
+    EXPECT_EQ(c.configRead, 1);
+    EXPECT_EQ(c.eventsCountPresent, 0);
+    EXPECT_EQ(c.oldestRecordPresent, 0);
+    EXPECT_EQ(Cell(0, kColEventsCount), L"");
+    EXPECT_EQ(Cell(0, kColOldestRecord), L"");
+    EXPECT_EQ(Cell(0, kColEnabled), L"Yes");
+}
+
+TEST_F(ScanTest, LogFilePathIsExpandedWithTheLocalEnvironment)
+{
+    SetEnvironmentVariableW(L"TM_ENGINE_LOGS", folder_.Path().c_str());
+    ChannelSpec spec = Named(L"Env");
+    spec.logFilePath = L"%TM_ENGINE_LOGS%\\env.evtx";
+    spec.fileSize = L"4096";
+    Scan({spec});
+    const ChannelRecord& c = *report_.ChannelAt(0);
+    EXPECT_EQ(std::wstring(c.logFilePath), LogPath(L"env.evtx"));
+    EXPECT_EQ(c.fileFound, 1);
+    EXPECT_STREQ(c.fileEntry.cFileName, L"env.evtx");
+    EXPECT_EQ(Cell(0, kColFilename), L"env.evtx");
+    SetEnvironmentVariableW(L"TM_ENGINE_LOGS", nullptr);
+}
+
+// A remote data source without a session lists this computer's channels but
+// looks their files up on the remote share. A name starting with a backslash
+// is used as typed, which lets the share be a local folder here.
+TEST_F(ScanTest, RemoteDataSourceLooksUpLogFilesOnTheAdministrativeShare)
+{
+    const std::wstring share = L"\\\\?\\" + folder_.Path() + L"\\share";
+    const std::wstring remoteFolder = folder_.Path() + L"\\share\\C$\\Logs";
+    CreateDirectoryW((folder_.Path() + L"\\share").c_str(), nullptr);
+    CreateDirectoryW((folder_.Path() + L"\\share\\C$").c_str(), nullptr);
+    CreateDirectoryW(remoteFolder.c_str(), nullptr);
+    HANDLE file = CreateFileW((remoteFolder + L"\\Remote.evtx").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFilePointer(file, 1052672, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+
+    settings_.dataSource.mode = DataSource::kRemote;
+    wcscpy(settings_.dataSource.computerName, share.c_str());
+    ChannelSpec spec = Named(L"Remote");
+    spec.logFilePath = L"C:\\Logs\\Remote.evtx";
+    Scan({spec});
+
+    const ChannelRecord& c = *report_.ChannelAt(0);
+    EXPECT_EQ(std::wstring(c.remoteFilePath), share + L"\\C$\\Logs\\Remote.evtx");
+    EXPECT_EQ(c.fileFound, 1);
+    EXPECT_EQ(c.reachedMaxSize, 1);
+    EXPECT_EQ(Cell(0, kColFullPath), L"C:\\Logs\\Remote.evtx") << "the local form is shown";
+}
+
+TEST(RemoteFilePath, IsBuiltOnTheDriveShareOfTheComputer)
+{
+    const std::wstring longName(300, L'x');
+    struct Case {
+        std::wstring computer;
+        std::wstring path;
+        std::wstring expected;
+    } cases[] = {
+        {L"FILESRV01", L"C:\\Windows\\System32\\winevt\\Logs\\System.evtx",
+         L"\\\\FILESRV01\\C$\\Windows\\System32\\winevt\\Logs\\System.evtx"},
+        {L"\\\\FILESRV01", L"D:\\Logs\\a.evtx", L"\\\\FILESRV01\\D$\\Logs\\a.evtx"},
+        {L"\\odd", L"E:", L"\\odd\\E$"},
+        {L"PC", L"", L""},
+        {L"PC", L"C", L""},
+        {longName, L"C:\\" + std::wstring(250, L'p'),
+         (L"\\\\" + longName + L"\\C$\\" + std::wstring(250, L'p')).substr(0, 511)},
+    };
+    for (const Case& k : cases) {
+        wchar_t out[kRemoteFilePathChars];
+        BuildRemoteFilePath(k.computer.c_str(), k.path.c_str(), out);
+        EXPECT_EQ(std::wstring(out), k.expected) << Narrow(k.computer) << " / " << Narrow(k.path);
+    }
+}
+
+TEST_F(ScanTest, FailedEnumerationMarksEveryItemVanished)
+{
+    Scan({Named(L"A"), Named(L"B")});
+    ChannelSpec local;
+    local.name = L"*";
+    local.enumError = L"1722";
+    Scan({local, Named(L"A")});
+    ASSERT_EQ(report_.ItemCount(), 2);
+    EXPECT_TRUE(report_.ItemAt(0)->IsVanished());
+    EXPECT_TRUE(report_.ItemAt(1)->IsVanished());
+}
+
+TEST_F(ScanTest, EveryFiftiethNewItemUpdatesTheProgressText)
+{
+    INITCOMMONCONTROLSEX init = {sizeof(init), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&init);
+    HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                 nullptr);
+    HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0, frame, nullptr, nullptr, nullptr);
+    report_.SetStatusBar(status);
+
+    std::vector<ChannelSpec> rows;
+    for (int i = 0; i < 149; ++i)
+        rows.push_back(Named((L"Channel" + std::to_wstring(i)).c_str()));
+    Scan(rows);
+    wchar_t text[256] = {};
+    SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"Loading... 100");
+
+    // A rescan adds nothing, so the text stays.
+    SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"idle"));
+    Scan(rows);
+    SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"idle");
+    DestroyWindow(frame);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Sorting: header clicks with and without Shift, the arrows, the orderings
+// with absent values and the command-line sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "channels/channel_report.h"
+#include "engine_support.h"
+#include "settings/app_settings.h"
+#include "util/strings.h"
+
+namespace {
+
+struct Row {
+    const wchar_t* name;
+    const wchar_t* publisher;
+    uint64_t maxSize;
+    int eventsPresent;
+    uint64_t events;
+};
+
+const Row kRows[] = {
+    {L"Delta", L"P2", 3072, 1, 50},
+    {L"alpha", L"P1", 2048, 0, 0},
+    {L"Charlie", L"P2", 1024, 1, 0},
+    {L"bravo", L"P1", 4096, 1, 7},
+    {L"Echo", L"P2", 2048, 0, 99},
+};
+
+class SortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        report_.Init(window_.List(), 1);
+        report_.InsertColumns();
+        report_.CreateImageLists();
+        for (const Row& r : kRows) {
+            ChannelRecord record = MakeChannel(r.name);
+            wcscpy(record.publisher, r.publisher);
+            record.maxSize = r.maxSize;
+            record.eventsCountPresent = r.eventsPresent;
+            record.eventsCount = r.events;
+            report_.AddItem(&record);
+        }
+        report_.Refresh(true);
+    }
+
+    std::vector<std::wstring> RowNames()
+    {
+        std::vector<std::wstring> names;
+        for (int row = 0; row < window_.Rows(); ++row)
+            names.push_back(window_.RowText(row, kColChannelName));
+        return names;
+    }
+
+    HDITEMW HeaderItem(int column)
+    {
+        HWND header = reinterpret_cast<HWND>(SendMessageW(window_.List(), LVM_GETHEADER, 0, 0));
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT | HDI_IMAGE;
+        SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+        return item;
+    }
+
+    AppSettings settings_;
+    ListWindow window_;
+    ChannelReport report_;
+};
+
+using Names = std::vector<std::wstring>;
+
+TEST_F(SortTest, FinalRefreshSortsByTheSavedKeyIgnoringCase)
+{
+    EXPECT_EQ(RowNames(), (Names{L"alpha", L"bravo", L"Charlie", L"Delta", L"Echo"}));
+    EXPECT_TRUE(HeaderItem(0).fmt & HDF_IMAGE);
+    EXPECT_EQ(HeaderItem(0).iImage, 0);
+}
+
+TEST_F(SortTest, ClickingAColumnSortsItAscendingAndAgainDescending)
+{
+    report_.SortBy(kColPublisher, false, false);
+    report_.SortBy(kColMaximumSize, false, false);
+    EXPECT_EQ(report_.PrimarySortKey(), kColMaximumSize);
+    std::vector<uint64_t> sizes;
+    for (int row = 0; row < window_.Rows(); ++row)
+        sizes.push_back(report_.ChannelAt(window_.RowParam(row))->maxSize);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+
+    report_.SortBy(kColMaximumSize, false, false);
+    EXPECT_EQ(report_.PrimarySortKey(), kColMaximumSize | kSortDescending);
+    EXPECT_EQ(report_.PrimarySortKey(), 4101);
+    EXPECT_EQ(window_.RowText(0, kColChannelName), L"bravo");
+    EXPECT_EQ(window_.RowText(4, kColChannelName), L"Charlie");
+
+    const HDITEMW sorted = HeaderItem(kColMaximumSize);
+    EXPECT_TRUE(sorted.fmt & HDF_IMAGE);
+    EXPECT_TRUE(sorted.fmt & HDF_BITMAP_ON_RIGHT);
+    EXPECT_EQ(sorted.fmt & HDF_JUSTIFYMASK, HDF_RIGHT) << "the alignment survives";
+    EXPECT_EQ(sorted.iImage, 1) << "descending arrow";
+    EXPECT_FALSE(HeaderItem(kColPublisher).fmt & HDF_IMAGE);
+    EXPECT_FALSE(HeaderItem(0).fmt & HDF_IMAGE);
+}
+
+TEST_F(SortTest, ShiftClicksAddTieBreaksUntilAPlainClick)
+{
+    report_.SortBy(kColPublisher, false, false);
+    report_.SortBy(kColMaximumSize, false, true);
+    EXPECT_EQ(report_.PrimarySortKey(), kColPublisher);
+    EXPECT_TRUE(HeaderItem(kColPublisher).fmt & HDF_IMAGE);
+    EXPECT_FALSE(HeaderItem(kColMaximumSize).fmt & HDF_IMAGE);
+    EXPECT_EQ(RowNames(), (Names{L"alpha", L"bravo", L"Charlie", L"Echo", L"Delta"}));
+
+    report_.SortBy(kColMaximumSize, false, true);
+    ASSERT_EQ(report_.SecondarySortKeyCount(), 1);
+    EXPECT_EQ(report_.SecondarySortKey(0), kColMaximumSize | kSortDescending);
+    EXPECT_EQ(RowNames(), (Names{L"bravo", L"alpha", L"Delta", L"Echo", L"Charlie"}));
+
+    // A final refresh keeps the tie-breaks.
+    report_.Refresh(true);
+    EXPECT_EQ(RowNames(), (Names{L"bravo", L"alpha", L"Delta", L"Echo", L"Charlie"}));
+    EXPECT_EQ(report_.SecondarySortKeyCount(), 1);
+
+    report_.SortBy(kColChannelName, false, false);
+    EXPECT_EQ(report_.SecondarySortKeyCount(), 0);
+    EXPECT_EQ(RowNames(), (Names{L"alpha", L"bravo", L"Charlie", L"Delta", L"Echo"}));
+}
+
+TEST_F(SortTest, AtMostSixteenSecondaryKeys)
+{
+    for (int i = 0; i < 20; ++i)
+        report_.SortBy(1 + (i % 2), false, true);
+    EXPECT_EQ(report_.SecondarySortKeyCount(), 16);
+}
+
+TEST_F(SortTest, AbsentCountsSortFirst)
+{
+    report_.SortBy(kColEventsCount, false, false);
+    std::vector<std::wstring> counts;
+    for (int row = 0; row < window_.Rows(); ++row)
+        counts.push_back(window_.RowText(row, kColEventsCount));
+    EXPECT_EQ(counts, (Names{L"", L"", L"0", L"7", L"50"}));
+}
+
+TEST_F(SortTest, KeyNamingNoColumnLeavesRowsAndShowsNoArrow)
+{
+    report_.SortBy(100, false, false);
+    EXPECT_EQ(report_.PrimarySortKey(), 100);
+    for (int column = 0; column < kChannelColumnCount; ++column)
+        EXPECT_FALSE(HeaderItem(column).fmt & HDF_IMAGE) << column;
+    EXPECT_EQ(window_.Rows(), 5);
+}
+
+// ---- Command line --------------------------------------------------------------
+
+class CommandLineSortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        report_.Init(nullptr, 0);
+        for (const Row& r : kRows) {
+            ChannelRecord record = MakeChannel(r.name);
+            wcscpy(record.publisher, r.publisher);
+            record.maxSize = r.maxSize;
+            record.eventsCountPresent = r.eventsPresent;
+            record.eventsCount = r.events;
+            report_.AddItem(&record);
+        }
+    }
+
+    Names ArrayOrder()
+    {
+        Names names;
+        for (int i = 0; i < report_.ItemCount(); ++i)
+            names.push_back(report_.ChannelAt(i)->name);
+        return names;
+    }
+
+    AppSettings settings_;
+    ChannelReport report_;
+};
+
+TEST_F(CommandLineSortTest, SpecifiersResolveByPositionThenExactThenPartialTitle)
+{
+    struct Case {
+        const wchar_t* specifier;
+        bool descending;
+        int key;
+    } cases[] = {
+        {L"Channel Name", false, 0},
+        {L"channel name", false, 0},
+        {L"CHANNEL NAME", true, 0x1000},
+        {L"Size", false, kColFileSize},
+        {L"maximum size", false, kColMaximumSize},
+        {L"events", false, kColEventsCount},
+        {L"file", false, kColFileSize},
+        {L"0", false, 0},
+        {L"1", false, 1},
+        {L"1", true, 0x1001},
+        {L"16", false, 16},
+        {L"17", false, 0},
+        {L"99", false, 0},
+        {L"100", false, 0},
+        {L"1x", false, 1},
+        {L"nothing at all", false, 0},
+        {L"", false, 0},
+    };
+    for (const Case& k : cases) {
+        ChannelReport fresh;
+        fresh.Init(nullptr, 0);
+        fresh.AddCommandLineSortKey(k.specifier, k.descending);
+        ASSERT_EQ(fresh.CommandLineSortKeyCount(), 1);
+        EXPECT_EQ(fresh.CommandLineSortKey(0), k.key) << Narrow(k.specifier);
+    }
+}
+
+TEST_F(CommandLineSortTest, PositionsCountVisibleColumnsInDisplayOrder)
+{
+    report_.State().entries[1].width = 0;
+    report_.State().entries[0].position = 5;
+    report_.State().entries[5].position = 0;
+    report_.AddCommandLineSortKey(L"0", false);
+    report_.AddCommandLineSortKey(L"1", false);
+    EXPECT_EQ(report_.CommandLineSortKey(0), 5);
+    EXPECT_EQ(report_.CommandLineSortKey(1), 2);
+}
+
+TEST_F(CommandLineSortTest, FirstKeyDecidesAndLaterKeysBreakTies)
+{
+    report_.AddCommandLineSortKey(L"Publisher", true);
+    report_.AddCommandLineSortKey(L"Maximum Size", false);
+    report_.SortItemsForExport();
+    // P2 first (descending), then sizes ascending within each publisher.
+    EXPECT_EQ(ArrayOrder(), (Names{L"Charlie", L"Echo", L"Delta", L"alpha", L"bravo"}));
+}
+
+TEST_F(CommandLineSortTest, WithoutKeysThePrimaryKeyIsUsed)
+{
+    report_.SetPrimarySortKey(kColChannelName | kSortDescending);
+    report_.SortItemsForExport();
+    EXPECT_EQ(ArrayOrder(), (Names{L"Echo", L"Delta", L"Charlie", L"bravo", L"alpha"}));
+    EXPECT_EQ(report_.CommandLineSortKeyCount(), 1);
+}
+
+TEST_F(CommandLineSortTest, AtMostThirtyTwoKeys)
+{
+    for (int i = 0; i < 40; ++i)
+        report_.AddCommandLineSortKey(L"1", false);
+    EXPECT_EQ(report_.CommandLineSortKeyCount(), 32);
+}
+
+TEST_F(CommandLineSortTest, LargeArraysKeepEveryRecord)
+{
+    ChannelReport big;
+    big.Init(nullptr, 0);
+    for (int i = 0; i < 3000; ++i) {
+        ChannelRecord record = MakeChannel((L"C" + std::to_wstring((i * 7919) % 3000)).c_str());
+        record.maxSize = static_cast<uint64_t>(i);
+        big.AddItem(&record);
+    }
+    big.AddCommandLineSortKey(L"Channel Name", false);
+    big.SortItemsForExport();
+    std::vector<int> seen(3000, 0);
+    for (int i = 0; i < big.ItemCount(); ++i) {
+        ++seen[big.ChannelAt(i)->maxSize];
+        if (i > 0) {
+            EXPECT_LE(CompareTextNoCase(big.ChannelAt(i - 1)->name, big.ChannelAt(i)->name), 0);
+        }
+    }
+    for (int count : seen)
+        ASSERT_EQ(count, 1);
+}
+
+}  // namespace
