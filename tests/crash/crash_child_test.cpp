@@ -1,0 +1,148 @@
+// The report over the program's real main window, in a child process: how
+// each way of answering it ends the program, and what happens to the
+// settings file.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "report_driver.h"
+#include "resources/resource.h"
+
+namespace {
+
+std::wstring OwnPath()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::wstring SettingsFilePath()
+{
+    std::wstring path = OwnPath();
+    return path.substr(0, path.rfind(L'.')) + L".cfg";
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Exit code of this program run with "--crash-child mode"; 0xFFFF when it
+// did not end.
+DWORD RunChild(const char* mode)
+{
+    std::wstring commandLine = L"\"" + OwnPath() + L"\" --crash-child ";
+    for (const char* p = mode; *p; ++p)
+        commandLine += static_cast<wchar_t>(*p);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return 0xFFFE;
+    CloseHandle(process.hThread);
+    // A hang is a failure, not a slow run.
+    DWORD code = 0xFFFF;
+    if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 0xFFFF);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+struct ChildCase {
+    const char* mode;
+    DWORD exitCode;
+    bool settingsKept;
+};
+
+TEST(CrashInMainWindow, EachAnswerEndsOrContinuesTheProgram)
+{
+    const ChildCase cases[] = {
+        {"terminate", 1, true},
+        {"escape", 1, true},
+        {"close", 1, true},
+        // The control: going on, the program ends normally and saves.
+        {"continue", 0, false},
+    };
+    const std::string before = "[General]\r\nCrashTestMarker=1\r\n";
+    for (const ChildCase& c : cases) {
+        WriteBytes(SettingsFilePath(), before);
+        EXPECT_EQ(c.exitCode, RunChild(c.mode)) << c.mode;
+        if (c.settingsKept)
+            EXPECT_EQ(before, ReadBytes(SettingsFilePath())) << c.mode;
+        else
+            EXPECT_NE(before, ReadBytes(SettingsFilePath())) << c.mode;
+    }
+    DeleteFileW(SettingsFilePath().c_str());
+}
+
+}  // namespace
+
+// The child: the main window, a fault in its handler (a notification whose
+// header pointer is bad), and the report answered as mode says. Exit codes
+// other than 0 and 1 tell what went wrong.
+int RunCrashChild(const char* mode)
+{
+    CommandLine commandLine;
+    commandLine.Parse(L"");
+    MainWindow window(commandLine);
+    if (!window.CreateMainWindow())
+        return 10;
+    ShowWindow(window.Handle(), SW_SHOW);
+    Pump();
+
+    ReportDriver driver([mode](HWND report) {
+        if (strcmp(mode, "terminate") == 0)
+            PressReportButton(report, IDC_EXC_TERMINATE);
+        else if (strcmp(mode, "escape") == 0)
+            PressEscape(report);
+        else if (strcmp(mode, "close") == 0)
+            PressCloseBox(report);
+        else
+            PressReportButton(report, IDC_EXC_CONTINUE);
+    });
+    SendMessageW(window.Handle(), WM_NOTIFY, 0, 8);
+    if (driver.Reports() != 1)
+        return 11;
+    if (strcmp(mode, "continue") != 0)
+        return 12;  // should have ended
+    if (!IsWindow(window.Handle()) || !IsWindow(window.ListView()))
+        return 13;
+    Pump();
+    DestroyWindow(window.Handle());
+    Pump();
+    return 0;
+}
