@@ -275,7 +275,10 @@ void ChannelReport::ScanChannels()
     const DataSource* source = g_appSettings ? &g_appSettings->dataSource : nullptr;
     const bool remote = source && source->IsRemote();
     EVT_HANDLE session = source ? static_cast<EVT_HANDLE>(source->session) : nullptr;
-    reader.EnumerateChannelPaths(session);
+    // A remote source whose session failed lists nothing: the null session
+    // would read this computer's channels under the remote computer's name.
+    if (!remote || session)
+        reader.EnumerateChannelPaths(session);
 
     // A first scan adds every channel; later ones mostly merge.
     ReserveItems(ItemCount() > reader.paths.Count() ? ItemCount() : reader.paths.Count());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_api.h"
 #include "channels/channel_scan.h"
 #include "engine_support.h"
 #include "settings/app_settings.h"
@@ -229,9 +230,9 @@ TEST_F(ScanTest, LogFilePathIsExpandedWithTheLocalEnvironment)
     SetEnvironmentVariableW(L"TM_ENGINE_LOGS", nullptr);
 }
 
-// A remote data source without a session lists this computer's channels but
-// looks their files up on the remote share. A name starting with a backslash
-// is used as typed, which lets the share be a local folder here.
+// A remote data source looks its channels' files up on the remote share. A
+// name starting with a backslash is used as typed, which lets the share be a
+// local folder here.
 TEST_F(ScanTest, RemoteDataSourceLooksUpLogFilesOnTheAdministrativeShare)
 {
     const std::wstring share = L"\\\\?\\" + folder_.Path() + L"\\share";
@@ -249,14 +250,35 @@ TEST_F(ScanTest, RemoteDataSourceLooksUpLogFilesOnTheAdministrativeShare)
     settings_.dataSource.mode = DataSource::kRemote;
     wcscpy(settings_.dataSource.computerName, share.c_str());
     ChannelSpec spec = Named(L"Remote");
+    spec.computer = share;
     spec.logFilePath = L"C:\\Logs\\Remote.evtx";
-    Scan({spec});
+    ASSERT_TRUE(UseState(folder_, {spec}));
+    EVT_RPC_LOGIN login{};
+    login.Server = settings_.dataSource.computerName;
+    settings_.dataSource.session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
+    ASSERT_NE(settings_.dataSource.session, nullptr);
+    report_.LoadItems();
+    eventlog::EvtClose(static_cast<EVT_HANDLE>(settings_.dataSource.session));
+    settings_.dataSource.session = nullptr;
 
     const ChannelRecord& c = *report_.ChannelAt(0);
     EXPECT_EQ(std::wstring(c.remoteFilePath), share + L"\\C$\\Logs\\Remote.evtx");
     EXPECT_EQ(c.fileFound, 1);
     EXPECT_EQ(c.reachedMaxSize, 1);
     EXPECT_EQ(Cell(0, kColFullPath), L"C:\\Logs\\Remote.evtx") << "the local form is shown";
+}
+
+// Without its session the null handle would mean this computer.
+TEST_F(ScanTest, RemoteDataSourceWithoutSessionListsNothing)
+{
+    Scan({Named(L"A"), Named(L"B")});
+    ASSERT_EQ(report_.ItemCount(), 2);
+    settings_.dataSource.mode = DataSource::kRemote;
+    wcscpy(settings_.dataSource.computerName, L"FILESRV01");
+    settings_.dataSource.session = nullptr;
+    Scan({Named(L"A"), Named(L"B")});
+    for (int i = 0; i < report_.ItemCount(); ++i)
+        EXPECT_TRUE(report_.ItemAt(i)->flags & kItemVanished) << i;
 }
 
 TEST(RemoteFilePath, IsBuiltOnTheDriveShareOfTheComputer)
