@@ -1,0 +1,304 @@
+// HTML (horizontal and vertical), XML and JSON exports.
+#include <windows.h>
+#include <wchar.h>
+
+#include "report/export_escape.h"
+#include "report/report_view.h"
+#include "report/writer_formats.h"
+#include "settings/language_file.h"
+#include "util/strings.h"
+
+namespace {
+
+const wchar_t kProductWebPage[] = L"https://tallowmere.example/";
+const wchar_t kTableStart[] = L"<table border=\"1\" cellpadding=\"5\">";
+
+constexpr int kWhite = 0xFFFFFF;
+const int kCellColors[] = {kWhite};
+
+int AppendColor(StringBuffer* out, int color)
+{
+    wchar_t hex[8];
+    FormatColorHex(color, hex);
+    return out->Append(hex);
+}
+
+int AppendEscapedTitle(StringBuffer* out, const wchar_t* title)
+{
+    return AppendHtmlEscaped(out, title ? title : L"");
+}
+
+// " bgcolor=\"RRGGBB\"" for the header cells, or nothing.
+int AppendHeaderBackAttribute(StringBuffer* out, ReportView& report)
+{
+    const int color = report.HeaderBackColor();
+    if (color == -1)
+        return 1;
+    return out->Append(L" bgcolor=\"") && AppendColor(out, color) && out->Append(L"\"");
+}
+
+// WrapStyle: font and bold tags around text (and its suffix) as the style asks.
+int AppendWrapped(StringBuffer* out, const CellStyle& style, const wchar_t* text, const wchar_t* suffix)
+{
+    const bool font = style.textColor != -1 || style.fontSize > 0;
+    bool built = true;
+    if (font) {
+        built = out->Append(L"<font");
+        if (built && style.fontSize > 0) {
+            wchar_t size[24];
+            swprintf(size, 24, L" size=\"%d\"", style.fontSize);
+            built = out->Append(size);
+        }
+        if (built && style.textColor != -1)
+            built = out->Append(L" color=\"#") && AppendColor(out, style.textColor) && out->Append(L"\"");
+        built = built && out->Append(L">");
+    }
+    if (built && style.bold)
+        built = out->Append(L"<b>");
+    built = built && out->Append(text) && out->Append(suffix);
+    if (built && style.bold)
+        built = out->Append(L"</b>");
+    if (built && font)
+        built = out->Append(L"</font>");
+    return built;
+}
+
+// The cell's value as an HTML data cell shows it: escaped, passed to the
+// report's hook, "&nbsp;" after an empty text or one that starts with a
+// space, wrapped in the cell's style.
+int AppendHtmlValue(StringBuffer* out, ReportView& report, const ReportItem* item, int column,
+                    const CellStyle& style)
+{
+    StringBuffer escaped;
+    if (!escaped.Assign(L"") || !AppendHtmlEscaped(&escaped, ExportCellText(report, item, column)))
+        return 0;
+    const wchar_t* value = escaped.Value();
+    // The hook edits a work buffer in place; a text too long for one is kept
+    // whole rather than cut.
+    wchar_t* hookBuffer = report.WorkBuffer(1);
+    if (hookBuffer && escaped.Length() < report.TextBufferSize()) {
+        CopyBounded(hookBuffer, value, report.TextBufferSize());
+        report.AdjustHtmlCell(hookBuffer, item, column);
+        value = hookBuffer;
+    }
+    const bool blank = value[0] == L'\0' || value[0] == L' ';
+    return AppendWrapped(out, style, value, blank ? L"&nbsp;" : L"");
+}
+
+CellStyle StyleFor(ReportView& report, int format, int position, const ReportItem* item)
+{
+    CellStyle style = {-1, -1, -1, 0};
+    report.CellStyle(format, position, item, &style);
+    return style;
+}
+
+int AppendJsonPair(StringBuffer* out, const wchar_t* key, const wchar_t* value)
+{
+    return out->Append(L"\"") && AppendJsonEscaped(out, key) && out->Append(L"\":\"") &&
+           AppendJsonEscaped(out, value) && out->Append(L"\"");
+}
+
+void RootTagName(ReportView& report, wchar_t* tag)
+{
+    XmlTagName(report.UntranslatedTitle(), tag, kXmlTagChars);
+}
+
+} // namespace
+
+// ---- Item writers -------------------------------------------------------------
+
+int WriteHtmlRow(ReportView& report, HANDLE file, const ReportItem* item)
+{
+    StringBuffer row(kLineBufferStep);
+    bool built = row.Assign(L"<tr>");
+    for (int p = 0; built && p < report.ExportColumnCount(); ++p) {
+        const int column = report.ExportColumn(p);
+        const CellStyle style = StyleFor(report, kFormatHtmlHorizontal, p, item);
+        built = row.Append(L"<td bgcolor=#") && AppendColor(&row, style.backColor) &&
+                row.Append(report.Column(column).noWrap ? L" nowrap>" : L">") &&
+                AppendHtmlValue(&row, report, item, column, style);
+    }
+    built = built && row.Append(L"\r\n");
+    return WriteBuiltText(report, file, row, built);
+}
+
+int WriteHtmlTable(ReportView& report, HANDLE file, const ReportItem* item)
+{
+    StringBuffer headerBack;
+    if (!headerBack.Assign(L"") || !AppendHeaderBackAttribute(&headerBack, report))
+        return WriteBuiltText(report, file, headerBack, false);
+    const int headerTextColor = report.HeaderTextColor();
+
+    StringBuffer table(kLineBufferStep);
+    // Each row is built apart: appending measures the text it extends.
+    StringBuffer row;
+    bool built = table.Assign(kTableStart) && table.Append(L"\r\n");
+    for (int p = 0; built && p < report.ExportColumnCount(); ++p) {
+        const int column = report.ExportColumn(p);
+        const CellStyle style = StyleFor(report, kFormatHtmlVertical, p, item);
+        built = row.Assign(L"<tr><td") && row.Append(headerBack.Value()) && row.Append(L" nowrap><b>");
+        if (built && headerTextColor != -1)
+            built = row.Append(L"<font color=\"") && AppendColor(&row, headerTextColor) && row.Append(L"\">");
+        built = built && AppendEscapedTitle(&row, report.Column(column).titleText);
+        if (built && headerTextColor != -1)
+            built = row.Append(L"</font>");
+        built = built && row.Append(L"</b><td bgcolor=#") && AppendColor(&row, style.backColor) &&
+                row.Append(report.Column(column).noWrap ? L" nowrap>" : L">") &&
+                AppendHtmlValue(&row, report, item, column, style) && row.Append(L"\r\n") &&
+                table.Append(row.Value(), row.Length());
+    }
+    built = built && table.Append(L"</table><p>\r\n");
+    return WriteBuiltText(report, file, table, built);
+}
+
+int WriteXmlItem(ReportView& report, HANDLE file, const ReportItem* item)
+{
+    // Character references keep a single-byte file lossless and true to the
+    // ISO-8859-1 its declaration names.
+    const bool asciiOnly = !report.WideOutput();
+    StringBuffer text(kLineBufferStep);
+    bool built = text.Assign(L"<item>\r\n");
+    wchar_t tag[kXmlTagChars];
+    for (int p = 0; built && p < report.ExportColumnCount(); ++p) {
+        const int column = report.ExportColumn(p);
+        XmlTagName(report.Column(column).untranslatedTitle, tag, kXmlTagChars);
+        built = text.Append(L"<") && text.Append(tag) && text.Append(L">") &&
+                AppendXmlEscaped(&text, ExportCellText(report, item, column), asciiOnly) &&
+                text.Append(L"</") && text.Append(tag) && text.Append(L">\r\n");
+    }
+    built = built && text.Append(L"</item>\r\n");
+    return WriteBuiltText(report, file, text, built);
+}
+
+int WriteJsonItem(ReportView& report, HANDLE file, const ReportItem* item, bool firstObject)
+{
+    StringBuffer text(kLineBufferStep);
+    bool built = text.Assign(firstObject ? L"\r\n{\r\n" : L",\r\n{\r\n");
+    for (int p = 0; built && p < report.ExportColumnCount(); ++p) {
+        const int column = report.ExportColumn(p);
+        if (p > 0)
+            built = text.Append(L",\r\n");
+        built = built && AppendJsonPair(&text, report.Column(column).titleText, ExportCellText(report, item, column));
+    }
+    built = built && text.Append(L"\r\n}\r\n");
+    return WriteBuiltText(report, file, text, built);
+}
+
+// ---- ReportView: the markup operations ------------------------------------------
+
+int ReportView::HeaderBackColor()
+{
+    return 0xE0E0E0;
+}
+
+int ReportView::HeaderTextColor()
+{
+    return -1;
+}
+
+const int* ReportView::CellColorTable(int format)
+{
+    return kCellColors;
+}
+
+int ReportView::CellColorCount(int format)
+{
+    return static_cast<int>(sizeof(kCellColors) / sizeof(kCellColors[0]));
+}
+
+void ReportView::CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style)
+{
+    const int* colors = CellColorTable(format);
+    style->backColor = (colors && CellColorCount(format) > 0) ? colors[0] : kWhite;
+    style->textColor = -1;
+    style->fontSize = -1;
+}
+
+void ReportView::AdjustHtmlCell(wchar_t* text, const ReportItem* item, int column)
+{
+}
+
+int ReportView::WriteHtmlHeader(HANDLE file, int format)
+{
+    StringBuffer text(kLineBufferStep);
+    bool built = text.Assign(L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n<html><head>");
+    const wchar_t* charset = TranslationCharset();
+    if (built && charset && charset[0]) {
+        built = text.Append(L"<meta http-equiv='content-type' content='text/html;charset=") &&
+                AppendEscapedTitle(&text, charset) && text.Append(L"'>");
+    }
+    built = built && text.Append(L"<title>") && AppendEscapedTitle(&text, Title()) &&
+            text.Append(L"</title></head>\r\n<body>\r\n");
+    if (built && IsRightToLeft())
+        built = text.Append(L"<table dir=\"rtl\"><tr><td>\r\n");
+    built = built && text.Append(L" <h3>") && AppendEscapedTitle(&text, Title()) && text.Append(L"</h3>\r\n");
+
+    built = built && text.Append(L"<br><h4>") && AppendEscapedTitle(&text, CreatedByText()) &&
+            text.Append(L" <a href=\"") && text.Append(kProductWebPage) && text.Append(L"\" target=\"newwin\">") &&
+            AppendEscapedTitle(&text, ProductName()) && text.Append(L"</a></h4><p>");
+
+    if (built && format == kFormatHtmlHorizontal) {
+        const int headerTextColor = HeaderTextColor();
+        built = text.Append(kTableStart) && text.Append(L"<tr") && AppendHeaderBackAttribute(&text, *this) &&
+                text.Append(L">\r\n");
+        for (int p = 0; built && p < ExportColumnCount(); ++p) {
+            const ColumnDef& column = Column(ExportColumn(p));
+            built = text.Append(L"<th");
+            if (built && column.htmlWidth[0])
+                built = text.Append(L" width=\"") && text.Append(column.htmlWidth) && text.Append(L"\"");
+            built = built && text.Append(L">");
+            if (built && headerTextColor != -1)
+                built = text.Append(L"<font color=\"") && AppendColor(&text, headerTextColor) && text.Append(L"\">");
+            built = built && AppendEscapedTitle(&text, column.titleText);
+            if (built && headerTextColor != -1)
+                built = text.Append(L"</font>");
+            built = built && text.Append(L"\r\n");
+        }
+    }
+    return WriteBuiltText(*this, file, text, built);
+}
+
+int ReportView::WriteHtmlFooter(HANDLE file, int format)
+{
+    StringBuffer text;
+    bool built = text.Assign(format == kFormatHtmlHorizontal ? L"</table>\r\n" : L"");
+    if (built && IsRightToLeft())
+        built = text.Append(L"</table>");
+    built = built && text.Append(L"\r\n</body></html>");
+    return WriteBuiltText(*this, file, text, built);
+}
+
+int ReportView::WriteXmlHeader(HANDLE file)
+{
+    wchar_t tag[kXmlTagChars];
+    RootTagName(*this, tag);
+    StringBuffer text;
+    const bool built = text.Assign(WideOutput() ? L"<?xml version=\"1.0\" ?>\r\n"
+                                                : L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n") &&
+                       text.Append(L"<") && text.Append(tag) && text.Append(L">\r\n");
+    return WriteBuiltText(*this, file, text, built);
+}
+
+int ReportView::WriteXmlFooter(HANDLE file)
+{
+    wchar_t tag[kXmlTagChars];
+    RootTagName(*this, tag);
+    StringBuffer text;
+    const bool built = text.Assign(L"</") && text.Append(tag) && text.Append(L">\r\n");
+    return WriteBuiltText(*this, file, text, built);
+}
+
+int ReportView::WriteJsonHeader(HANDLE file, int format)
+{
+    if (format != kFormatJson)
+        return 1;
+    jsonObjectWritten_ = false;
+    return WriteText(file, L"[\r\n");
+}
+
+int ReportView::WriteJsonFooter(HANDLE file, int format)
+{
+    if (format != kFormatJson)
+        return 1;
+    return WriteText(file, L"\r\n]\r\n");
+}
