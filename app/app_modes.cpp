@@ -3,19 +3,26 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/export_mode.h"
+#include "app/main_window.h"
+#include "app/message_loop.h"
+#include "resources/resource.h"
+#include "settings/language_file.h"
 
 bool RunCommandLineExport(const CommandLine& commandLine, int* exitCode)
 {
-    *exitCode = kExitOk;
-    return false;
+    return ExportFromCommandLine(commandLine, exitCode);
 }
 
 int RunProgram(CommandLine& commandLine, const wchar_t* commandLineText, int showCommand)
 {
     commandLine.Parse(commandLineText);
 
-    if (commandLine.Find(L"/savelangfile") >= 0)
+    if (commandLine.Find(L"/savelangfile") >= 0) {
+        WriteLanguageTemplate();
         return kExitOk;
+    }
+    LoadLanguageFile();
 
     if (commandLine.Find(L"/deleteregkey") >= 0)
         return kExitOk;
@@ -25,5 +32,13 @@ int RunProgram(CommandLine& commandLine, const wchar_t* commandLineText, int sho
         if (RunCommandLineExport(commandLine, &exitCode))
             return exitCode;
     }
+
+    MainWindow window(commandLine);
+    if (!window.CreateMainWindow())
+        return kExitFailure;
+    ShowWindow(window.Handle(), window.FirstShowCommand());
+    UpdateWindow(window.Handle());
+    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
+    RunMessageLoop(window, accelerators);
     return kExitOk;
 }

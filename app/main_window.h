@@ -1,0 +1,186 @@
+// The program's one top-level window: toolbar, quick-filter pane, channel
+// list and status bar, the menus and every command.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+#include <stdint.h>
+
+#undef FindText
+
+#include "app/quick_filter_pane.h"
+#include "app/tray_icon.h"
+#include "channels/channel_report.h"
+#include "report/properties_window.h"
+#include "settings/app_settings.h"
+#include "ui/window_base.h"
+#include "util/handles.h"
+
+class CommandLine;
+
+// Private messages of the main window.
+constexpr UINT MsgSelectionChanged = WM_USER + 2;     // 1026, posted
+constexpr UINT MsgLoadChannels = WM_USER + 21;        // 1045, posted
+constexpr UINT MsgRefresh = WM_USER + 22;             // 1046, posted
+constexpr UINT MsgTrayNotify = WM_USER + 30;          // 1054
+constexpr UINT MsgFocusList = WM_USER + 40;           // 1064, posted
+constexpr UINT MsgQuickFilterChanged = WM_USER + 105; // 1129, sent by the pane
+
+// Right edges of the two status-bar parts; part 1 is the link.
+constexpr int kStatusPartEdges[2] = {300, 1024};
+
+constexpr int kToolbarButtonCount = 10;
+
+class MainWindow : public WindowBase {
+public:
+    explicit MainWindow(const CommandLine& commandLine);
+    ~MainWindow() override;
+
+    // ---- Window procedure and handlers ----------------------------------------
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
+    void OnSize() override;
+    void OnCreate() override;
+
+    // ---- Operations -----------------------------------------------------------
+
+    // Registers the window class and creates the window (not yet shown).
+    bool CreateMainWindow();
+    // The show command for the first ShowWindow: maximised when the stored
+    // placement says so.
+    int FirstShowCommand();
+
+    void UpdateStatusBar();
+    // Enables and checks the items of popup, or of the menu bar when null.
+    void UpdateMenuState(HMENU popup);
+    // Scan, then the rows: changed rows in place, new rows at the end.
+    void Reload();
+    void ApplyListStyles();
+    void ApplyListFont();
+    void LayoutChildren();
+    void ShowContextMenu();
+    // Quick filter pass and list rebuild without re-sorting.
+    void ApplyFilterAndRefresh();
+    // MsgLoadChannels: the title for the data source, then a full reload.
+    void SetTitleAndLoad();
+    void OpenSession();
+    void CloseSession();
+
+    // ---- State for the message loop and for tests ---------------------------
+
+    HWND FindDialogWindow() const { return findDialog_; }
+    HWND PaneWindow() const { return pane_.Handle(); }
+    HWND StatusBar() const { return statusBar_; }
+    HWND Toolbar() const { return toolbar_; }
+    HWND ListView() const { return channelList_.ListView(); }
+    HMENU MainMenu() const { return mainMenu_; }
+    HMENU ContextMenu() const { return contextMenu_.Get(); }
+    HMENU TrayMenu() const { return trayMenu_; }
+    HIMAGELIST DisabledImages() const { return disabledImages_; }
+    ChannelReport& ChannelList() { return channelList_; }
+    AppSettings& Settings() { return settings_; }
+    QuickFilterPane& Pane() { return pane_; }
+    const wchar_t* ReportFilePath() const { return reportFilePath_; }
+    const wchar_t* LinkCaption() const { return linkCaption_; }
+    bool NoSaveLoad() const { return noSaveLoad_; }
+    UINT FindMessage() const { return findMessage_; }
+    DWORD LastActionError() const { return lastActionError_; }
+
+private:
+    class SettingsBridge : public SettingsHooks {
+    public:
+        explicit SettingsBridge(MainWindow& owner) : owner_(owner) {}
+        int MainPlacement(WINDOWPLACEMENT* placement) override;
+        void SetMainPlacement(const WINDOWPLACEMENT& placement) override;
+        void LoadSaveColumns(ConfigStore& store) override;
+        int PropertiesPlacement(WINDOWPLACEMENT* placement) override;
+        void SetPropertiesPlacement(const WINDOWPLACEMENT& placement) override;
+
+    private:
+        MainWindow& owner_;
+    };
+
+    // Start-up pieces, in the order OnCreate runs them.
+    void CreateStatusBar();
+    void CreateToolbar();
+    void CreateListView();
+    void CreateQuickFilterPane();
+    void ComputeReportFilePath();
+
+    // Settings file; nothing when "/nosaveload" was given.
+    void LoadSaveSettings(bool save);
+
+    // Messages.
+    void OnDrawItem(const DRAWITEMSTRUCT* item);
+    void OnFindMessage(FINDREPLACEW* findInfo);
+    void OnListNotify(NMHDR* header);
+    void OpenLink();
+
+    // Commands (main_commands.cpp).
+    void ToggleSetting(int* setting);
+    void RunChannelActionOnSelection(int command);
+    void ClearSelectedChannels();
+    void ToggleQuickFilter();
+    void ToggleViewFilter(int* setting);
+    void ChooseColumnsCommand();
+    void SelectFontCommand();
+    void UseDefaultFontCommand();
+
+    // Work of commands whose dialogs, writers and notification-area icon
+    // live in their own files.
+    void ApplyChannelAction(int command, ChannelRecord* item);
+    void SetMaximumFileSizeCommand();
+    void ChooseDataSourceCommand();
+    void SaveSelectedItems();
+    void CopySelectedItems();
+    void ShowHtmlReport(bool selectedOnly);
+    void ShowProperties();
+    void OpenFindDialog();
+    void FindNext(FINDREPLACEW* findInfo);
+    bool RunColumnSettingsDialog();
+    void ShowAboutBox();
+    void UpdateTrayIcon();
+    void OnTrayNotify(LPARAM mouseMessage);
+
+    HWND statusBar_ = nullptr;
+    HWND toolbar_ = nullptr;
+    HMENU mainMenu_ = nullptr;  // destroyed with the window
+    bool layoutReady_ = false;
+    MenuHandle contextMenu_;
+    bool noSaveLoad_ = false;
+    bool selectionUpdatePending_ = false;
+    wchar_t reportFilePath_[MAX_PATH];
+    wchar_t linkCaption_[256];
+    FontHandle linkFont_;
+    AppSettings settings_;
+    ChannelReport channelList_;
+    UINT findMessage_ = 0;
+    DWORD lastActionError_ = 0;
+    uint64_t newMaxSize_ = 0;
+    FontHandle listFont_;
+    MenuHandle trayMenuHolder_;
+    HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
+    HICON smallIcon_ = nullptr; // shared
+    QuickFilterPane pane_;
+    const CommandLine& commandLine_;
+
+    BitmapHandle toolbarBitmap_;
+    HIMAGELIST disabledImages_ = nullptr;
+    HWND findDialog_ = nullptr;
+    bool settingsLoaded_ = false;
+    bool shutDown_ = false;
+    SettingsBridge settingsBridge_;
+
+    // Properties window (app/view_commands.cpp): one instance, reused for every opening.
+    PropertiesWindow properties_;
+
+    // Notification-area icon (app/tray_about_commands.cpp); removed when the
+    // object goes.
+    TrayIconHolder tray_;
+
+public:
+    TrayIconHolder& Tray() { return tray_; }
+};

@@ -1,0 +1,78 @@
+// The decisions of the main window that need no window: status-bar text,
+// title rule, report file path, child layout, toolbar image colours and the
+// quick filter's pause rule.
+#pragma once
+
+#include <windows.h>
+
+struct DataSource;
+
+// The product name: window class, title and message-box caption.
+extern const wchar_t kProductName[];
+
+// Characters of each status-bar string (255 plus the terminator).
+constexpr int kStatusTextChars = 256;
+
+// "%d item(s)" filled with rows, followed by ", %d Selected" when at least
+// one row is selected. Each piece is cut at 255 characters; out holds
+// 2 * 255 + 1 characters (kStatusBarChars).
+constexpr int kStatusBarChars = 2 * (kStatusTextChars - 1) + 1;
+void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat, int rows, int selected,
+                      wchar_t* out);
+
+// Whether a new window title may replace the current one: it must begin
+// with the product name, A-Z folded.
+bool IsAcceptedTitle(const wchar_t* text);
+
+// Characters of the window title (1023 plus the terminator).
+constexpr int kTitleChars = 1024;
+
+// The product name, or "%s - %s" with the remote computer's name.
+void ComposeWindowTitle(const DataSource& source, wchar_t* out, int size = kTitleChars);
+
+// The HTML report file in folder: folder, a backslash unless it ends with
+// one, "report.html". Empty when folder + "report.html" + 1 reaches
+// MAX_PATH characters. out holds MAX_PATH characters.
+void ComposeReportFilePath(const wchar_t* folder, wchar_t* out);
+
+// The report file beside the program, or in the temporary-files folder when
+// the program's folder is read-only or cannot be examined.
+void ReportFilePathFor(const wchar_t* programFolder, wchar_t* out);
+
+// Where the four children of the main window go, for a client area of
+// width x height.
+struct ChildLayout {
+    RECT toolbar;    // left, top, width, height
+    RECT pane;
+    RECT list;
+    SIZE statusBar;  // resized only, never moved
+};
+
+// toolbarHeight and statusHeight are window heights, paneHeight the pane's
+// height (0 while the quick filter is off).
+ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight);
+
+// Height of the quick-filter pane: the bottom of its group box + 6, or 220
+// when there is no pane; 0 while the quick filter is off.
+int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom);
+
+// The grey of a disabled toolbar pixel: 128 + (r + g + b) / 8 rounded
+// half up.
+BYTE DisabledGrey(BYTE red, BYTE green, BYTE blue);
+
+// Recolours the toolbar strip in place: pixels of the top-left pixel's
+// colour become face (0x00BBGGRR); with disabled, every other pixel becomes
+// DisabledGrey. Pixels are 24-bit BGR rows of stride bytes; bottomUp says
+// that the first row in memory is the bottom row of the picture.
+void RecolorToolbarPixels(BYTE* pixels, int width, int height, int stride, bool bottomUp, COLORREF face,
+                          bool disabled);
+
+// The quick filter waits for a pause in typing longer than this.
+constexpr DWORD kQuickFilterPauseMs = 500;
+constexpr UINT kQuickFilterTimerMs = 100;
+
+// Whether a pending change is due at tick now; ticks wrap.
+inline bool IsQuickFilterDue(bool pending, DWORD lastChange, DWORD now)
+{
+    return pending && static_cast<DWORD>(now - lastChange) > kQuickFilterPauseMs;
+}

@@ -1,0 +1,18 @@
+// The dialog that asks for the maximum log size of the selected channels.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "ui/dialog_base.h"
+
+class MaxSizeDialog : public StandardDialog {
+public:
+    MaxSizeDialog();
+
+    void ExchangeData(bool toControls) override;
+    INT_PTR OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam) override;
+    INT_PTR OnInitDialog() override;
+
+    int32_t kilobytes = 0;
+};

@@ -1,0 +1,29 @@
+// Which commands are enabled and which options are checked, decided from
+// the selection, the row count and the settings, and applied to the menus
+// and the toolbar.
+#pragma once
+
+#include <windows.h>
+
+class AppSettings;
+
+struct CommandSwitch {
+    int command;
+    bool on;
+};
+
+struct MenuState {
+    static constexpr int kEnableCount = 11;
+    static constexpr int kCheckCount = 8;
+
+    CommandSwitch enable[kEnableCount];  // menu items and toolbar buttons that grey
+    CommandSwitch check[kCheckCount];    // option check marks of the menu bar
+    int encodingCommand;                 // the marked item of the Save File Encoding group
+};
+
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings);
+
+// Enables and greys the items of popup (the menu bar's popups when popup is
+// null) and the toolbar's buttons; sets the check marks and the encoding
+// radio mark on the menu bar. Items a menu does not hold are left alone.
+void ApplyMenuState(const MenuState& state, HMENU menuBar, HMENU popup, HWND toolbar);

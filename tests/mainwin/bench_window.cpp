@@ -1,0 +1,171 @@
+// Driver of tools/bench-window: times the real main window on the channels
+// of the state file the stand-in service was given (EVTSIM_STATE).
+//   bench_window [repeats]
+// Prints one line: items=N startup_ms=... fill_ms=... first_scan_ms=... scan_ms=... refresh_ms=...
+// rowsync_ms=... cells_ms=... filter_ms=... unfilter_ms=... sort_number_ms=...
+// sort_text_ms=...
+// (each a median of the repeats, startup a single run).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/message_loop.h"
+#include "channels/channel_report.h"
+#include "resources/resource.h"
+#include "ui/common_controls.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void Pump(MainWindow& window, HACCEL accelerators)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void ClickColumn(MainWindow& window, int column)
+{
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = window.ListView();
+    click.hdr.idFrom = IDC_CHANNEL_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(window.Handle(), WM_NOTIFY, IDC_CHANNEL_LIST, reinterpret_cast<LPARAM>(&click));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int repeats = argc > 1 ? _wtoi(argv[1]) : 5;
+    InitCommonControlClasses();
+
+    // The scan on its own, without a window: the floor of a refresh.
+    std::vector<double> scans;
+    double firstScan = 0;
+    {
+        AppSettings settings;
+        ChannelReport report;
+        report.Init(nullptr, 0);
+        const double first = Now();
+        report.LoadItems();
+        firstScan = Now() - first;
+        for (int i = 0; i < repeats; ++i) {
+            const double start = Now();
+            report.LoadItems();
+            scans.push_back(Now() - start);
+        }
+    }
+
+    CommandLine commandLine;
+    commandLine.Parse(L"/nosaveload");
+    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
+    MainWindow window(commandLine);
+    const double start = Now();
+    window.CreateMainWindow();
+    ShowWindow(window.Handle(), SW_SHOW);
+    UpdateWindow(window.Handle());
+    Pump(window, accelerators);
+    const double startup = Now() - start;
+    const int items = window.ChannelList().RowCount();
+
+    std::vector<double> refreshes, rowSyncs, cells, filters, unfilters, numberSorts, textSorts;
+    ChannelReport& list = window.ChannelList();
+
+    // What the first load adds to its scan: every row inserted, then sorted.
+    double fill = 0;
+    {
+        list.SetRedraw(false);
+        list.ClearItems();
+        list.DeleteAllRows();
+        list.LoadItems();
+        const double t = Now();
+        list.Refresh(true);
+        fill = Now() - t;
+        list.SetRedraw(true);
+        Pump(window, accelerators);
+    }
+    AppSettings& settings = window.Settings();
+    settings.useQuickFilter = 1;
+    for (int i = 0; i < repeats; ++i) {
+        double t = Now();
+        SendMessageW(window.Handle(), WM_COMMAND, IDM_REFRESH, 0);
+        Pump(window, accelerators);
+        refreshes.push_back(Now() - t);
+
+        // The two halves of a refresh besides the scan: bringing the rows in
+        // line, and the cell texts that step has to compute.
+        t = Now();
+        list.Refresh(false);
+        rowSyncs.push_back(Now() - t);
+
+        t = Now();
+        wchar_t buffer[kReportTextChars];
+        for (int item = 0; item < list.ItemCount(); ++item)
+            for (int column = 0; column < list.ColumnCount(); ++column)
+                list.ItemAt(item)->CellText(column, buffer);
+        cells.push_back(Now() - t);
+
+        wcscpy(settings.quickFilter.text, L"Operational");
+        t = Now();
+        window.ApplyFilterAndRefresh();
+        Pump(window, accelerators);
+        filters.push_back(Now() - t);
+
+        settings.quickFilter.text[0] = L'\0';
+        t = Now();
+        window.ApplyFilterAndRefresh();
+        Pump(window, accelerators);
+        unfilters.push_back(Now() - t);
+
+        t = Now();
+        ClickColumn(window, kColEventsCount);
+        Pump(window, accelerators);
+        numberSorts.push_back(Now() - t);
+
+        t = Now();
+        ClickColumn(window, kColPublisher);
+        Pump(window, accelerators);
+        textSorts.push_back(Now() - t);
+    }
+    DestroyWindow(window.Handle());
+    Pump(window, accelerators);
+
+    fprintf(stderr,
+            "items=%d startup_ms=%.1f fill_ms=%.1f first_scan_ms=%.1f scan_ms=%.1f refresh_ms=%.1f rowsync_ms=%.1f cells_ms=%.1f filter_ms=%.1f "
+            "unfilter_ms=%.1f sort_number_ms=%.1f sort_text_ms=%.1f\n",
+            items, startup, fill, firstScan, Median(scans), Median(refreshes), Median(rowSyncs), Median(cells), Median(filters),
+            Median(unfilters),
+            Median(numberSorts), Median(textSorts));
+    return 0;
+}

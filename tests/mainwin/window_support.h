@@ -1,0 +1,83 @@
+// Helpers of the main-window tests: the real window in this process, driven
+// through the program's own message routing, and read back through its
+// controls and menus.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+
+class WindowHarness {
+public:
+    // Creates and (unless show is false) shows the main window for the
+    // command-line text; the posted first load runs at the first Pump.
+    explicit WindowHarness(const wchar_t* commandLineText = L"", bool show = true);
+    ~WindowHarness();
+    WindowHarness(const WindowHarness&) = delete;
+    WindowHarness& operator=(const WindowHarness&) = delete;
+
+    MainWindow& Window() { return *window_; }
+    HWND Handle() const { return window_->Handle(); }
+    HWND List() const { return window_->ListView(); }
+
+    // Handles every waiting message the way the program's loop does.
+    void Pump();
+    // Pumps until the display has been quiet for a moment.
+    void Settle();
+    // A menu or toolbar command (code 0), or another notification code.
+    void Command(int command, int notifyCode = 0);
+    // A key press at the focused window with Ctrl and Shift as given.
+    void Key(UINT virtualKey, bool control = false, bool shift = false);
+    // Destroys the window (settings are saved) and drains the quit message.
+    void Close();
+
+    int Rows() const;
+    std::vector<std::wstring> Column(int column) const;
+    std::wstring Cell(int row, int column) const;
+    std::wstring StatusText(int part = 0) const;
+    void Select(const std::vector<int>& rows);
+
+    bool MenuEnabled(int command) const;
+    bool MenuChecked(int command) const;
+    bool ButtonEnabled(int command) const;
+
+private:
+    CommandLine commandLine_;
+    std::unique_ptr<MainWindow> window_;
+    HACCEL accelerators_ = nullptr;
+};
+
+// Item states of a menu for a command.
+bool IsItemGrey(HMENU menu, int command);
+bool IsItemChecked(HMENU menu, int command);
+
+// The settings file beside the test program.
+std::wstring SettingsPath();
+void RemoveSettingsFile();
+bool SettingsFileExists();
+void WriteSetting(const wchar_t* key, const wchar_t* value);
+std::wstring ReadSetting(const wchar_t* key);
+// The file's raw text (UTF-16 with a mark, or 8-bit).
+std::wstring SettingsFileText();
+
+// Closes the message boxes and dialogs of this process from a thread of its
+// own, pressing the given button, and remembers their texts.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(int button);
+    ~BoxWatcher();
+    std::vector<std::wstring> Texts();
+
+private:
+    static DWORD WINAPI Run(void* self);
+    HANDLE thread_ = nullptr;
+    HANDLE stop_ = nullptr;
+    CRITICAL_SECTION lock_;
+    std::vector<std::wstring> texts_;
+    int button_;
+};
