@@ -1,0 +1,134 @@
+#include "channels/channel_actions.h"
+
+#include "channels/event_log_api.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The code a failed call left. A call that fails without leaving one (an
+// entry point missing from the library) must still count as a failure.
+DWORD FailureCode()
+{
+    const DWORD code = GetLastError();
+    return code != 0 ? code : ERROR_PROC_NOT_FOUND;
+}
+
+ConfigWrite BooleanWrite(EVT_CHANNEL_CONFIG_PROPERTY_ID property, bool on)
+{
+    ConfigWrite write = {};
+    write.property = property;
+    write.value.Type = EvtVarTypeBoolean;
+    write.value.BooleanVal = on ? TRUE : FALSE;
+    return write;
+}
+
+ConfigWrite UInt64Write(EVT_CHANNEL_CONFIG_PROPERTY_ID property, uint64_t value)
+{
+    ConfigWrite write = {};
+    write.property = property;
+    write.value.Type = EvtVarTypeUInt64;
+    write.value.UInt64Val = value;
+    return write;
+}
+
+}  // namespace
+
+DWORD WriteChannelConfig(EVT_HANDLE session, const wchar_t* channelPath, const ConfigWrite* writes, int count)
+{
+    SetLastError(0);
+    EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, channelPath, 0);
+    if (!config)
+        return FailureCode();
+
+    DWORD result = 0;
+    for (int i = 0; i < count && result == 0; ++i) {
+        // The service takes the record as non-const; each write gets its own copy.
+        EVT_VARIANT value = writes[i].value;
+        SetLastError(0);
+        if (!eventlog::EvtSetChannelConfigProperty(config, writes[i].property, 0, &value))
+            result = FailureCode();
+    }
+    if (result == 0) {
+        SetLastError(0);
+        if (!eventlog::EvtSaveChannelConfig(config, 0))
+            result = FailureCode();
+    }
+    eventlog::EvtClose(config);
+    return result;
+}
+
+int RetentionModeWrites(int mode, ConfigWrite* writes)
+{
+    // Mode: auto-backup, retention.
+    static const bool kModes[3][2] = {{false, false}, {true, true}, {false, true}};
+    if (mode < 0 || mode > 2)
+        return 0;
+    writes[0] = BooleanWrite(EvtChannelLoggingConfigAutoBackup, kModes[mode][0]);
+    writes[1] = BooleanWrite(EvtChannelLoggingConfigRetention, kModes[mode][1]);
+    return 2;
+}
+
+DWORD SetChannelEnabled(EVT_HANDLE session, const wchar_t* channelPath, bool enabled)
+{
+    const ConfigWrite write = BooleanWrite(EvtChannelConfigEnabled, enabled);
+    return WriteChannelConfig(session, channelPath, &write, 1);
+}
+
+DWORD SetChannelMaxSize(EVT_HANDLE session, const wchar_t* channelPath, uint64_t bytes)
+{
+    const ConfigWrite write = UInt64Write(EvtChannelLoggingConfigMaxSize, bytes);
+    return WriteChannelConfig(session, channelPath, &write, 1);
+}
+
+DWORD SetChannelRetentionMode(EVT_HANDLE session, const wchar_t* channelPath, int mode)
+{
+    ConfigWrite writes[kMaxConfigWrites];
+    const int count = RetentionModeWrites(mode, writes);
+    if (count == 0)
+        return ERROR_INVALID_PARAMETER;
+    return WriteChannelConfig(session, channelPath, writes, count);
+}
+
+DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath)
+{
+    SetLastError(0);
+    if (!eventlog::EvtClearLog(session, channelPath, nullptr, 0))
+        return FailureCode();
+    return 0;
+}
+
+bool IsChannelActionCommand(int command)
+{
+    switch (command) {
+    case IDM_ENABLE_CHANNELS:
+    case IDM_DISABLE_CHANNELS:
+    case IDM_CLEAR_CHANNELS:
+    case IDM_SET_MAX_FILE_SIZE:
+    case IDM_RETENTION_OVERWRITE:
+    case IDM_RETENTION_ARCHIVE:
+    case IDM_RETENTION_DO_NOT_OVERWRITE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+DWORD RunChannelAction(int command, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize)
+{
+    switch (command) {
+    case IDM_ENABLE_CHANNELS:
+        return SetChannelEnabled(session, channelPath, true);
+    case IDM_DISABLE_CHANNELS:
+        return SetChannelEnabled(session, channelPath, false);
+    case IDM_CLEAR_CHANNELS:
+        return ClearChannel(session, channelPath);
+    case IDM_SET_MAX_FILE_SIZE:
+        return SetChannelMaxSize(session, channelPath, newMaxSize);
+    case IDM_RETENTION_OVERWRITE:
+    case IDM_RETENTION_ARCHIVE:
+    case IDM_RETENTION_DO_NOT_OVERWRITE:
+        return SetChannelRetentionMode(session, channelPath, command - IDM_RETENTION_FIRST);
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,60 @@
+// The changes the user makes to one channel: enable, disable, maximum size,
+// retention/backup mode and clear, written through the Event Log service.
+// Each returns 0 or the Win32 error code of the call that failed.
+#pragma once
+
+#include <windows.h>
+#include <winevt.h>
+#include <stdint.h>
+
+// One property write of a configuration change.
+struct ConfigWrite {
+    EVT_CHANNEL_CONFIG_PROPERTY_ID property;
+    EVT_VARIANT value;
+};
+
+// No change writes more properties than this.
+constexpr int kMaxConfigWrites = 2;
+
+// Opens the channel's configuration, writes the properties in the given
+// order, stops at the first write that fails, saves only when every write
+// succeeded, and closes the configuration again.
+DWORD WriteChannelConfig(EVT_HANDLE session, const wchar_t* channelPath, const ConfigWrite* writes, int count);
+
+// The writes of retention/backup mode 0 (overwrite), 1 (archive) or
+// 2 (do not overwrite): auto-backup first, then retention. Returns how many
+// were filled into writes (kMaxConfigWrites of room); 0 for another mode.
+int RetentionModeWrites(int mode, ConfigWrite* writes);
+
+DWORD SetChannelEnabled(EVT_HANDLE session, const wchar_t* channelPath, bool enabled);
+DWORD SetChannelMaxSize(EVT_HANDLE session, const wchar_t* channelPath, uint64_t bytes);
+DWORD SetChannelRetentionMode(EVT_HANDLE session, const wchar_t* channelPath, int mode);
+// Deletes the channel's events without keeping a copy.
+DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath);
+
+// The action of a menu command for one channel: enable, disable, clear, set
+// the maximum size to newMaxSize, or one of the retention/backup modes.
+// Other commands do nothing and return 0.
+bool IsChannelActionCommand(int command);
+DWORD RunChannelAction(int command, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize);
+
+// The size Set Maximum File Size proposes before any channel is looked at.
+constexpr uint64_t kLeastProposedMaxSize = 1052672;  // 1028 KB
+
+// The proposal after one more selected channel: the larger of the two.
+inline uint64_t RaiseProposedMaxSize(uint64_t proposed, uint64_t channelMaxSize)
+{
+    return channelMaxSize > proposed ? channelMaxSize : proposed;
+}
+
+// Whole kilobytes of a size in bytes, as the size dialog shows them.
+inline int32_t KilobytesForDialog(uint64_t bytes)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes >> 10));
+}
+
+// Bytes of a kilobyte count from the size dialog.
+inline uint64_t BytesFromKilobytes(int32_t kilobytes)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(kilobytes)) * 1024u;
+}

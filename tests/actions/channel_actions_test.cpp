@@ -1,0 +1,312 @@
+// The channel actions straight against the stand-in Event Log service: what
+// each one writes, in which order, and what a refusal leaves behind.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winevt.h>
+
+#include <string>
+#include <vector>
+
+#include "action_support.h"
+#include "channels/channel_actions.h"
+#include "channels/event_log_api.h"
+#include "resources/resource.h"
+
+namespace {
+
+// Error codes of the service that the program only passes on.
+constexpr DWORD kOverEnabledDirectChannel = 15022;
+constexpr DWORD kChannelNotFound = 15007;
+constexpr DWORD kServerUnavailable = 1722;
+
+StateRow Channel(const std::string& name, StateRow extra = {})
+{
+    StateRow row = {{"name", name},     {"enabled", "1"},    {"type", "1"},      {"retention", "0"},
+                    {"autoBackup", "0"}, {"maxSize", "1052672"}, {"records", "10"}, {"oldest", "1"}};
+    for (const auto& field : extra)
+        row[field.first] = field.second;
+    return row;
+}
+
+std::string Field(const std::string& name, const std::string& column, const std::string& computer = "")
+{
+    const StateRow row = StateRowOf(name, computer);
+    const auto found = row.find(column);
+    return found == row.end() ? std::string("<missing>") : found->second;
+}
+
+class ChannelActionsTest : public ::testing::Test {
+protected:
+    ChannelActionsTest() : folder_(L"actions") {}
+    void Use(const std::vector<StateRow>& rows) { ASSERT_TRUE(UseStateRows(folder_, rows)); }
+
+    ActionFolder folder_;
+};
+
+// ---- What each command writes ---------------------------------------------------
+
+struct CommandCase {
+    int command;
+    uint64_t newMaxSize;
+    StateRow before;
+    StateRow after;
+};
+
+TEST_F(ChannelActionsTest, EachCommandWritesItsValuesAndSaves)
+{
+    const CommandCase cases[] = {
+        {IDM_ENABLE_CHANNELS, 0, {{"enabled", "0"}}, {{"enabled", "1"}}},
+        {IDM_DISABLE_CHANNELS, 0, {{"enabled", "1"}}, {{"enabled", "0"}}},
+        {IDM_SET_MAX_FILE_SIZE, 4194304, {{"maxSize", "1052672"}}, {{"maxSize", "4194304"}}},
+        {IDM_SET_MAX_FILE_SIZE, 5368709120ull, {{"maxSize", "1052672"}}, {{"maxSize", "5368709120"}}},
+        {IDM_RETENTION_OVERWRITE, 0, {{"autoBackup", "1"}, {"retention", "1"}}, {{"autoBackup", "0"}, {"retention", "0"}}},
+        {IDM_RETENTION_ARCHIVE, 0, {{"autoBackup", "0"}, {"retention", "0"}}, {{"autoBackup", "1"}, {"retention", "1"}}},
+        {IDM_RETENTION_DO_NOT_OVERWRITE, 0, {{"autoBackup", "1"}, {"retention", "0"}},
+         {{"autoBackup", "0"}, {"retention", "1"}}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        Use({Channel("Other"), Channel("Target", c.before)});
+        EXPECT_EQ(RunChannelAction(c.command, nullptr, L"Target", c.newMaxSize), 0u);
+        for (const auto& field : c.after)
+            EXPECT_EQ(Field("Target", field.first), field.second) << field.first;
+        EXPECT_EQ(Field("Other", "enabled"), "1");
+        EXPECT_EQ(Field("Other", "maxSize"), "1052672");
+    }
+}
+
+TEST_F(ChannelActionsTest, OtherCommandsTouchNothing)
+{
+    Use({Channel("Target", {{"enabled", "0"}})});
+    for (int command : {0, IDM_REFRESH, IDM_CHOOSE_DATA_SOURCE, IDM_RETENTION_FIRST - 1, IDM_RETENTION_LAST + 1}) {
+        EXPECT_FALSE(IsChannelActionCommand(command));
+        EXPECT_EQ(RunChannelAction(command, nullptr, L"Target", 4194304), 0u);
+    }
+    EXPECT_EQ(Field("Target", "enabled"), "0");
+    EXPECT_EQ(Field("Target", "maxSize"), "1052672");
+}
+
+TEST(RetentionModeWrites, AutoBackupIsWrittenBeforeRetention)
+{
+    struct {
+        int mode;
+        BOOL autoBackup;
+        BOOL retention;
+    } const modes[] = {{0, FALSE, FALSE}, {1, TRUE, TRUE}, {2, FALSE, TRUE}};
+    for (const auto& m : modes) {
+        ConfigWrite writes[kMaxConfigWrites] = {};
+        ASSERT_EQ(RetentionModeWrites(m.mode, writes), 2);
+        EXPECT_EQ(writes[0].property, EvtChannelLoggingConfigAutoBackup);
+        EXPECT_EQ(writes[0].value.Type, static_cast<DWORD>(EvtVarTypeBoolean));
+        EXPECT_EQ(writes[0].value.BooleanVal, m.autoBackup);
+        EXPECT_EQ(writes[1].property, EvtChannelLoggingConfigRetention);
+        EXPECT_EQ(writes[1].value.Type, static_cast<DWORD>(EvtVarTypeBoolean));
+        EXPECT_EQ(writes[1].value.BooleanVal, m.retention);
+    }
+    ConfigWrite writes[kMaxConfigWrites] = {};
+    EXPECT_EQ(RetentionModeWrites(3, writes), 0);
+    EXPECT_EQ(RetentionModeWrites(-1, writes), 0);
+}
+
+// ---- Stopping at the first failure ------------------------------------------------
+
+ConfigWrite Write(EVT_CHANNEL_CONFIG_PROPERTY_ID property, DWORD type, ULONGLONG value)
+{
+    ConfigWrite write = {};
+    write.property = property;
+    write.value.Type = type;
+    write.value.UInt64Val = value;
+    return write;
+}
+
+TEST_F(ChannelActionsTest, AFailingWriteLeavesLaterWritesUndoneAndNothingSaved)
+{
+    // The service refuses a maximum size given as a Boolean with 87.
+    const ConfigWrite refused = Write(EvtChannelLoggingConfigMaxSize, EvtVarTypeBoolean, 1);
+    const ConfigWrite disable = Write(EvtChannelConfigEnabled, EvtVarTypeBoolean, 0);
+
+    Use({Channel("Target")});
+    const ConfigWrite refusedFirst[] = {refused, disable};
+    EXPECT_EQ(WriteChannelConfig(nullptr, L"Target", refusedFirst, 2), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Field("Target", "enabled"), "1") << "the write after the failing one ran";
+
+    const ConfigWrite refusedSecond[] = {disable, refused};
+    EXPECT_EQ(WriteChannelConfig(nullptr, L"Target", refusedSecond, 2), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Field("Target", "enabled"), "1") << "saved although a write failed";
+
+    const ConfigWrite both[] = {disable, Write(EvtChannelLoggingConfigMaxSize, EvtVarTypeUInt64, 2097152)};
+    EXPECT_EQ(WriteChannelConfig(nullptr, L"Target", both, 2), 0u);
+    EXPECT_EQ(Field("Target", "enabled"), "0");
+    EXPECT_EQ(Field("Target", "maxSize"), "2097152");
+}
+
+struct FailureCase {
+    const char* what;
+    StateRow channel;
+    StateRow computer;  // the "*" row of this computer, when not empty
+    int command;
+    DWORD expected;
+};
+
+TEST_F(ChannelActionsTest, RefusalsReturnTheServiceCodeAndChangeNothing)
+{
+    const FailureCase cases[] = {
+        {"set refused", {{"setError", "1359"}}, {}, IDM_RETENTION_ARCHIVE, 1359},
+        {"save refused", {{"saveError", "1117"}}, {}, IDM_RETENTION_ARCHIVE, 1117},
+        {"configuration not opened", {{"openConfigError", "5"}}, {}, IDM_DISABLE_CHANNELS, 5},
+        {"changes denied: save", {}, {{"denyChanges", "1"}}, IDM_SET_MAX_FILE_SIZE, ERROR_ACCESS_DENIED},
+        {"changes denied: clear", {}, {{"denyChanges", "1"}}, IDM_CLEAR_CHANNELS, ERROR_ACCESS_DENIED},
+        {"clear refused", {{"clearError", "1102"}}, {}, IDM_CLEAR_CHANNELS, 1102},
+        {"enabled analytic: size", {{"type", "2"}}, {}, IDM_SET_MAX_FILE_SIZE, kOverEnabledDirectChannel},
+        {"enabled debug: mode", {{"type", "3"}}, {}, IDM_RETENTION_DO_NOT_OVERWRITE, kOverEnabledDirectChannel},
+        {"enabled analytic: clear", {{"type", "2"}}, {}, IDM_CLEAR_CHANNELS, kOverEnabledDirectChannel},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StateRow> rows = {Channel("Target", c.channel)};
+        if (!c.computer.empty()) {
+            StateRow computer = c.computer;
+            computer["name"] = "*";
+            rows.push_back(computer);
+        }
+        Use(rows);
+        EXPECT_EQ(RunChannelAction(c.command, nullptr, L"Target", 8388608), c.expected);
+        EXPECT_EQ(Field("Target", "enabled"), "1");
+        EXPECT_EQ(Field("Target", "maxSize"), "1052672");
+        EXPECT_EQ(Field("Target", "autoBackup"), "0");
+        EXPECT_EQ(Field("Target", "retention"), "0");
+        EXPECT_EQ(Field("Target", "records"), "10");
+    }
+}
+
+TEST_F(ChannelActionsTest, EnabledFlagAloneMayChangeOnAnAnalyticChannel)
+{
+    Use({Channel("Analytic", {{"type", "2"}}), Channel("Debug", {{"type", "3"}, {"enabled", "0"}})});
+    EXPECT_EQ(SetChannelEnabled(nullptr, L"Analytic", false), 0u);
+    EXPECT_EQ(Field("Analytic", "enabled"), "0");
+    // Disabled, its size may change; enabling it again is allowed too.
+    EXPECT_EQ(SetChannelMaxSize(nullptr, L"Debug", 2097152), 0u);
+    EXPECT_EQ(SetChannelEnabled(nullptr, L"Debug", true), 0u);
+    EXPECT_EQ(Field("Debug", "maxSize"), "2097152");
+    EXPECT_EQ(Field("Debug", "enabled"), "1");
+}
+
+TEST_F(ChannelActionsTest, UnknownChannelIsNotFound)
+{
+    Use({Channel("Target")});
+    EXPECT_EQ(SetChannelEnabled(nullptr, L"Missing", false), kChannelNotFound);
+    EXPECT_EQ(ClearChannel(nullptr, L"Missing"), kChannelNotFound);
+}
+
+// ---- Clear ---------------------------------------------------------------------
+
+TEST_F(ChannelActionsTest, ClearEmptiesTheLogAndCutsItsFile)
+{
+    const std::wstring logFile = folder_.Path() + L"\\Clear.evtx";
+    Use({Channel("Clear", {{"records", "1500"}, {"oldest", "40"}, {"fileSize", "2097152"},
+                           {"logFilePath", ToUtf8(logFile)}})});
+    ASSERT_EQ(FileSize(logFile), 2097152);
+    EXPECT_EQ(ClearChannel(nullptr, L"Clear"), 0u);
+    EXPECT_EQ(Field("Clear", "records"), "0");
+    EXPECT_EQ(Field("Clear", "oldest"), "0");
+    EXPECT_EQ(FileSize(logFile), 69632);
+    // Nothing else of the channel changes.
+    EXPECT_EQ(Field("Clear", "enabled"), "1");
+}
+
+// ---- Remote computers ------------------------------------------------------------
+
+TEST_F(ChannelActionsTest, ChangesGoToTheSessionsComputer)
+{
+    StateRow local = Channel("Shared");
+    StateRow remote = Channel("Shared", {{"computer", "FARHOST"}});
+    Use({local, remote});
+    EVT_RPC_LOGIN login = {};
+    login.Server = const_cast<wchar_t*>(L"farhost");
+    login.Flags = EvtRpcLoginAuthDefault;
+    EVT_HANDLE session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(RunChannelAction(IDM_DISABLE_CHANNELS, session, L"Shared", 0), 0u);
+    EXPECT_EQ(RunChannelAction(IDM_SET_MAX_FILE_SIZE, session, L"Shared", 3145728), 0u);
+    eventlog::EvtClose(session);
+    EXPECT_EQ(Field("Shared", "enabled", "FARHOST"), "0");
+    EXPECT_EQ(Field("Shared", "maxSize", "FARHOST"), "3145728");
+    EXPECT_EQ(Field("Shared", "enabled"), "1");
+    EXPECT_EQ(Field("Shared", "maxSize"), "1052672");
+}
+
+TEST_F(ChannelActionsTest, UnreachableComputerFailsEveryAction)
+{
+    Use({Channel("Target")});
+    EVT_RPC_LOGIN login = {};
+    login.Server = const_cast<wchar_t*>(L"NOSUCHHOST");
+    login.Flags = EvtRpcLoginAuthDefault;
+    EVT_HANDLE session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
+    ASSERT_NE(session, nullptr) << "sessions open lazily";
+    for (int command : {IDM_ENABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_RETENTION_ARCHIVE, IDM_SET_MAX_FILE_SIZE})
+        EXPECT_EQ(RunChannelAction(command, session, L"Target", 4194304), kServerUnavailable) << command;
+    eventlog::EvtClose(session);
+    EXPECT_EQ(Field("Target", "maxSize"), "1052672");
+}
+
+// ---- Without the library ----------------------------------------------------------
+
+class MissingLibraryTest : public ::testing::Test {
+protected:
+    ~MissingLibraryTest() override { eventlog::RebindForTesting(L"wevtapi.dll"); }
+};
+
+TEST_F(MissingLibraryTest, EveryActionFailsWithModuleNotFound)
+{
+    eventlog::RebindForTesting(L"tm-no-such-library.dll");
+    for (int command : {IDM_ENABLE_CHANNELS, IDM_DISABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_SET_MAX_FILE_SIZE,
+                        IDM_RETENTION_OVERWRITE})
+        EXPECT_EQ(RunChannelAction(command, nullptr, L"Application", 4194304), static_cast<DWORD>(ERROR_MOD_NOT_FOUND))
+            << command;
+}
+
+// A library without the entry points fails without an error code of its own;
+// that must not read as success.
+TEST_F(MissingLibraryTest, MissingEntryPointsStillCountAsFailures)
+{
+    eventlog::RebindForTesting(L"version.dll");
+    for (int command : {IDM_DISABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_RETENTION_ARCHIVE})
+        EXPECT_EQ(RunChannelAction(command, nullptr, L"Application", 0), static_cast<DWORD>(ERROR_PROC_NOT_FOUND))
+            << command;
+}
+
+// ---- The proposed size --------------------------------------------------------------
+
+TEST(ProposedMaxSize, LargestSelectedChannelAboveTheFloor)
+{
+    struct {
+        std::vector<uint64_t> selected;
+        int32_t kilobytes;
+    } const cases[] = {
+        {{}, 1028},
+        {{1024 * 1024, 64 * 1024}, 1028},
+        {{0}, 1028},                            // an unread channel
+        {{2048 * 1024, 1028 * 1024}, 2048},
+        {{1028 * 1024, 2048 * 1024}, 2048},
+        {{2048 * 1024 + 1023}, 2048},           // whole kilobytes, rounded down
+        {{20971520, 0, 4194304}, 20480},
+        {{0x100000000000ull}, 0},               // cut to 32 bits
+    };
+    for (const auto& c : cases) {
+        uint64_t proposed = kLeastProposedMaxSize;
+        for (uint64_t size : c.selected)
+            proposed = RaiseProposedMaxSize(proposed, size);
+        EXPECT_EQ(KilobytesForDialog(proposed), c.kilobytes);
+    }
+}
+
+TEST(ProposedMaxSize, KilobytesBecomeBytes)
+{
+    EXPECT_EQ(BytesFromKilobytes(4096), 4194304u);
+    EXPECT_EQ(BytesFromKilobytes(1028), kLeastProposedMaxSize);
+    EXPECT_EQ(BytesFromKilobytes(0x7FFFFFFF), 0x7FFFFFFFull * 1024);
+    EXPECT_EQ(BytesFromKilobytes(0), 0u);
+}
+
+}  // namespace

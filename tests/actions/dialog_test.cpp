@@ -1,0 +1,278 @@
+// The maximum-size and data-source dialogs on their own, from the program's
+// resources.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "app/data_source_dialog.h"
+#include "app/max_size_dialog.h"
+#include "dialog_driver.h"
+#include "resources/resource.h"
+#include "settings/language_file.h"
+
+namespace {
+
+RECT ChildRect(HWND dialog, int control)
+{
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, control), &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::wstring ComboText(HWND dialog, int index)
+{
+    wchar_t text[512] = {};
+    SendDlgItemMessageW(dialog, IDC_DS_MODE, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+HWND FocusOf(HWND dialog)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// A modeless copy of the dialog, so the test can work it directly.
+class OpenDataSourceDialog {
+public:
+    OpenDataSourceDialog(int mode, const wchar_t* name)
+    {
+        dialog.mode = mode;
+        wcscpy(dialog.computerName, name);
+        created = dialog.Create(nullptr);
+        Pump();
+    }
+    ~OpenDataSourceDialog()
+    {
+        if (dialog.Handle())
+            DestroyWindow(dialog.Handle());
+        Pump();
+    }
+    HWND Handle() const { return dialog.Handle(); }
+
+    DataSourceDialog dialog;
+    bool created = false;
+};
+
+// ---- Choose Data Source ------------------------------------------------------------
+
+TEST(DataSourceDialog, OffersBothChoicesAndShowsTheCopy)
+{
+    struct {
+        int mode;
+        const wchar_t* name;
+        int selected;
+        bool nameEnabled;
+    } const cases[] = {
+        {DataSource::kLocal, L"", 0, false},
+        {DataSource::kLocal, L"KEPT", 0, false},
+        {DataSource::kRemote, L"FARHOST", 1, true},
+    };
+    for (const auto& c : cases) {
+        OpenDataSourceDialog open(c.mode, c.name);
+        ASSERT_TRUE(open.created);
+        HWND d = open.Handle();
+        ASSERT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(ComboText(d, 0), Text(IDS_SOURCE_LOCAL));
+        EXPECT_EQ(ComboText(d, 0), L"Load event channels from this computer");
+        EXPECT_EQ(ComboText(d, 1), L"Load event channels from the specified remote computer");
+        EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETITEMDATA, 0, 0), DataSource::kLocal);
+        EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETITEMDATA, 1, 0), DataSource::kRemote);
+        EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETCURSEL, 0, 0), c.selected);
+        EXPECT_EQ(ControlText(d, IDC_DS_COMPUTER), c.name);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, IDC_DS_COMPUTER)) != FALSE, c.nameEnabled);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_DS_MODE));
+    }
+}
+
+TEST(DataSourceDialog, TheChoiceEnablesTheNameAtOnceAndKeepsWhatWasTyped)
+{
+    OpenDataSourceDialog open(DataSource::kLocal, L"");
+    HWND d = open.Handle();
+    HWND name = GetDlgItem(d, IDC_DS_COMPUTER);
+    PickComboEntry(d, IDC_DS_MODE, 1);
+    EXPECT_TRUE(IsWindowEnabled(name));
+    EXPECT_EQ(open.dialog.mode, DataSource::kRemote);
+    SetControlText(d, IDC_DS_COMPUTER, L"FARHOST");
+    PickComboEntry(d, IDC_DS_MODE, 0);
+    EXPECT_FALSE(IsWindowEnabled(name));
+    EXPECT_EQ(open.dialog.mode, DataSource::kLocal);
+    EXPECT_EQ(ControlText(d, IDC_DS_COMPUTER), L"FARHOST");
+    EXPECT_STREQ(open.dialog.computerName, L"FARHOST");
+}
+
+TEST(DataSourceDialog, GrowsWithItsFrameButNotBelowTheMinimum)
+{
+    OpenDataSourceDialog open(DataSource::kRemote, L"FARHOST");
+    HWND d = open.Handle();
+    const int controls[] = {IDC_DS_MODE, IDC_DS_COMPUTER_LABEL, IDC_DS_COMPUTER, IDOK, IDCANCEL};
+    RECT before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = ChildRect(d, controls[i]);
+    RECT frame;
+    GetWindowRect(d, &frame);
+    SetWindowPos(d, nullptr, 0, 0, frame.right - frame.left + 120, frame.bottom - frame.top + 70,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+
+    const RECT combo = ChildRect(d, IDC_DS_MODE);
+    EXPECT_EQ(combo.left, before[0].left);
+    EXPECT_EQ(combo.top, before[0].top);
+    EXPECT_EQ(combo.right, before[0].right + 120) << "the combo box widens";
+    for (int i : {1, 2}) {
+        const RECT r = ChildRect(d, controls[i]);
+        EXPECT_TRUE(EqualRect(&r, &before[i])) << "control " << controls[i] << " stays";
+    }
+    for (int i : {3, 4}) {
+        const RECT r = ChildRect(d, controls[i]);
+        EXPECT_EQ(r.left, before[i].left + 120) << controls[i];
+        EXPECT_EQ(r.top, before[i].top + 70) << controls[i];
+        EXPECT_EQ(r.right - r.left, before[i].right - before[i].left) << controls[i];
+    }
+
+    MINMAXINFO limits = {};
+    SendMessageW(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 200);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 100);
+}
+
+TEST(DataSourceDialog, DrawsASizeGrip)
+{
+    OpenDataSourceDialog open(DataSource::kLocal, L"");
+    HWND d = open.Handle();
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    RECT client;
+    GetClientRect(d, &client);
+    // The buttons end a few pixels before the corner; the grip's lines reach into it.
+    const int size = 9;
+    HDC dc = GetDC(d);
+    const COLORREF face = GetPixel(dc, client.right / 2, client.bottom - 2);
+    int differing = 0;
+    for (int x = client.right - size; x < client.right; ++x)
+        for (int y = client.bottom - size; y < client.bottom; ++y)
+            differing += GetPixel(dc, x, y) != face ? 1 : 0;
+    ReleaseDC(d, dc);
+    if (face == CLR_INVALID)
+        GTEST_SKIP() << "the display gives no pixels back";
+    EXPECT_GT(differing, 4) << "no grip lines in the bottom-right corner";
+}
+
+struct ModalCase {
+    const wchar_t* what;
+    int pick;             // combo entry, or -1 to leave it
+    const wchar_t* typed; // or null
+    int button;
+    bool confirmed;
+    int mode;
+    std::wstring name;
+};
+
+TEST(DataSourceDialog, OkHandsBackTheChoiceAndCancelNothing)
+{
+    const std::wstring longName(300, L'N');
+    const ModalCase cases[] = {
+        {L"remote", 1, L"FARHOST", IDOK, true, DataSource::kRemote, L"FARHOST"},
+        {L"backslashes as typed", 1, L"\\\\FARHOST", IDOK, true, DataSource::kRemote, L"\\\\FARHOST"},
+        {L"at most 254 characters", 1, longName.c_str(), IDOK, true, DataSource::kRemote, std::wstring(254, L'N')},
+        {L"back to local", 0, nullptr, IDOK, true, DataSource::kLocal, L"OLD"},
+        {L"cancelled", 1, L"OTHER", IDCANCEL, false, DataSource::kLocal, L"OLD"},
+    };
+    for (const ModalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSourceDialog dialog;
+        dialog.mode = DataSource::kLocal;
+        wcscpy(dialog.computerName, L"OLD");
+        DialogDriver driver([&c](HWND d, int visit) {
+            if (visit != 0)
+                return;
+            if (c.pick >= 0)
+                PickComboEntry(d, IDC_DS_MODE, c.pick);
+            if (c.typed)
+                SetControlText(d, IDC_DS_COMPUTER, c.typed);
+            ClickButton(d, c.button);
+        });
+        EXPECT_EQ(dialog.DoModal(nullptr), c.confirmed);
+        if (!c.confirmed)
+            continue;
+        EXPECT_EQ(dialog.mode, c.mode);
+        EXPECT_EQ(std::wstring(dialog.computerName), c.name);
+    }
+}
+
+// ---- Set Maximum File Size -------------------------------------------------------
+
+TEST(MaxSizeDialog, ShowsTheProposalAndReturnsTheTypedKilobytes)
+{
+    MaxSizeDialog dialog;
+    dialog.kilobytes = 2048;
+    std::wstring shown;
+    bool editFocused = false;
+    std::wstring caption;
+    DialogDriver driver([&](HWND d, int visit) {
+        if (visit != 0)
+            return;
+        shown = ControlText(d, IDC_MAXSIZE_EDIT);
+        editFocused = FocusOf(d) == GetDlgItem(d, IDC_MAXSIZE_EDIT);
+        wchar_t text[256] = {};
+        GetWindowTextW(d, text, 256);
+        caption = text;
+        SetControlText(d, IDC_MAXSIZE_EDIT, L"4096");
+        ClickButton(d, IDOK);
+    });
+    ASSERT_TRUE(dialog.DoModal(nullptr));
+    EXPECT_EQ(shown, L"2048");
+    EXPECT_TRUE(editFocused);
+    EXPECT_EQ(caption, L"Set Channel Maximum File Size ");
+    EXPECT_EQ(dialog.kilobytes, 4096);
+}
+
+TEST(MaxSizeDialog, CancelEndsWithoutOk)
+{
+    MaxSizeDialog dialog;
+    dialog.kilobytes = 1028;
+    DialogDriver driver(IDCANCEL);
+    EXPECT_FALSE(dialog.DoModal(nullptr));
+}
+
+// Digits-only edits still take pasted text: a negative or unreadable size
+// keeps the dialog open instead of becoming 0 bytes or terabytes.
+TEST(MaxSizeDialog, RefusesSizesThatAreNotPositive)
+{
+    for (const wchar_t* typed : {L"-5", L"", L"abc", L"0", L"99999999999"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(typed)));
+        MaxSizeDialog dialog;
+        dialog.kilobytes = 1028;
+        bool stayedOpen = false;
+        DialogDriver driver([&](HWND d, int visit) {
+            if (visit == 0) {
+                SetControlText(d, IDC_MAXSIZE_EDIT, typed);
+                ClickButton(d, IDOK);
+            } else if (visit == 10) {
+                stayedOpen = true;
+                SetControlText(d, IDC_MAXSIZE_EDIT, L"3000");
+                ClickButton(d, IDOK);
+            }
+        });
+        ASSERT_TRUE(dialog.DoModal(nullptr));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(dialog.kilobytes, 3000);
+    }
+}
+
+}  // namespace
