@@ -1,0 +1,71 @@
+// Benchmark driver for tools/bench-export: bench_export FOLDER
+// Runs the command-line export's steps in-process on the stand-in service's
+// channels: one scan and sort, then every format written twice, to the file
+// FOLDER\outN and to standard output. Prints the time of each step to
+// standard error: "scan items=N scan_ms=S sort_ms=T", then per export
+// "write format=F target=file|stdout ok=1 write_ms=W".
+#include <windows.h>
+
+#include <stdio.h>
+#include <wchar.h>
+
+#include "channels/channel_report.h"
+#include "settings/app_settings.h"
+
+namespace {
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double TimedExport(ChannelReport& report, const wchar_t* path, int format, int* ok)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    *ok = report.SaveAllItems(path, format);
+    QueryPerformanceCounter(&end);
+    return Milliseconds(start, end);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        fwprintf(stderr, L"usage: bench_export FOLDER\n");
+        return 2;
+    }
+    AppSettings settings;
+    ChannelReport report;
+    if (!report.Init(nullptr, 0))
+        return 3;
+
+    LARGE_INTEGER start, scanned, sorted;
+    QueryPerformanceCounter(&start);
+    report.LoadItems();
+    QueryPerformanceCounter(&scanned);
+    report.SortItemsForExport();
+    QueryPerformanceCounter(&sorted);
+    fwprintf(stderr, L"scan items=%d scan_ms=%.1f sort_ms=%.1f\n", report.ItemCount(), Milliseconds(start, scanned),
+             Milliseconds(scanned, sorted));
+
+    report.SetSaveFileEncoding(settings.saveFileEncoding);
+    int failures = 0;
+    for (int format = kFormatText; format <= kFormatJson; ++format) {
+        wchar_t path[MAX_PATH];
+        _snwprintf(path, MAX_PATH - 1, L"%ls\\out%d", argv[1], format);
+        path[MAX_PATH - 1] = L'\0';
+        int ok = 0;
+        double ms = TimedExport(report, path, format, &ok);
+        failures += !ok;
+        fwprintf(stderr, L"write format=%d target=file ok=%d write_ms=%.1f\n", format, ok, ms);
+        ms = TimedExport(report, L"", format, &ok);
+        failures += !ok;
+        fwprintf(stderr, L"write format=%d target=stdout ok=%d write_ms=%.1f\n", format, ok, ms);
+        fflush(stderr);
+    }
+    return failures ? 1 : 0;
+}

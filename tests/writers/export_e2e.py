@@ -1,0 +1,387 @@
+#!/usr/bin/python3
+"""The command-line export end to end: the program scans the stand-in
+service's channels, writes every format, and real parsers read the files
+back. The parsed values must be the channels' texts."""
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+try:
+    import html5lib
+except ImportError:
+    # html5lib is installed for Debian's own Python only.
+    if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
+ARCH = os.environ.get("TM_ARCH", "x64")
+WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+PROGRAM = os.path.join(BUILD, "tallowmere.exe")
+WATCHER = os.path.join(BUILD, "tests", "writers", "box_watcher.exe")
+
+# The channel record keeps names and publishers of up to 254 characters.
+# 32-bit Wine runs under emulation on the test machines and starts slowly:
+# there a few runs cover the same roads and the full set runs for x64.
+full_set_only = unittest.skipIf(ARCH != "x64", "32-bit: the full set runs on x64")
+
+LONG_NAME = "Long-" + "".join(chr(ord("a") + i % 26) for i in range(249))
+
+# (name, publisher, log file path, enabled): hostile texts in every text column.
+CHANNELS = [
+    ("Alpha, comma", 'Pub "quoted"', 'C:\\Logs\\a,b "q".evtx', 1),
+    ("Beta\ttab", "tab\tpublisher", "C:\\Logs\\tab\there.evtx", 0),
+    ("Gamma\nline feed", "line\nfeed", "C:\\Logs\\line\nfeed.evtx", 1),
+    ("<Delta> & Co", "&amp; literal <b>", "C:\\Logs\\<x> & y.evtx", 1),
+    (" leading space", "", " C:\\Logs\\ spaced.evtx", 1),
+    ("Smile \U0001F600 caf\u00e9 \u20ac", "\U0001F600", "C:\\Logs\\\U0001F600.evtx", 1),
+    (LONG_NAME, "P" * 254, "C:\\Logs\\" + "f" * 200 + ".evtx", 1),
+    ("Back\\slash/Operational", "back\\slash", "C:/Logs/forward/slash.evtx", 0),
+    ("Plain/Operational", "Plain", "%SystemRoot%\\System32\\Winevt\\Logs\\Plain%4Operational.evtx", 1),
+]
+# Only the plain channel has a log file, so that its size and time cells are filled.
+PLAIN_FILE = ("69632", "2023-08-21T14:53:46Z")
+
+TITLES = ["Channel Name", "Publisher", "Filename", "Enabled", "Classic", "Maximum Size",
+          "File Reached Maximum Size", "Channel Type", "Channel Isolation", "AutoBackup Mode",
+          "Retention Mode", "Events Count", "Oldest Record Number", "File Modified Time",
+          "File Created Time", "File Size", "Full Path"]
+
+
+def state_escape(text):
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def tag_name(title):
+    out = []
+    for ch in title:
+        if ch in " \\/()":
+            out.append("_")
+        elif "A" <= ch <= "Z":
+            out.append(ch.lower())
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+def file_name_part(path):
+    cut = max(path.rfind("\\"), path.rfind("/"))
+    return path[cut + 1:]
+
+
+def expected_texts(enabled_only=False):
+    rows = []
+    for name, publisher, path, enabled in CHANNELS:
+        if enabled_only and not enabled:
+            continue
+        path = path.replace("%SystemRoot%", "C:\\windows")
+        rows.append({"Channel Name": name, "Publisher": publisher, "Filename": file_name_part(path),
+                     "Full Path": path, "Enabled": "Yes" if enabled else "No"})
+    return rows
+
+
+class Workspace:
+    """A private copy of the program (its settings file lives beside it)."""
+
+    def __init__(self):
+        base = os.path.join(BUILD, "tests", "writers")
+        os.makedirs(base, exist_ok=True)
+        self.dir = tempfile.mkdtemp(prefix="e2e-", dir=base)
+        self.program = os.path.join(self.dir, "tallowmere.exe")
+        shutil.copyfile(PROGRAM, self.program)
+        self.state = os.path.join(self.dir, "state.tsv")
+        self.write_state(CHANNELS)
+        self.settings({})
+
+    def write_state(self, channels):
+        with open(self.state, "w", encoding="utf-8", newline="\n") as f:
+            f.write("name\tenabled\tpublisher\tlogFilePath\trecords\toldest\tfileSize\tfileModified\n")
+            for i, (name, publisher, path, enabled) in enumerate(channels):
+                size, modified = PLAIN_FILE if name.startswith("Plain/") else ("-", "")
+                f.write("\t".join([state_escape(name), str(enabled), state_escape(publisher),
+                                   state_escape(path), str(1000 * i + 7), str(i), size, modified]) + "\n")
+
+    def settings(self, values):
+        with open(os.path.join(self.dir, "tallowmere.cfg"), "w", encoding="ascii", newline="\r\n") as f:
+            f.write("[General]\n")
+            for key, value in values.items():
+                f.write("%s=%s\n" % (key, value))
+
+    def out(self, name):
+        return os.path.join(self.dir, name)
+
+    def run(self, *args, stdout=False):
+        """Runs the program; returns (exit code, standard output bytes)."""
+        cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program] + list(args)
+        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=300)
+        return proc.returncode, proc.stdout
+
+    def export(self, switch, name, *extra):
+        path = self.out(name)
+        code, _ = self.run(switch, windows_path(path), *extra)
+        if code != 0:
+            raise AssertionError("%s exited with %d" % (switch, code))
+        with open(path, "rb") as f:
+            return f.read()
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def element_text(element):
+    """Text of an element with <br> read as a line feed."""
+    parts = [element.text or ""]
+    for child in element:
+        parts.append("\n" if child.tag == "br" else element_text(child))
+        parts.append(child.tail or "")
+    return "".join(parts)
+
+
+def html_cell(value):
+    """What a parser gives for a cell: "&nbsp;" after an empty text or one
+    that starts with a space."""
+    if value == "" or value.startswith(" "):
+        return value + "\u00a0"
+    return value
+
+
+def strip_line_end(text):
+    # Cells and header cells written last on a line carry its CR LF, which
+    # the parser reads as one line feed.
+    assert text.endswith("\n"), repr(text)
+    return text[:-1]
+
+
+class ExportTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = Workspace()
+        data = cls.ws.export("/sjson", "all.json", "/nosort")
+        cls.json_bytes = data
+        cls.rows = json.loads(data.decode("utf-16"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+    def test_json_holds_the_channel_texts(self):
+        self.assertEqual(self.json_bytes[:2], b"\xff\xfe")
+        self.assertEqual(len(self.rows), len(CHANNELS))
+        for row in self.rows:
+            self.assertEqual(list(row.keys()), TITLES)
+        for row, expected in zip(self.rows, expected_texts()):
+            for key, value in expected.items():
+                self.assertEqual(row[key], value, key)
+
+    @full_set_only
+    def test_json_layout(self):
+        text = self.json_bytes.decode("utf-16")
+        self.assertTrue(text.startswith("[\r\n\r\n{\r\n\"Channel Name\":\"Alpha, comma\",\r\n"))
+        self.assertEqual(text.count("\r\n}\r\n,\r\n{\r\n"), len(CHANNELS) - 1)
+        self.assertTrue(text.endswith("\r\n}\r\n\r\n]\r\n"))
+
+    @full_set_only
+    def test_csv_parses_to_the_same_texts(self):
+        data = self.ws.export("/scomma", "all.csv", "/nosort")
+        self.assertEqual(data[:3], b"\xef\xbb\xbf")
+        records = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+        self.assertEqual(records[0], TITLES)
+        self.assertEqual([dict(zip(TITLES, r)) for r in records[1:]], self.rows)
+
+    @full_set_only
+    def test_xml_parses_to_the_same_texts(self):
+        data = self.ws.export("/sxml", "all.xml", "/nosort")
+        root = ET.fromstring(data)
+        self.assertEqual(root.tag, "event_channels_list")
+        items = root.findall("item")
+        self.assertEqual(len(items), len(self.rows))
+        for item, row in zip(items, self.rows):
+            self.assertEqual([child.tag for child in item], [tag_name(t) for t in TITLES])
+            for child, title in zip(item, TITLES):
+                self.assertEqual(child.text or "", row[title], title)
+
+    @full_set_only
+    def test_xml_in_ansi_keeps_every_character(self):
+        self.ws.settings({"SaveFileEncoeding": 1})
+        try:
+            data = self.ws.export("/sxml", "ansi.xml", "/nosort")
+        finally:
+            self.ws.settings({})
+        self.assertTrue(data.startswith(b'<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n'))
+        root = ET.fromstring(data)
+        for item, row in zip(root.findall("item"), self.rows):
+            for child, title in zip(item, TITLES):
+                self.assertEqual(child.text or "", row[title], title)
+
+    @full_set_only
+    def test_html_horizontal_parses_to_the_same_texts(self):
+        data = self.ws.export("/shtml", "all.html", "/nosort")
+        doc = html5lib.parse(data, treebuilder="etree", namespaceHTMLElements=False)
+        self.assertEqual(doc.find(".//title").text, "Event Channels List")
+        self.assertEqual(doc.find(".//h3").text, "Event Channels List")
+        table = doc.find(".//table")
+        rows = list(table.iter("tr"))
+        header = [strip_line_end(element_text(th)) for th in rows[0].findall("th")]
+        self.assertEqual(header, TITLES)
+        self.assertEqual(len(rows) - 1, len(self.rows))
+        for tr, row in zip(rows[1:], self.rows):
+            cells = [element_text(td) for td in tr.findall("td")]
+            cells[-1] = strip_line_end(cells[-1])
+            self.assertEqual(cells, [html_cell(row[t]) for t in TITLES])
+
+    @full_set_only
+    def test_html_vertical_parses_to_the_same_texts(self):
+        data = self.ws.export("/sverhtml", "all_v.html", "/nosort")
+        doc = html5lib.parse(data, treebuilder="etree", namespaceHTMLElements=False)
+        tables = doc.findall(".//table")
+        self.assertEqual(len(tables), len(self.rows))
+        for table, row in zip(tables, self.rows):
+            pairs = []
+            for tr in table.iter("tr"):
+                title_cell, value_cell = tr.findall("td")
+                pairs.append((element_text(title_cell), strip_line_end(element_text(value_cell))))
+            self.assertEqual(pairs, [(t, html_cell(row[t])) for t in TITLES])
+
+    @full_set_only
+    def test_plain_text_formats_of_a_plain_row(self):
+        plain = self.rows[-1]
+        self.assertEqual(plain["File Size"], "69,632")
+        self.assertNotEqual(plain["File Modified Time"], "")
+        values = [plain[t] for t in TITLES]
+        tab = self.ws.export("/stab", "all.tab", "/nosort").decode("utf-16")
+        self.assertTrue(tab.startswith("\t".join(TITLES) + "\t\r\n"))
+        self.assertTrue(tab.endswith("\t".join(values) + "\t\r\n"))
+
+        tabular = self.ws.export("/stabular", "all.txt", "/nosort").decode("utf-16")
+        self.assertTrue(tabular.endswith("".join(v[:20].ljust(20) + " " for v in values) + "\r\n"))
+
+        text = self.ws.export("/stext", "all.text", "/nosort").decode("utf-16")
+        block = "=" * 50 + "\r\n" + "".join("%-18s: %s\r\n" % (t, v) for t, v in zip(TITLES, values)) + \
+            "=" * 50 + "\r\n\r\n"
+        self.assertTrue(text.endswith(block))
+        self.assertEqual(text.count("=" * 50 + "\r\n"), 2 * len(CHANNELS))
+
+    def test_standard_output_matches_the_file_byte_for_byte(self):
+        switches = ["/stext", "/stab", "/stabular", "/scomma", "/shtml", "/sverhtml", "/sxml", "/sjson"]
+        for switch in switches if ARCH == "x64" else ["/sjson"]:
+            with self.subTest(switch=switch):
+                if switch == "/sjson":
+                    data = self.json_bytes
+                else:
+                    data = self.ws.export(switch, "file" + switch[2:], "/nosort")
+                code, out = self.ws.run(switch, "", "/nosort")
+                self.assertEqual(code, 0)
+                self.assertEqual(out, data)
+
+    @full_set_only
+    def test_sorted_by_the_saved_key_unless_nosort(self):
+        def fold(name):
+            return "".join(chr(ord(c) + 32) if "A" <= c <= "Z" else c for c in name).encode("utf-16-be")
+
+        rows = json.loads(self.ws.export("/sjson", "sorted.json").decode("utf-16"))
+        names = [r["Channel Name"] for r in rows]
+        self.assertEqual(names, sorted((c[0] for c in CHANNELS), key=fold))
+        rows = json.loads(self.ws.export("/sjson", "desc.json", "/sort", "~Channel Name").decode("utf-16"))
+        self.assertEqual([r["Channel Name"] for r in rows], list(reversed(names)))
+
+    @full_set_only
+    def test_hidden_columns_and_encoding_from_the_settings(self):
+        # Only Enabled (position 0) and Channel Name (position 1) are visible.
+        entries = [(0, i) for i in range(17)]
+        entries[3] = (100, 0)
+        entries[0] = (120, 1)
+        blob = " ".join("%02X %02X %02X %02X" % (w & 0xFF, w >> 8, p & 0xFF, p >> 8) for w, p in entries)
+        self.ws.settings({"Columns": blob, "SaveFileEncoeding": 3})
+        try:
+            data = self.ws.export("/scomma", "narrow.csv", "/nosort")
+        finally:
+            self.ws.settings({})
+        records = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+        self.assertEqual(records[0], ["Enabled", "Channel Name"])
+        self.assertEqual(records[1:], [[r["Enabled"], r["Channel Name"]] for r in self.rows])
+
+
+class NoItemsTest(unittest.TestCase):
+    def setUp(self):
+        self.ws = Workspace()
+        self.ws.write_state([(n, p, f, 0) for n, p, f, _ in CHANNELS])
+        self.ws.settings({"ShowOnlyEnabled": 1})
+
+    def tearDown(self):
+        self.ws.close()
+
+    @full_set_only
+    def test_headers_and_footers_only(self):
+        self.assertEqual(self.ws.export("/sjson", "none.json"), b"\xff\xfe" + "[\r\n\r\n]\r\n".encode("utf-16-le"))
+        self.assertEqual(self.ws.export("/scomma", "none.csv"), b"\xef\xbb\xbf" + ",".join(TITLES).encode() + b"\r\n")
+        xml = self.ws.export("/sxml", "none.xml")
+        self.assertEqual(xml.decode("utf-16"),
+                         '<?xml version="1.0" ?>\r\n<event_channels_list>\r\n</event_channels_list>\r\n')
+        self.assertEqual(len(ET.fromstring(xml)), 0)
+        html = self.ws.export("/shtml", "none.html").decode("utf-16")
+        self.assertTrue(html.endswith("<th>Full Path\r\n</table>\r\n\r\n</body></html>"))
+        self.assertEqual(self.ws.export("/stext", "none.txt"), b"\xff\xfe")
+
+
+class FailureTest(unittest.TestCase):
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def watch(self, *args):
+        cmd = [WINE_RUN, "--arch", ARCH, "--state", self.ws.state, "--", WATCHER,
+               windows_path(self.ws.program)] + list(args)
+        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=300)
+        return proc.returncode, proc.stdout.decode("utf-8").splitlines()
+
+    def test_file_that_cannot_be_created(self):
+        code, lines = self.watch("/stext", windows_path(self.ws.out("missing")) + "\\out.txt")
+        self.assertEqual(code, 2, lines)
+        boxes = [l for l in lines if l.startswith("box: ")]
+        self.assertEqual(len(boxes), 1, lines)
+        self.assertTrue(boxes[0].startswith("box: Error | Error 3: "), boxes[0])
+        self.assertIn("exit: 2", lines)
+
+    @full_set_only
+    def test_write_that_fails(self):
+        # /dev/full takes the file's creation but refuses every write.
+        code, lines = self.watch("/sjson", "Z:\\dev\\full")
+        self.assertEqual(code, 2, lines)
+        boxes = [l for l in lines if l.startswith("box: ")]
+        self.assertEqual(len(boxes), 1, lines)
+        self.assertTrue(boxes[0].startswith("box: Error | Error 112: "), boxes[0])
+
+    @full_set_only
+    def test_write_that_fails_with_no_items_to_write(self):
+        # Only the byte-order mark, the header and the footer are written, and
+        # they fail too.
+        self.ws.write_state([(n, p, f, 0) for n, p, f, _ in CHANNELS])
+        self.ws.settings({"ShowOnlyEnabled": 1})
+        code, lines = self.watch("/sxml", "Z:\\dev\\full")
+        self.assertEqual(code, 2, lines)
+        self.assertEqual(len([l for l in lines if l.startswith("box: Error | Error 112: ")]), 1, lines)
+
+    @full_set_only
+    def test_success_shows_no_box(self):
+        code, lines = self.watch("/stext", windows_path(self.ws.out("fine.txt")))
+        self.assertEqual(code, 0, lines)
+        self.assertEqual([l for l in lines if l.startswith("box: ")], [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
