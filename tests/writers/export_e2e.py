@@ -122,18 +122,20 @@ class Workspace:
     def out(self, name):
         return os.path.join(self.dir, name)
 
-    def run(self, *args, stdout=False):
+    def run(self, *args):
         """Runs the program; returns (exit code, standard output bytes)."""
         cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program] + list(args)
         proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=300)
+        self.last_stderr = proc.stderr
         return proc.returncode, proc.stdout
 
     def export(self, switch, name, *extra):
         path = self.out(name)
         code, _ = self.run(switch, windows_path(path), *extra)
-        if code != 0:
-            raise AssertionError("%s exited with %d" % (switch, code))
+        if code != 0 or not os.path.exists(path):
+            raise AssertionError("%s %s: exit code %d, file %s, stderr %r" % (
+                switch, name, code, "present" if os.path.exists(path) else "missing", self.last_stderr[-2000:]))
         with open(path, "rb") as f:
             return f.read()
 
