@@ -31,7 +31,8 @@ int CommandLine::Parse(const wchar_t* text)
             current.AppendChar(ch);
         }
     }
-    if (current.Length() > 0)
+    // A quoted empty argument counts at the end too: "/sjson """ exports to standard output.
+    if (inArgument)
         arguments_.Add(current.Value());
 
     count_ = arguments_.Count();

@@ -12,7 +12,7 @@ public:
     // Splits the text after the program name into arguments; returns their
     // number. Only spaces separate; a double quote toggles quoting anywhere in
     // an argument and is dropped; spaces leading a quoted part are dropped.
-    // An empty quoted argument counts when a space follows it, not at the end.
+    // A quoted empty argument counts wherever it stands, the end included.
     int Parse(const wchar_t* text);
 
     // Index of the first argument equal to switchText (A-Z case folded), or -1.

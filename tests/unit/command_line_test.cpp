@@ -36,17 +36,17 @@ TEST(CommandLineParse, QuotingTable)
         {L"a\tb", {L"a\tb"}},
         {L"\"a b\"", {L"a b"}},
         {L"\"C:\\My Files\\out.txt\" /nosort", {L"C:\\My Files\\out.txt", L"/nosort"}},
-        // Quoted empty argument: counts with a space after it, not at the end.
+        // A quoted empty argument counts wherever it stands, the end included.
         {L"/stext \"\" /nosort", {L"/stext", L"", L"/nosort"}},
-        {L"/stext \"\"", {L"/stext"}},
+        {L"/stext \"\"", {L"/stext", L""}},
         {L"/stext \"\" ", {L"/stext", L""}},
-        {L"\"\"", {}},
+        {L"\"\"", {L""}},
         {L"\"\" ", {L""}},
         {L"\"\"  \"\" x", {L"", L"", L"x"}},
         // Leading spaces inside quotes are dropped, inner and trailing kept.
         {L"\"  a b \"", {L"a b "}},
         {L"\"   \" x", {L"", L"x"}},
-        {L"\"   \"", {}},
+        {L"\"   \"", {L""}},
         {L"x\" y\"", {L"x y"}},
         // Quotes anywhere in an argument only switch the meaning of spaces.
         {L"a\"b c\"d e", {L"ab cd", L"e"}},
@@ -56,8 +56,8 @@ TEST(CommandLineParse, QuotingTable)
         {L"\"a\"\"b c\"", {L"ab c"}},
         // An unclosed quote runs to the end.
         {L"\"a b", {L"a b"}},
-        {L"x \"", {L"x"}},
-        {L"x \" ", {L"x"}},
+        {L"x \"", {L"x", L""}},
+        {L"x \" ", {L"x", L""}},
         {L"x \"  y", {L"x", L"y"}},
         // No escaping: a backslash is an ordinary character.
         {L"a\\\"b c\"", {L"a\\b c"}},

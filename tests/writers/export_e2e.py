@@ -284,9 +284,11 @@ class ExportTest(unittest.TestCase):
                     data = self.json_bytes
                 else:
                     data = self.ws.export(switch, "file" + switch[2:], "/nosort")
-                code, out = self.ws.run(switch, "", "/nosort")
-                self.assertEqual(code, 0)
-                self.assertEqual(out, data)
+                # The empty file name in the middle and as the very last argument.
+                for args in ([switch, "", "/nosort"], ["/nosort", switch, ""]):
+                    code, out = self.ws.run(*args)
+                    self.assertEqual(code, 0, args)
+                    self.assertEqual(out, data, args)
 
     @full_set_only
     def test_sorted_by_the_saved_key_unless_nosort(self):
