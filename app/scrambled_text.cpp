@@ -1,9 +1,11 @@
 #include "app/scrambled_text.h"
 
+#include "util/product.h"
+
 namespace {
 
 constexpr auto kLinkCaption = Scramble("Tallowmere on the Web");
-constexpr auto kLinkAddress = Scramble("https://tallowmere.example.org/");
+constexpr auto kLinkAddress = Scramble(PRODUCT_WEB_ADDRESS);
 static_assert(HasNoEarlyZero(kLinkCaption), "a zero byte would cut the text");
 static_assert(HasNoEarlyZero(kLinkAddress), "a zero byte would cut the text");
 

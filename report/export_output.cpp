@@ -1,12 +1,13 @@
 #include "report/export_output.h"
 
+#include <string.h>
 #include <wchar.h>
 
 namespace {
 
 // No code page needs more than 4 bytes for one UTF-16 unit.
 constexpr int kMaxBytesPerUnit = 4;
-constexpr int kUnitsPerPiece = kConversionBytes / kMaxBytesPerUnit;
+constexpr int kUnitsPerPiece = static_cast<int>(kExportBufferBytes) / kMaxBytesPerUnit;
 
 } // namespace
 
@@ -30,39 +31,16 @@ int WriteAllBytes(HANDLE file, const void* bytes, DWORD count)
 
 int WriteEncodedText(HANDLE file, ExportEncoding encoding, const wchar_t* text, int length)
 {
-    if (!text)
-        text = L"";
-    if (length < 0)
-        length = static_cast<int>(wcslen(text));
-    if (encoding.wide && !encoding.utf8) {
-        // Windows is little-endian: UTF-16LE is the characters as they are.
-        return WriteAllBytes(file, text, static_cast<DWORD>(length) * sizeof(wchar_t));
-    }
-    const UINT codePage = encoding.wide ? CP_UTF8 : CP_ACP;
-    char converted[kConversionBytes];
-    while (length > 0) {
-        int units = length < kUnitsPerPiece ? length : kUnitsPerPiece;
-        // Keep a pair together; its low half starts the next piece.
-        if (units < length && IS_HIGH_SURROGATE(text[units - 1]))
-            --units;
-        const int bytes = WideCharToMultiByte(codePage, 0, text, units, converted, kConversionBytes, nullptr, nullptr);
-        if (bytes <= 0 || !WriteAllBytes(file, converted, static_cast<DWORD>(bytes)))
-            return 0;
-        text += units;
-        length -= units;
-    }
-    return 1;
+    ExportOutput output;
+    output.Attach(file);
+    return output.WriteText(encoding, text, length) && output.Flush();
 }
 
 int WriteByteOrderMark(HANDLE file, ExportEncoding encoding)
 {
-    static const unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
-    static const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
-    if (!encoding.wide)
-        return 1;
-    if (encoding.utf8)
-        return WriteAllBytes(file, kUtf8Mark, sizeof(kUtf8Mark));
-    return WriteAllBytes(file, kUtf16Mark, sizeof(kUtf16Mark));
+    ExportOutput output;
+    output.Attach(file);
+    return output.WriteByteOrderMark(encoding) && output.Flush();
 }
 
 int ExportOutput::Open(const wchar_t* path)
@@ -75,17 +53,22 @@ int ExportOutput::Open(const wchar_t* path)
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
-        handle_ = out;
-        owned_ = false;
+        Attach(out);
         return 1;
     }
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
-    handle_ = file;
+    Attach(file);
     owned_ = true;
     return 1;
+}
+
+void ExportOutput::Attach(HANDLE handle)
+{
+    Close();
+    handle_ = handle;
 }
 
 void ExportOutput::Close()
@@ -94,4 +77,88 @@ void ExportOutput::Close()
         CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     owned_ = false;
+    failure_ = 0;
+    used_ = 0;
+}
+
+int ExportOutput::Fail(DWORD code)
+{
+    failure_ = code ? code : ERROR_WRITE_FAULT;
+    SetLastError(failure_);
+    return 0;
+}
+
+int ExportOutput::Flush()
+{
+    if (failure_)
+        return Fail(failure_);
+    const DWORD count = used_;
+    used_ = 0;
+    if (count > 0 && !WriteAllBytes(handle_, buffer_, count))
+        return Fail(GetLastError());
+    return 1;
+}
+
+int ExportOutput::Write(const void* bytes, DWORD count)
+{
+    if (failure_)
+        return Fail(failure_);
+    if (count > kExportBufferBytes - used_ && !Flush())
+        return 0;
+    // What the buffer cannot hold goes out at once.
+    if (count > kExportBufferBytes) {
+        if (!WriteAllBytes(handle_, bytes, count))
+            return Fail(GetLastError());
+        return 1;
+    }
+    memcpy(buffer_ + used_, bytes, count);
+    used_ += count;
+    return 1;
+}
+
+int ExportOutput::WriteText(ExportEncoding encoding, const wchar_t* text, int length)
+{
+    if (!text)
+        text = L"";
+    if (length < 0)
+        length = static_cast<int>(wcslen(text));
+    if (encoding.wide && !encoding.utf8) {
+        // Windows is little-endian: UTF-16LE is the characters as they are.
+        return Write(text, static_cast<DWORD>(length) * sizeof(wchar_t));
+    }
+    return WriteConverted(encoding.wide ? CP_UTF8 : CP_ACP, text, length);
+}
+
+// Converts straight into the buffer, a piece at a time.
+int ExportOutput::WriteConverted(UINT codePage, const wchar_t* text, int length)
+{
+    if (failure_)
+        return Fail(failure_);
+    while (length > 0) {
+        int units = length < kUnitsPerPiece ? length : kUnitsPerPiece;
+        // Keep a pair together; its low half starts the next piece.
+        if (units < length && IS_HIGH_SURROGATE(text[units - 1]))
+            --units;
+        if (static_cast<DWORD>(units) * kMaxBytesPerUnit > kExportBufferBytes - used_ && !Flush())
+            return 0;
+        const int bytes = WideCharToMultiByte(codePage, 0, text, units, reinterpret_cast<char*>(buffer_ + used_),
+                                              static_cast<int>(kExportBufferBytes - used_), nullptr, nullptr);
+        if (bytes <= 0)
+            return Fail(GetLastError());
+        used_ += static_cast<DWORD>(bytes);
+        text += units;
+        length -= units;
+    }
+    return 1;
+}
+
+int ExportOutput::WriteByteOrderMark(ExportEncoding encoding)
+{
+    static const unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+    static const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
+    if (!encoding.wide)
+        return 1;
+    if (encoding.utf8)
+        return Write(kUtf8Mark, sizeof(kUtf8Mark));
+    return Write(kUtf16Mark, sizeof(kUtf16Mark));
 }

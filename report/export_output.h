@@ -38,22 +38,25 @@ inline ExportEncoding ChooseExportEncoding(int saveFileEncoding, int format)
     }
 }
 
-// Bytes of the conversion buffer: UTF-8 and ANSI texts are converted and
-// written in pieces of at most kConversionBytes / 4 characters.
-constexpr int kConversionBytes = 32768;
+// Bytes of the output buffer: every export writes through it, so a file
+// gets one WriteFile per 64 KiB rather than one per row.
+constexpr DWORD kExportBufferBytes = 65536;
 
-// Writes length characters of text (-1: up to its terminator) to file.
-// Texts of any length are written whole; a piece never ends inside a
-// surrogate pair. Returns 0 with the last error set when a write fails.
+// Writes length characters of text (-1: up to its terminator) to file at
+// once, unbuffered. Texts of any length are written whole; a surrogate pair
+// is never split. Returns 0 with the last error set when a write fails.
 int WriteEncodedText(HANDLE file, ExportEncoding encoding, const wchar_t* text, int length = -1);
 
-// EF BB BF for UTF-8, FF FE for UTF-16, nothing for ANSI.
+// EF BB BF for UTF-8, FF FE for UTF-16, nothing for ANSI; unbuffered.
 int WriteByteOrderMark(HANDLE file, ExportEncoding encoding);
 
 // Every byte, however many calls WriteFile needs for them.
 int WriteAllBytes(HANDLE file, const void* bytes, DWORD count);
 
-// A file created for the export, or standard output, which is never closed.
+// A file created for the export, or standard output, which is never closed,
+// written through a buffer. Every write returns 0 with the last error set
+// when it fails; after a failed write every later one fails with the same
+// code without writing, so a file never gets a gap in its middle.
 class ExportOutput {
 public:
     ExportOutput() = default;
@@ -65,11 +68,27 @@ public:
     // readers allowed; an empty or null path selects standard output.
     // Returns 0 with the last error set when there is no usable handle.
     int Open(const wchar_t* path);
+    // Writes to a handle the caller keeps open.
+    void Attach(HANDLE handle);
+    // Closes the file without writing what is still buffered: call Flush
+    // first to learn whether everything arrived.
     void Close();
+
+    int Write(const void* bytes, DWORD count);
+    int WriteText(ExportEncoding encoding, const wchar_t* text, int length = -1);
+    int WriteByteOrderMark(ExportEncoding encoding);
+    // Writes out what is buffered.
+    int Flush();
 
     HANDLE Handle() const { return handle_; }
 
 private:
+    int Fail(DWORD code);
+    int WriteConverted(UINT codePage, const wchar_t* text, int length);
+
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool owned_ = false;
+    DWORD failure_ = 0;
+    DWORD used_ = 0;
+    unsigned char buffer_[kExportBufferBytes];
 };

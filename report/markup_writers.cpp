@@ -6,11 +6,12 @@
 #include "report/report_view.h"
 #include "report/writer_formats.h"
 #include "settings/language_file.h"
+#include "util/product.h"
 #include "util/strings.h"
 
 namespace {
 
-const wchar_t kProductWebPage[] = L"https://tallowmere.example/";
+const wchar_t kProductWebPage[] = L"" PRODUCT_WEB_ADDRESS;
 const wchar_t kTableStart[] = L"<table border=\"1\" cellpadding=\"5\">";
 
 constexpr int kWhite = 0xFFFFFF;
@@ -107,7 +108,7 @@ void RootTagName(ReportView& report, wchar_t* tag)
 
 // ---- Item writers -------------------------------------------------------------
 
-int WriteHtmlRow(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteHtmlRow(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer row(kLineBufferStep);
     bool built = row.Assign(L"<tr>");
@@ -122,7 +123,7 @@ int WriteHtmlRow(ReportView& report, HANDLE file, const ReportItem* item)
     return WriteBuiltText(report, file, row, built);
 }
 
-int WriteHtmlTable(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteHtmlTable(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer headerBack;
     if (!headerBack.Assign(L"") || !AppendHeaderBackAttribute(&headerBack, report))
@@ -151,7 +152,7 @@ int WriteHtmlTable(ReportView& report, HANDLE file, const ReportItem* item)
     return WriteBuiltText(report, file, table, built);
 }
 
-int WriteXmlItem(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteXmlItem(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     // Character references keep a single-byte file lossless and true to the
     // ISO-8859-1 its declaration names.
@@ -170,7 +171,7 @@ int WriteXmlItem(ReportView& report, HANDLE file, const ReportItem* item)
     return WriteBuiltText(report, file, text, built);
 }
 
-int WriteJsonItem(ReportView& report, HANDLE file, const ReportItem* item, bool firstObject)
+int WriteJsonItem(ReportView& report, ExportOutput& file, const ReportItem* item, bool firstObject)
 {
     StringBuffer text(kLineBufferStep);
     bool built = text.Assign(firstObject ? L"\r\n{\r\n" : L",\r\n{\r\n");
@@ -218,7 +219,7 @@ void ReportView::AdjustHtmlCell(wchar_t* text, const ReportItem* item, int colum
 {
 }
 
-int ReportView::WriteHtmlHeader(HANDLE file, int format)
+int ReportView::WriteHtmlHeader(ExportOutput& file, int format)
 {
     StringBuffer text(kLineBufferStep);
     bool built = text.Assign(L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n<html><head>");
@@ -258,7 +259,7 @@ int ReportView::WriteHtmlHeader(HANDLE file, int format)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteHtmlFooter(HANDLE file, int format)
+int ReportView::WriteHtmlFooter(ExportOutput& file, int format)
 {
     StringBuffer text;
     bool built = text.Assign(format == kFormatHtmlHorizontal ? L"</table>\r\n" : L"");
@@ -268,7 +269,7 @@ int ReportView::WriteHtmlFooter(HANDLE file, int format)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteXmlHeader(HANDLE file)
+int ReportView::WriteXmlHeader(ExportOutput& file)
 {
     wchar_t tag[kXmlTagChars];
     RootTagName(*this, tag);
@@ -279,7 +280,7 @@ int ReportView::WriteXmlHeader(HANDLE file)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteXmlFooter(HANDLE file)
+int ReportView::WriteXmlFooter(ExportOutput& file)
 {
     wchar_t tag[kXmlTagChars];
     RootTagName(*this, tag);
@@ -288,7 +289,7 @@ int ReportView::WriteXmlFooter(HANDLE file)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteJsonHeader(HANDLE file, int format)
+int ReportView::WriteJsonHeader(ExportOutput& file, int format)
 {
     if (format != kFormatJson)
         return 1;
@@ -296,7 +297,7 @@ int ReportView::WriteJsonHeader(HANDLE file, int format)
     return WriteText(file, L"[\r\n");
 }
 
-int ReportView::WriteJsonFooter(HANDLE file, int format)
+int ReportView::WriteJsonFooter(ExportOutput& file, int format)
 {
     if (format != kFormatJson)
         return 1;

@@ -18,6 +18,7 @@
 #include "util/containers.h"
 
 class ConfigStore;
+class ExportOutput;
 
 // Characters in each work buffer and in the buffer CellText may write into.
 constexpr int kReportTextChars = 8192;
@@ -161,8 +162,8 @@ public:
     virtual int ItemMatchesFind(const ReportItem* item, const FINDREPLACEW* findInfo);
     virtual const wchar_t* Title();
     virtual const wchar_t* UntranslatedTitle();
-    virtual int WriteXmlHeader(HANDLE file);        // writers
-    virtual int WriteXmlFooter(HANDLE file);        // writers
+    virtual int WriteXmlHeader(ExportOutput& file);        // writers
+    virtual int WriteXmlFooter(ExportOutput& file);        // writers
     virtual int IsItemExported(const ReportItem* item);
     // `struct` because the operation shares the name of the record type.
     virtual void CellStyle(int format, int position, const ReportItem* item,
@@ -174,8 +175,8 @@ public:
     virtual int SameItem(const ReportItem* candidate, const ReportItem* existing);
     virtual ReportItem* FindItem(const ReportItem* candidate);
     virtual void AdjustHtmlCell(wchar_t* text, const ReportItem* item, int column);  // writers
-    virtual int WriteHtmlFooter(HANDLE file, int format);                          // writers
-    virtual int WriteHtmlHeader(HANDLE file, int format);                          // writers
+    virtual int WriteHtmlFooter(ExportOutput& file, int format);                          // writers
+    virtual int WriteHtmlHeader(ExportOutput& file, int format);                          // writers
     virtual const int* CellColorTable(int format);                                 // writers
     virtual int CellColorCount(int format);                                        // writers
     virtual void LoadItems();
@@ -185,12 +186,12 @@ public:
     virtual int RowExported(const ReportItem* item, int row);
     virtual int CompareItems(int column, const ReportItem* a, const ReportItem* b);
     virtual void Refresh(bool final);
-    virtual int WriteItem(HANDLE file, const ReportItem* item, int format);         // writers
+    virtual int WriteItem(ExportOutput& file, const ReportItem* item, int format);         // writers
     virtual void ItemColors(const ReportItem* item, NMLVCUSTOMDRAW* drawInfo);
     virtual const wchar_t* ProductName();
     virtual const wchar_t* CreatedByText();
-    virtual int WriteJsonFooter(HANDLE file, int format);                          // writers
-    virtual int WriteJsonHeader(HANDLE file, int format);                          // writers
+    virtual int WriteJsonFooter(ExportOutput& file, int format);                          // writers
+    virtual int WriteJsonHeader(ExportOutput& file, int format);                          // writers
 
     // ---- Set-up -------------------------------------------------------------
 
@@ -273,7 +274,7 @@ public:
     // Sets wideOutput_ and utf8Output_ from saveFileEncoding_ for format.
     void ChooseEncoding(int format);
     // One wide text in the current output encoding.
-    int WriteText(HANDLE file, const wchar_t* text);
+    int WriteText(ExportOutput& file, const wchar_t* text);
     void SetSaveFileEncoding(int encoding) { saveFileEncoding_ = encoding; }
     int SaveFileEncoding() const { return saveFileEncoding_; }
     bool WideOutput() const { return wideOutput_; }

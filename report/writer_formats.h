@@ -20,19 +20,19 @@ int AppendRule(StringBuffer* out);
 
 // Writes text when it was built completely; otherwise fails with
 // ERROR_NOT_ENOUGH_MEMORY and writes nothing.
-int WriteBuiltText(ReportView& report, HANDLE file, const StringBuffer& text, bool built);
+int WriteBuiltText(ReportView& report, ExportOutput& file, const StringBuffer& text, bool built);
 
 // Plain-text formats (1 to 4).
-int WriteTextBlock(ReportView& report, HANDLE file, const ReportItem* item);
-int WriteTabLine(ReportView& report, HANDLE file, const ReportItem* item);
-int WriteTabularLine(ReportView& report, HANDLE file, const ReportItem* item);
-int WriteCommaLine(ReportView& report, HANDLE file, const ReportItem* item);
+int WriteTextBlock(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteTabLine(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteTabularLine(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteCommaLine(ReportView& report, ExportOutput& file, const ReportItem* item);
 // The title line of the tab- and comma-delimited formats.
-int WriteTitleLine(ReportView& report, HANDLE file, int format);
+int WriteTitleLine(ReportView& report, ExportOutput& file, int format);
 
 // Markup formats (5 to 8).
-int WriteHtmlRow(ReportView& report, HANDLE file, const ReportItem* item);
-int WriteHtmlTable(ReportView& report, HANDLE file, const ReportItem* item);
-int WriteXmlItem(ReportView& report, HANDLE file, const ReportItem* item);
+int WriteHtmlRow(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteHtmlTable(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteXmlItem(ReportView& report, ExportOutput& file, const ReportItem* item);
 // firstObject: no object was written before it in this export.
-int WriteJsonItem(ReportView& report, HANDLE file, const ReportItem* item, bool firstObject);
+int WriteJsonItem(ReportView& report, ExportOutput& file, const ReportItem* item, bool firstObject);

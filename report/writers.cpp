@@ -16,7 +16,7 @@ constexpr int kTextTitleWidth = 18;
 // One line of the export columns: each cell (or title) in its field form,
 // `separator` between cells, `terminator` after each cell.
 template <typename AppendField>
-int WriteDelimited(ReportView& report, HANDLE file, const wchar_t* separator, const wchar_t* terminator,
+int WriteDelimited(ReportView& report, ExportOutput& file, const wchar_t* separator, const wchar_t* terminator,
                    AppendField appendField)
 {
     StringBuffer line(kLineBufferStep);
@@ -38,7 +38,7 @@ DWORD FailureCode()
 }
 
 // Headers and footers: 0 when a write failed.
-int WriteHeaders(ReportView& report, HANDLE file, int format)
+int WriteHeaders(ReportView& report, ExportOutput& file, int format)
 {
     int ok = report.WriteJsonHeader(file, format);
     if (format == kFormatHtmlHorizontal || format == kFormatHtmlVertical)
@@ -50,7 +50,7 @@ int WriteHeaders(ReportView& report, HANDLE file, int format)
     return ok;
 }
 
-int WriteFooters(ReportView& report, HANDLE file, int format)
+int WriteFooters(ReportView& report, ExportOutput& file, int format)
 {
     int ok = 1;
     if (format == kFormatHtmlHorizontal || format == kFormatHtmlVertical)
@@ -88,7 +88,7 @@ const wchar_t* ExportCellText(ReportView& report, const ReportItem* item, int co
     return text ? text : L"";
 }
 
-int WriteBuiltText(ReportView& report, HANDLE file, const StringBuffer& text, bool built)
+int WriteBuiltText(ReportView& report, ExportOutput& file, const StringBuffer& text, bool built)
 {
     if (!built) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -108,7 +108,7 @@ int AppendRule(StringBuffer* out)
 
 // ---- Plain-text formats -----------------------------------------------------
 
-int WriteTextBlock(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteTextBlock(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer block(kLineBufferStep);
     bool built = block.Assign(L"") && AppendRule(&block) && block.Append(L"\r\n");
@@ -121,28 +121,28 @@ int WriteTextBlock(ReportView& report, HANDLE file, const ReportItem* item)
     return WriteBuiltText(report, file, block, built);
 }
 
-int WriteTabLine(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteTabLine(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     return WriteDelimited(report, file, L"", L"\t", [&](StringBuffer* line, int column) {
         return line->Append(ExportCellText(report, item, column));
     });
 }
 
-int WriteTabularLine(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteTabularLine(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     return WriteDelimited(report, file, L"", L"", [&](StringBuffer* line, int column) {
         return AppendTabularField(line, ExportCellText(report, item, column), report.Column(column).tabularWidth);
     });
 }
 
-int WriteCommaLine(ReportView& report, HANDLE file, const ReportItem* item)
+int WriteCommaLine(ReportView& report, ExportOutput& file, const ReportItem* item)
 {
     return WriteDelimited(report, file, L",", L"", [&](StringBuffer* line, int column) {
         return AppendCsvField(line, ExportCellText(report, item, column));
     });
 }
 
-int WriteTitleLine(ReportView& report, HANDLE file, int format)
+int WriteTitleLine(ReportView& report, ExportOutput& file, int format)
 {
     if (format == kFormatTabDelimited) {
         return WriteDelimited(report, file, L"", L"\t", [&](StringBuffer* line, int column) {
@@ -164,12 +164,12 @@ void ReportView::ChooseEncoding(int format)
     utf8Output_ = encoding.utf8;
 }
 
-int ReportView::WriteText(HANDLE file, const wchar_t* text)
+int ReportView::WriteText(ExportOutput& file, const wchar_t* text)
 {
-    return WriteEncodedText(file, {wideOutput_, utf8Output_}, text);
+    return file.WriteText({wideOutput_, utf8Output_}, text);
 }
 
-int ReportView::WriteItem(HANDLE file, const ReportItem* item, int format)
+int ReportView::WriteItem(ExportOutput& file, const ReportItem* item, int format)
 {
     switch (format) {
     case kFormatText:
@@ -209,10 +209,10 @@ int ReportView::SaveToFile(const wchar_t* path, int format, bool noBom, bool sel
     ExportOutput output;
     if (!output.Open(path))
         return 0;
-    HANDLE file = output.Handle();
+    ExportOutput& file = output;
     WriteFailure failure;
     if (!noBom)
-        failure.Note(WriteByteOrderMark(file, {wideOutput_, utf8Output_}));
+        failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_}));
 
     HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     failure.Note(WriteHeaders(*this, file, format));
@@ -237,6 +237,7 @@ int ReportView::SaveToFile(const wchar_t* path, int format, bool noBom, bool sel
     }
 
     failure.Note(WriteFooters(*this, file, format));
+    failure.Note(file.Flush());
     output.Close();
     SetCursor(previousCursor);
     if (failure.Code()) {
@@ -256,9 +257,9 @@ int ReportView::SaveAllItems(const wchar_t* path, int format)
         ShowErrorBox(nullptr, GetLastError());
         return 0;
     }
-    HANDLE file = output.Handle();
+    ExportOutput& file = output;
     WriteFailure failure;
-    failure.Note(WriteByteOrderMark(file, {wideOutput_, utf8Output_}));
+    failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_}));
 
     HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     failure.Note(WriteHeaders(*this, file, format));
@@ -271,6 +272,7 @@ int ReportView::SaveAllItems(const wchar_t* path, int format)
     }
 
     failure.Note(WriteFooters(*this, file, format));
+    failure.Note(file.Flush());
     output.Close();
     SetCursor(previousCursor);
     if (failure.Code()) {

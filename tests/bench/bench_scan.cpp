@@ -1,5 +1,6 @@
-// Times the channel scan and the list refresh against the stand-in service,
-// next to the bare cost of the same service calls and file lookups.
+// Times the channel scan, the list refresh and the command-line export (scan,
+// sort and JSON written to a file) against the stand-in service, next to the
+// bare cost of the same service calls and file lookups.
 //   bench_scan.exe STATE-FILE [REPEATS]
 // Prints one line of key=value pairs. Run by tools/bench-scan.
 #include <windows.h>
@@ -124,8 +125,12 @@ int wmain(int argc, wchar_t** argv)
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 1000, 700, frame,
                                 nullptr, nullptr, nullptr);
 
+    wchar_t exportPath[MAX_PATH];
+    GetTempPathW(MAX_PATH, exportPath);
+    wcscat(exportPath, L"tm-bench-export.json");
+
     AppSettings settings;
-    Best bare, bareFiles, first, finalRefresh, rescan, plainRefresh, linearMerge;
+    Best bare, bareFiles, first, finalRefresh, rescan, plainRefresh, linearMerge, exported;
     int channels = 0;
     int items = 0;
     for (int round = 0; round < repeats; ++round) {
@@ -169,15 +174,27 @@ int wmain(int argc, wchar_t** argv)
         SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
         while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
         }
+
+        // The command-line export's steps, without a window.
+        ChannelReport exporting;
+        if (exporting.Init(nullptr, 0)) {
+            t = Now();
+            exporting.LoadItems();
+            exporting.SortItemsForExport();
+            exporting.SaveAllItems(exportPath, kFormatJson);
+            exported.Take(Now() - t);
+        }
     }
+    DeleteFileW(exportPath);
     DestroyWindow(frame);
 
     const double per = channels > 0 ? 1000.0 / channels : 0;
     wprintf(L"channels=%d items=%d create_files_ms=%.1f bare_ms=%.1f bare_files_ms=%.1f scan_ms=%.1f final_refresh_ms=%.1f "
             L"rescan_ms=%.1f plain_refresh_ms=%.1f linear_merge_ms=%.1f "
             L"bare_us_per_channel=%.1f scan_us_per_channel=%.1f rescan_us_per_channel=%.1f "
-            L"final_refresh_us_per_channel=%.1f\n",
+            L"final_refresh_us_per_channel=%.1f export_ms=%.1f export_per_bare=%.3f\n",
             channels, items, createMs, bare.value, bareFiles.value, first.value, finalRefresh.value, rescan.value, plainRefresh.value,
-            linearMerge.value, bare.value * per, first.value * per, rescan.value * per, finalRefresh.value * per);
+            linearMerge.value, bare.value * per, first.value * per, rescan.value * per, finalRefresh.value * per,
+            exported.value, bare.value > 0 ? exported.value / bare.value : 0.0);
     return 0;
 }

@@ -3,7 +3,9 @@
 
 Local files land inside the Wine prefix at their expanded path, a remote
 computer's under dosdevices/unc/COMPUTER/X$ so that \\\\COMPUTER\\X$\\... resolves;
-files the state does not describe are left alone. The conformance test
+the file of a row without one (fileSize "-") is removed, and a computer
+without a reachable share gets none; files the state does not describe are
+left alone. The conformance test
 program then checks the files from inside Wine and clears one through the share.
 """
 import calendar
@@ -160,6 +162,46 @@ class WineRunLogFiles(unittest.TestCase):
             os.truncate(remote_app, 10)
         with open(self.keep) as f:
             self.assertEqual(f.read(), "keep")
+
+
+    def test_the_state_is_the_whole_truth_about_log_files(self):
+        # Files an earlier run left: a local row and a remote row that now have
+        # none, and the files of a computer that now has no reachable share.
+        no_share = REMOTE + "-NoShare"
+        with open(self.state, "a") as f:
+            f.write("".join([
+                REMOTE + "\tRemote-Gone\t1\t-\t\t\n",
+                no_share + "\tNoShare-App\t1\t4096\t\t\n",
+                no_share + "\t*\n",
+            ]))
+        with open(self.state) as f:
+            text = f.read()
+        # The computer row needs its share column: put it in the header.
+        text = text.replace("logFilePath\n", "logFilePath\tshare\n", 1).replace(no_share + "\t*\n", no_share + "\t*\t\t\t\t\t0\n")
+        with open(self.state, "w") as f:
+            f.write(text)
+        logs = find(PREFIX, *LOCAL_LOGS)
+        stale = [os.path.join(logs, "EvtSimRunner-NoFile.evtx"),
+                 os.path.join(DOSDEVICES, "unc", REMOTE.lower(), "c$", *LOCAL_LOGS[1:], "REMOTE-GONE.evtx"),
+                 os.path.join(DOSDEVICES, "unc", no_share, "C$", *LOCAL_LOGS[1:], "NoShare-App.evtx")]
+        for path in stale:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write("stale")
+        run = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--", TEST_EXE,
+                              "--gtest_filter=StandInBinding.*"],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
+        try:
+            self.assertEqual(run.returncode, 0, run.stdout.decode("utf-8", "replace"))
+            for path in stale:
+                self.assertFalse(os.path.exists(path), path)
+            # Described files are still made, and undescribed ones kept.
+            self.assertIsNotNone(find(logs, "EvtSimRunner-Default.evtx"))
+            self.assertIsNotNone(find(DOSDEVICES, "unc", REMOTE, "C$", *LOCAL_LOGS[1:], "Remote-App.evtx"))
+            with open(self.keep) as f:
+                self.assertEqual(f.read(), "keep")
+        finally:
+            shutil.rmtree(os.path.join(DOSDEVICES, "unc", no_share), ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "app/scrambled_text.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
+#include "util/product.h"
 
 namespace {
 
@@ -224,8 +225,9 @@ TEST(ScrambledText, RoundTripsAndStopsAtTheZeroByte)
     Unscramble(out, 5, stored.bytes);
     EXPECT_STREQ(out, L"Tall");
 
+    // The link opens the one product address, the one HTML exports name too.
     Unscramble(out, 256, LinkAddressBytes());
-    EXPECT_EQ(wcsncmp(out, L"https://", 8), 0);
+    EXPECT_STREQ(out, L"" PRODUCT_WEB_ADDRESS);
     Unscramble(out, 256, LinkCaptionBytes());
     EXPECT_STREQ(out, L"Tallowmere on the Web");
 }

@@ -143,4 +143,62 @@ TEST(ExportOutput, EmptyPathIsStandardOutputAndStaysOpen)
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
 }
 
+// Many small texts of mixed encodings and sizes around the buffer's size come
+// out exactly as written, in order, once flushed.
+TEST(ExportOutput, BufferedWritesKeepEveryByteInOrder)
+{
+    const std::wstring path = TempPath(L"tm_buffered");
+    std::string expected;
+    {
+        ExportOutput output;
+        ASSERT_TRUE(output.Open(path.c_str()));
+        for (int i = 0; i < 3000; ++i) {
+            const std::wstring piece = L"row " + std::to_wstring(i) + L" \U0001F600\r\n";
+            ASSERT_TRUE(output.WriteText({true, true}, piece.c_str()));
+            expected += "row " + std::to_string(i) + " " + kSmileUtf8 + "\r\n";
+        }
+        for (size_t size : {size_t(kExportBufferBytes) - 1, size_t(kExportBufferBytes), size_t(kExportBufferBytes) + 1,
+                            size_t(3 * kExportBufferBytes)}) {
+            const std::string bytes(size, static_cast<char>('a' + size % 26));
+            ASSERT_TRUE(output.Write(bytes.data(), static_cast<DWORD>(bytes.size())));
+            expected += bytes;
+            const std::wstring wide(size / 2, L'\u00E9');
+            ASSERT_TRUE(output.WriteText({true, false}, wide.c_str()));
+            expected += Utf16Bytes(wide);
+        }
+        EXPECT_TRUE(output.Flush());
+    }
+    EXPECT_EQ(ReadBytes(path), expected);
+    DeleteFileW(path.c_str());
+}
+
+// A failed write is reported by the flush that meets it, and every later
+// write fails with the same code without reaching the file.
+TEST(ExportOutput, AFailedFlushFailsEveryLaterWrite)
+{
+    const std::wstring path = TempPath(L"tm_buffered_fail");
+    HANDLE create = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(create, INVALID_HANDLE_VALUE);
+    CloseHandle(create);
+    HANDLE readOnly = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+    {
+        ExportOutput output;
+        output.Attach(readOnly);
+        EXPECT_TRUE(output.WriteText({true, false}, L"buffered"));
+        SetLastError(0);
+        EXPECT_FALSE(output.Flush());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        SetLastError(0);
+        EXPECT_FALSE(output.WriteText({true, true}, L"later"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        SetLastError(0);
+        EXPECT_FALSE(output.Flush());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    // Attached, not owned: the handle is still the caller's.
+    EXPECT_TRUE(CloseHandle(readOnly));
+    DeleteFileW(path.c_str());
+}
+
 } // namespace

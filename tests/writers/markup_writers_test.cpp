@@ -18,7 +18,7 @@ const std::wstring kHtmlStart =
     L"<html><head><title>Fake &lt;List&gt; &amp; &quot;Co&quot;</title></head>\r\n"
     L"<body>\r\n"
     L" <h3>Fake &lt;List&gt; &amp; &quot;Co&quot;</h3>\r\n"
-    L"<br><h4>Made by <a href=\"https://tallowmere.example/\" target=\"newwin\">Tallowmere</a></h4><p>";
+    L"<br><h4>Made by <a href=\"https://tallowmere.example.org/\" target=\"newwin\">Tallowmere</a></h4><p>";
 
 TEST(HtmlHorizontal, HeaderRowsAndFooter)
 {

@@ -288,17 +288,19 @@ TEST(WriteItem, UnknownFormatWritesNothingAndFails)
     FakeReport report;
     report.Add(L"x");
     const std::wstring path = TempPath(L"tm_badformat");
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    report.BuildExportColumns();
-    EXPECT_FALSE(report.WriteItem(file, report.ItemAt(0), 9));
-    EXPECT_FALSE(report.WriteItem(file, report.ItemAt(0), 0));
-    CloseHandle(file);
+    {
+        ExportOutput file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        report.BuildExportColumns();
+        EXPECT_FALSE(report.WriteItem(file, report.ItemAt(0), 9));
+        EXPECT_FALSE(report.WriteItem(file, report.ItemAt(0), 0));
+        EXPECT_TRUE(file.Flush());
+    }
     EXPECT_EQ(ReadBytes(path), "");
     DeleteFileW(path.c_str());
 }
 
-TEST(WriteText, GoesStraightToAHandleOfTheCaller)
+TEST(WriteText, ReachesAHandleOfTheCallerAtTheFlush)
 {
     FakeReport report;
     report.SetSaveFileEncoding(3);
@@ -306,9 +308,15 @@ TEST(WriteText, GoesStraightToAHandleOfTheCaller)
     const std::wstring path = TempPath(L"tm_direct");
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(report.WriteText(file, L"\u00E9"));
-    // Nothing is held back: the bytes are in the file before it is closed.
-    EXPECT_EQ(ReadBytes(path), "\xC3\xA9");
+    {
+        ExportOutput output;
+        output.Attach(file);
+        EXPECT_TRUE(report.WriteText(output, L"\u00E9"));
+        EXPECT_EQ(ReadBytes(path), "");
+        EXPECT_TRUE(output.Flush());
+        // The bytes are in the file before the caller closes it.
+        EXPECT_EQ(ReadBytes(path), "\xC3\xA9");
+    }
     CloseHandle(file);
     DeleteFileW(path.c_str());
 }
