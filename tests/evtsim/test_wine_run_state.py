@@ -204,5 +204,44 @@ class WineRunLogFiles(unittest.TestCase):
             shutil.rmtree(os.path.join(DOSDEVICES, "unc", no_share), ignore_errors=True)
 
 
+class WineRunDesktop(unittest.TestCase):
+    """The session's desktop outlives a program whose output is captured: it
+    is started with no standard handles of any caller."""
+
+    def desktops(self):
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    cmdline = f.read()
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    environ = f.read().split(b"\0")
+            except OSError:
+                continue
+            if b"explorer.exe" in cmdline and b"/desktop" in cmdline and \
+                    ("WINEPREFIX=" + PREFIX).encode() in environ:
+                found.append(pid)
+        return found
+
+    def test_desktop_survives_captured_output(self):
+        if not os.path.exists(TEST_EXE):
+            self.skipTest("evtsim_tests.exe is not built")
+        for _ in range(2):
+            run = subprocess.run([WINE_RUN, "--arch", ARCH, "--", TEST_EXE, "--gtest_filter=StandInBinding.*"],
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=900)
+            self.assertEqual(run.returncode, 0, run.stdout.decode("utf-8", "replace"))
+        desktops = self.desktops()
+        self.assertEqual(len(desktops), 1, desktops)
+        # Not a caller's pipe: its standard handles lead nowhere.
+        for fd in ("0", "1", "2"):
+            try:
+                target = os.readlink("/proc/%s/fd/%s" % (desktops[0], fd))
+            except OSError:
+                continue
+            self.assertFalse(target.startswith("pipe:"), (fd, target))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
