@@ -130,7 +130,8 @@ int wmain(int argc, wchar_t** argv)
     wcscat(exportPath, L"tm-bench-export.json");
 
     AppSettings settings;
-    Best bare, bareFiles, first, finalRefresh, rescan, plainRefresh, linearMerge, exported;
+    Best bare, bareFiles, first, finalRefresh, rescan, plainRefresh, linearMerge, exported, exportScan, exportSort,
+        exportWrite;
     int channels = 0;
     int items = 0;
     for (int round = 0; round < repeats; ++round) {
@@ -178,11 +179,17 @@ int wmain(int argc, wchar_t** argv)
         // The command-line export's steps, without a window.
         ChannelReport exporting;
         if (exporting.Init(nullptr, 0)) {
-            t = Now();
+            const double start = Now();
             exporting.LoadItems();
+            const double scanned = Now();
             exporting.SortItemsForExport();
+            const double sorted = Now();
             exporting.SaveAllItems(exportPath, kFormatJson);
-            exported.Take(Now() - t);
+            const double written = Now();
+            exported.Take(written - start);
+            exportScan.Take(scanned - start);
+            exportSort.Take(sorted - scanned);
+            exportWrite.Take(written - sorted);
         }
     }
     DeleteFileW(exportPath);
@@ -192,9 +199,11 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"channels=%d items=%d create_files_ms=%.1f bare_ms=%.1f bare_files_ms=%.1f scan_ms=%.1f final_refresh_ms=%.1f "
             L"rescan_ms=%.1f plain_refresh_ms=%.1f linear_merge_ms=%.1f "
             L"bare_us_per_channel=%.1f scan_us_per_channel=%.1f rescan_us_per_channel=%.1f "
-            L"final_refresh_us_per_channel=%.1f export_ms=%.1f export_per_bare=%.3f\n",
+            L"final_refresh_us_per_channel=%.1f export_ms=%.1f export_scan_ms=%.1f export_sort_ms=%.1f "
+            L"export_write_ms=%.1f export_per_bare=%.3f\n",
             channels, items, createMs, bare.value, bareFiles.value, first.value, finalRefresh.value, rescan.value, plainRefresh.value,
             linearMerge.value, bare.value * per, first.value * per, rescan.value * per, finalRefresh.value * per,
-            exported.value, bare.value > 0 ? exported.value / bare.value : 0.0);
+            exported.value, exportScan.value, exportSort.value, exportWrite.value,
+            bare.value > 0 ? exported.value / bare.value : 0.0);
     return 0;
 }
