@@ -4,17 +4,15 @@
 #include "channels/channel_backup.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "ui/dialog_controls.h"
 
 BackupClearDialog::BackupClearDialog() : StandardDialog(IDD_BACKUP_CLEAR) {}
 
 void BackupClearDialog::ExchangeData(bool toControls)
 {
-    if (toControls) {
-        SetDlgItemTextW(Handle(), IDC_BACKUP_FOLDER, folder);
-        return;
-    }
-    GetDlgItemTextW(Handle(), IDC_BACKUP_FOLDER, folder, kBackupFolderChars);
-    TrimBackupFolder(folder);
+    ExchangeText(Handle(), toControls, IDC_BACKUP_FOLDER, folder, kBackupFolderChars);
+    if (!toControls)
+        TrimBackupFolder(folder);
 }
 
 INT_PTR BackupClearDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam)
@@ -26,17 +24,14 @@ INT_PTR BackupClearDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM lPara
         ExchangeData(false);
         if (PickFolder(Handle(), Text(IDS_BACKUP_BROWSE_TITLE), folder, kBackupFolderChars))
             ExchangeData(true);
-        SetFocus(GetDlgItem(Handle(), IDC_BACKUP_FOLDER));
+        FocusControl(Handle(), IDC_BACKUP_FOLDER);
         return 0;
     }
     if (id == IDOK) {
         ExchangeData(false);
         // The service takes a relative folder from its own current folder.
         if (!IsUsableBackupFolder(folder)) {
-            MessageBeep(MB_ICONWARNING);
-            HWND edit = GetDlgItem(Handle(), IDC_BACKUP_FOLDER);
-            SetFocus(edit);
-            SendMessageW(edit, EM_SETSEL, 0, -1);
+            RefuseEditValue(Handle(), IDC_BACKUP_FOLDER);
             return 0;
         }
     }
@@ -46,6 +41,6 @@ INT_PTR BackupClearDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM lPara
 INT_PTR BackupClearDialog::OnInitDialog()
 {
     SendDlgItemMessageW(Handle(), IDC_BACKUP_FOLDER, EM_LIMITTEXT, kBackupFolderChars - 1, 0);
-    SetFocus(GetDlgItem(Handle(), IDC_BACKUP_FOLDER));
+    FocusControl(Handle(), IDC_BACKUP_FOLDER);
     return StandardDialog::OnInitDialog();
 }
