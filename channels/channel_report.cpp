@@ -52,22 +52,20 @@ int Order(T a, T b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// Present values sort after absent ones; two of the same presence by value.
-int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
-{
-    const int byPresence = Order(presentA ? 1 : 0, presentB ? 1 : 0);
-    if (byPresence != 0)
-        return byPresence;
-    return Order(Signed(a), Signed(b));
-}
-
-// As OrderPresent, for masks whose top bit is a value like any other.
-int OrderPresentUnsigned(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
+// Present values sort after absent ones; two of the same presence by value,
+// compared as T.
+template <typename T>
+int OrderPresentAs(int32_t presentA, T a, int32_t presentB, T b)
 {
     const int byPresence = Order(presentA ? 1 : 0, presentB ? 1 : 0);
     if (byPresence != 0)
         return byPresence;
     return Order(a, b);
+}
+
+int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
+{
+    return OrderPresentAs(presentA, Signed(a), presentB, Signed(b));
 }
 
 const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer)
@@ -165,7 +163,8 @@ int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherIt
     case kColLevel:
         return OrderPresent(a.levelPresent, a.level, b.levelPresent, b.level);
     case kColKeywords:
-        return OrderPresentUnsigned(a.keywordsPresent, a.keywords, b.keywordsPresent, b.keywords);
+        // A mask's top bit is a value like any other.
+        return OrderPresentAs(a.keywordsPresent, a.keywords, b.keywordsPresent, b.keywords);
     default:
         return kCompareByText;
     }
