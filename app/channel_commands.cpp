@@ -4,23 +4,46 @@
 #include <commctrl.h>
 #include <winevt.h>
 
+#include "app/backup_clear_dialog.h"
 #include "app/data_source_dialog.h"
 #include "app/max_size_dialog.h"
+#include "app/shell_folders.h"
 #include "channels/channel_actions.h"
+#include "channels/channel_backup.h"
 #include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/containers.h"
+#include "util/errors.h"
 #include "util/strings.h"
+
+ChannelRecord* MainWindow::NextSelectedChannel(int* row)
+{
+    HWND list = ListView();
+    while (list && (*row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(*row),
+                                                           MAKELPARAM(LVNI_SELECTED, 0)))) >= 0) {
+        ReportItem* item = nullptr;
+        if (channelList_.RowItem(*row, &item))
+            return AsChannel(item);
+    }
+    return nullptr;
+}
+
+bool MainWindow::ChangeSession(EVT_HANDLE* session) const
+{
+    const DataSource& source = settings_.dataSource;
+    *session = static_cast<EVT_HANDLE>(source.session);
+    // A null session means this computer: a change meant for a remote
+    // computer whose session failed must not land here.
+    return !source.IsRemote() || *session;
+}
 
 void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)
 {
     if (!item || !IsChannelActionCommand(command))
         return;
-    const DataSource& source = settings_.dataSource;
-    EVT_HANDLE session = static_cast<EVT_HANDLE>(source.session);
-    // A null session means this computer: a change meant for a remote
-    // computer whose session failed must not land here.
-    const DWORD code = source.IsRemote() && !session
-                           ? ERROR_INVALID_HANDLE
-                           : RunChannelAction(command, session, item->name, newMaxSize_);
+    EVT_HANDLE session = nullptr;
+    const DWORD code = ChangeSession(&session) ? RunChannelAction(command, session, item->name, newMaxSize_)
+                                               : ERROR_INVALID_HANDLE;
     if (code != 0)
         lastActionError_ = code;
 }
@@ -29,14 +52,9 @@ void MainWindow::SetMaximumFileSizeCommand()
 {
     // An unread channel has size 0 and never wins.
     uint64_t proposed = kLeastProposedMaxSize;
-    HWND list = ListView();
     int row = -1;
-    while (list && (row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                                          MAKELPARAM(LVNI_SELECTED, 0)))) >= 0) {
-        ReportItem* item = nullptr;
-        if (channelList_.RowItem(row, &item))
-            proposed = RaiseProposedMaxSize(proposed, AsChannel(item)->maxSize);
-    }
+    while (ChannelRecord* channel = NextSelectedChannel(&row))
+        proposed = RaiseProposedMaxSize(proposed, channel->maxSize);
 
     MaxSizeDialog dialog;
     dialog.kilobytes = KilobytesForDialog(proposed);
@@ -44,6 +62,45 @@ void MainWindow::SetMaximumFileSizeCommand()
         return;
     newMaxSize_ = BytesFromKilobytes(dialog.kilobytes);
     RunChannelActionOnSelection(IDM_SET_MAX_FILE_SIZE);
+}
+
+void MainWindow::BackUpAndClearCommand()
+{
+    BackupClearDialog dialog;
+    CopyBounded(dialog.folder, settings_.backupFolder, kBackupFolderChars);
+    if (!dialog.folder[0])
+        DocumentsFolder(dialog.folder, kBackupFolderChars);
+    if (!dialog.DoModal(Handle()))
+        return;
+    CopyBounded(settings_.backupFolder, dialog.folder, kBackupFolderChars);
+
+    // One time stamp for every backup of the command.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EVT_HANDLE session = nullptr;
+    const bool reachable = ChangeSession(&session);
+    BackupFailures failures;
+    lastActionError_ = 0;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
+        wchar_t target[kBackupPathChars];
+        DWORD code = ERROR_INVALID_HANDLE;
+        if (reachable)
+            code = BuildBackupPath(dialog.folder, channel->name, now, target, kBackupPathChars)
+                       ? BackUpAndClearChannel(session, channel->name, target)
+                       : ERROR_FILENAME_EXCED_RANGE;
+        if (code != 0) {
+            failures.Add(channel->name, code);
+            lastActionError_ = code;
+        }
+    }
+    channelList_.SetFocus();
+    Reload();
+    if (failures.Count() == 0)
+        return;
+    StringBuffer message(4096);
+    failures.Format(Text(IDS_BACKUP_FAILED), &message);
+    MessageBoxW(Handle(), message.Value(), L"Error", MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::ChooseDataSourceCommand()

@@ -42,6 +42,9 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     case IDM_CLEAR_CHANNELS:
         ClearSelectedChannels();
         break;
+    case IDM_BACKUP_AND_CLEAR:
+        BackUpAndClearCommand();
+        break;
     case IDM_SAVE_SELECTED:
         SaveSelectedItems();
         break;
@@ -151,14 +154,9 @@ void MainWindow::ToggleViewFilter(int* setting)
 void MainWindow::RunChannelActionOnSelection(int command)
 {
     lastActionError_ = 0;
-    HWND list = ListView();
     int row = -1;
-    while (list && (row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                                          MAKELPARAM(LVNI_SELECTED, 0)))) >= 0) {
-        ReportItem* item = nullptr;
-        if (channelList_.RowItem(row, &item))
-            ApplyChannelAction(command, AsChannel(item));
-    }
+    while (ChannelRecord* channel = NextSelectedChannel(&row))
+        ApplyChannelAction(command, channel);
     channelList_.SetFocus();
     Reload();
     if (lastActionError_ != 0)

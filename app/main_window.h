@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <winevt.h>
 #include <stdint.h>
 
 #undef FindText
@@ -133,7 +134,14 @@ private:
     // live in their own files.
     void ApplyChannelAction(int command, ChannelRecord* item);
     void SetMaximumFileSizeCommand();
+    void BackUpAndClearCommand();
     void ChooseDataSourceCommand();
+    // The channel of the next selected row after *row (start with -1), or
+    // null after the last; *row moves to that row.
+    ChannelRecord* NextSelectedChannel(int* row);
+    // The session for a change to the data source's channels; false when the
+    // data source is remote and its session failed.
+    bool ChangeSession(EVT_HANDLE* session) const;
     void SaveSelectedItems();
     void CopySelectedItems();
     void ShowHtmlReport(bool selectedOnly);

@@ -1,6 +1,7 @@
 #include "app/max_size_dialog.h"
 
 #include "resources/resource.h"
+#include "ui/dialog_controls.h"
 
 MaxSizeDialog::MaxSizeDialog() : StandardDialog(IDD_MAX_SIZE) {}
 
@@ -22,10 +23,7 @@ INT_PTR MaxSizeDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam)
     // Digits-only does not stop a pasted minus sign: a size below one
     // kilobyte would turn into no log at all or, negative, into terabytes.
     if (LOWORD(wParam) == IDOK && kilobytes <= 0) {
-        MessageBeep(MB_ICONWARNING);
-        HWND edit = GetDlgItem(Handle(), IDC_MAXSIZE_EDIT);
-        SetFocus(edit);
-        SendMessageW(edit, EM_SETSEL, 0, -1);
+        RefuseEditValue(Handle(), IDC_MAXSIZE_EDIT);
         return 0;
     }
     return StandardDialog::OnCommand(notifyCode, wParam, lParam);

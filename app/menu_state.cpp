@@ -18,6 +18,7 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_ENABLE_CHANNELS, some},
             {IDM_DISABLE_CHANNELS, some},
             {IDM_CLEAR_CHANNELS, some},
+            {IDM_BACKUP_AND_CLEAR, some},
             {IDM_HTML_REPORT_SELECTED, some},
             {IDM_AUTO_SIZE_COLUMNS, rows},
             {IDM_AUTO_SIZE_COLUMNS_HEADERS, rows},

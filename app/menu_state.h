@@ -13,7 +13,7 @@ struct CommandSwitch {
 };
 
 struct MenuState {
-    static constexpr int kEnableCount = 11;
+    static constexpr int kEnableCount = 12;
     static constexpr int kCheckCount = 8;
 
     CommandSwitch enable[kEnableCount];  // menu items and toolbar buttons that grey

@@ -91,8 +91,13 @@ DWORD SetChannelRetentionMode(EVT_HANDLE session, const wchar_t* channelPath, in
 
 DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath)
 {
+    return BackUpAndClearChannel(session, channelPath, nullptr);
+}
+
+DWORD BackUpAndClearChannel(EVT_HANDLE session, const wchar_t* channelPath, const wchar_t* targetPath)
+{
     SetLastError(0);
-    if (!eventlog::EvtClearLog(session, channelPath, nullptr, 0))
+    if (!eventlog::EvtClearLog(session, channelPath, targetPath, 0))
         return FailureCode();
     return 0;
 }

@@ -31,6 +31,10 @@ DWORD SetChannelMaxSize(EVT_HANDLE session, const wchar_t* channelPath, uint64_t
 DWORD SetChannelRetentionMode(EVT_HANDLE session, const wchar_t* channelPath, int mode);
 // Deletes the channel's events without keeping a copy.
 DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath);
+// Copies the channel's log to targetPath (a path on the session's computer),
+// then deletes its events; the service leaves the channel as it was when the
+// copy fails (183: the file exists, 3: no such folder).
+DWORD BackUpAndClearChannel(EVT_HANDLE session, const wchar_t* channelPath, const wchar_t* targetPath);
 
 // The action of a menu command for one channel: enable, disable, clear, set
 // the maximum size to newMaxSize, or one of the retention/backup modes.

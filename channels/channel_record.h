@@ -13,6 +13,8 @@ constexpr int kChannelNameChars = 256;      // at most 254 characters are kept
 constexpr int kPublisherChars = 256;        // at most 254 characters are kept
 constexpr int kLogFilePathChars = 260;
 constexpr int kRemoteFilePathChars = 512;
+// Holds any access text the 4096-byte property read can return.
+constexpr int kAccessChars = 2048;
 // Bound given to CopyBounded for the name and publisher (254 + terminator).
 constexpr int kChannelNameKeep = 255;
 
@@ -37,6 +39,11 @@ struct ChannelRecord : ReportItem {
     int32_t reachedMaxSize;
     wchar_t remoteFilePath[kRemoteFilePathChars];  // empty for the local computer
     int32_t hiddenByQuickFilter;
+    wchar_t access[kAccessChars];            // property 5, SDDL as the service gives it
+    uint32_t level;                          // property 10, publishing level
+    int32_t levelPresent;
+    uint64_t keywords;                       // property 11, publishing keywords mask
+    int32_t keywordsPresent;
 };
 
 // The item operations of a channel record.

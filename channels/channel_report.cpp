@@ -52,13 +52,20 @@ int Order(T a, T b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// Present values sort after absent ones; two of the same presence by value.
-int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
+// Present values sort after absent ones; two of the same presence by value,
+// compared as T.
+template <typename T>
+int OrderPresentAs(int32_t presentA, T a, int32_t presentB, T b)
 {
     const int byPresence = Order(presentA ? 1 : 0, presentB ? 1 : 0);
     if (byPresence != 0)
         return byPresence;
-    return Order(Signed(a), Signed(b));
+    return Order(a, b);
+}
+
+int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
+{
+    return OrderPresentAs(presentA, Signed(a), presentB, Signed(b));
 }
 
 const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer)
@@ -119,6 +126,18 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
         return buffer;
     case kColFullPath:
         return c.logFilePath;
+    case kColAccess:
+        return c.configRead ? c.access : L"";
+    case kColLevel:
+        if (c.configRead && c.levelPresent)
+            _snwprintf(buffer, kGroupedNumberChars - 1, L"%u", static_cast<unsigned>(c.level));
+        buffer[kGroupedNumberChars - 1] = L'\0';
+        return buffer;
+    case kColKeywords:
+        if (c.configRead && c.keywordsPresent)
+            _snwprintf(buffer, kGroupedNumberChars - 1, L"0x%016I64X", static_cast<unsigned long long>(c.keywords));
+        buffer[kGroupedNumberChars - 1] = L'\0';
+        return buffer;
     default:
         return buffer;
     }
@@ -141,6 +160,11 @@ int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherIt
         return Order(Signed(FileTimeValue(a.fileEntry.ftCreationTime)), Signed(FileTimeValue(b.fileEntry.ftCreationTime)));
     case kColFileSize:
         return Order(Signed(FileSize(a)), Signed(FileSize(b)));
+    case kColLevel:
+        return OrderPresent(a.levelPresent, a.level, b.levelPresent, b.level);
+    case kColKeywords:
+        // A mask's top bit is a value like any other.
+        return OrderPresentAs(a.keywordsPresent, a.keywords, b.keywordsPresent, b.keywords);
     default:
         return kCompareByText;
     }
@@ -226,6 +250,11 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
     CHANNEL_COLUMN(kColFileCreated, IDS_COL_FILE_CREATED_TIME, kMaskText, kLeft, 120),
     CHANNEL_COLUMN(kColFileSize, IDS_COL_FILE_SIZE, kMaskAligned, kRight, 120),
     CHANNEL_COLUMN(kColFullPath, IDS_COL_FULL_PATH, kMaskText, kLeft, 350),
+    // Hidden until the user shows them, so exports and layouts saved before
+    // these columns existed keep their columns.
+    CHANNEL_COLUMN(kColAccess, IDS_COL_ACCESS, kMaskText, kLeft, 0),
+    CHANNEL_COLUMN(kColLevel, IDS_COL_LEVEL, kMaskAligned, kRight, 0),
+    CHANNEL_COLUMN(kColKeywords, IDS_COL_KEYWORDS, kMaskText, kLeft, 0),
 };
 
 #undef CHANNEL_COLUMN

@@ -26,7 +26,10 @@ enum ChannelColumn {
     kColFileCreated = 14,
     kColFileSize = 15,
     kColFullPath = 16,
-    kChannelColumnCount = 17,
+    kColAccess = 17,
+    kColLevel = 18,
+    kColKeywords = 19,
+    kChannelColumnCount = 20,
 };
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];

@@ -202,6 +202,21 @@ int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelR
         value = ReadConfigValue(config, EvtChannelConfigOwningPublisher);
         if (value->StringVal)
             CopyBounded(record->publisher, value->StringVal, kChannelNameKeep);
+        value = ReadConfigValue(config, EvtChannelConfigAccess);
+        if (value->StringVal)
+            CopyBounded(record->access, value->StringVal, kAccessChars);
+        // Level and keywords may be absent (EvtVarTypeNull), and 0 is a real
+        // value, so these two are taken by their type tag.
+        value = ReadConfigValue(config, EvtChannelPublishingConfigLevel);
+        if (value->Type == EvtVarTypeUInt32) {
+            record->level = value->UInt32Val;
+            record->levelPresent = 1;
+        }
+        value = ReadConfigValue(config, EvtChannelPublishingConfigKeywords);
+        if (value->Type == EvtVarTypeUInt64) {
+            record->keywords = value->UInt64Val;
+            record->keywordsPresent = 1;
+        }
         eventlog::EvtClose(config);
         configRead = 1;
     }

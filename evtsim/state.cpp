@@ -12,6 +12,7 @@ namespace {
 const char* const kColumnNames[ColCount] = {
     "computer",     "name",          "enabled",         "classic",    "retention",  "autoBackup",
     "type",         "isolation",     "publisher",       "maxSize",    "logFilePath", "access",
+    "level",        "keywords",
     "records",      "oldest",        "fileSize",        "fileCreated", "fileModified",
     "openConfigError", "setError",   "saveError",       "openLogError", "clearError",
     "sessionError", "enumError",     "denyChanges",
@@ -229,6 +230,8 @@ void State::ParseRow(size_t lineIndex) {
   ch.config.logFilePath = Utf8ToWide(text(ColLogFilePath));
   if (ch.config.logFilePath.empty()) ch.config.logFilePath = DefaultLogFilePath(name);
   ch.config.access = Utf8ToWide(text(ColAccess));
+  ch.hasLevel = ParseUInt32(text(ColLevel), &ch.level);
+  ch.hasKeywords = ParseUInt64(text(ColKeywords), &ch.keywords);
   std::string records = text(ColRecords);
   ch.hasStats = records != "-";
   ch.records = ch.hasStats ? number64(ColRecords, 0) : 0;

@@ -24,6 +24,8 @@ enum Column {
   ColMaxSize,
   ColLogFilePath,
   ColAccess,
+  ColLevel,
+  ColKeywords,
   ColRecords,
   ColOldest,
   ColFileSize,
@@ -62,6 +64,10 @@ struct Channel {
   DWORD type = 1;
   DWORD isolation = 0;
   std::wstring publisher;
+  bool hasLevel = false;  // false: the level reads as EvtVarTypeNull
+  DWORD level = 0;
+  bool hasKeywords = false;
+  ULONGLONG keywords = 0;
   bool hasStats = true;  // false: "-" in records
   ULONGLONG records = 0;
   ULONGLONG oldest = 0;

@@ -260,6 +260,18 @@ DWORD Service::GetChannelConfigProperty(EVT_HANDLE handle, DWORD id, DWORD flags
     case EvtChannelLoggingConfigLogFilePath:
       text = &ch.config.logFilePath;
       break;
+    case EvtChannelPublishingConfigLevel:
+      if (ch.hasLevel) {
+        value.Type = EvtVarTypeUInt32;
+        value.UInt32Val = ch.level;
+      }
+      break;
+    case EvtChannelPublishingConfigKeywords:
+      if (ch.hasKeywords) {
+        value.Type = EvtVarTypeUInt64;
+        value.UInt64Val = ch.keywords;
+      }
+      break;
     default:
       break;  // publishing properties this service does not keep
   }

@@ -157,6 +157,11 @@ int ReportView::Init(HWND listView, int descendingImage)
     descendingImage_ = descendingImage;
     items_.SetStep(32);
     columnState_.Create(columnCount_, listView);
+    // A column whose default width is 0 starts hidden, also when a saved
+    // layout from before it existed names fewer columns.
+    for (int i = 0; i < columnCount_; ++i)
+        if (columns_[i].defaultWidth == 0)
+            columnState_.entries[i].width = 0;
     exportColumnCount_ = 0;
 
     reuseVanishedSlots = true;

@@ -48,6 +48,7 @@
 #define IDD_ABOUT                       112
 #define IDD_QUICK_FILTER                114
 #define IDD_DATA_SOURCE                 115
+#define IDD_BACKUP_CLEAR                117
 #define IDD_COLUMN_SETTINGS             1096
 
 // Unnumbered dialog controls (labels, lines, the About icon).
@@ -94,6 +95,12 @@
 #define IDC_DS_COMPUTER_LABEL           1013
 #define IDC_DS_COMPUTER                 1014
 
+// ---- Controls: Back Up and Clear Selected Channels (117) -----------------
+#define IDC_BACKUP_FOLDER               1020
+#define IDC_BACKUP_BROWSE               1021
+#define IDC_BACKUP_PROMPT               1022
+#define IDC_BACKUP_REMOTE_NOTE          1023
+
 // ---- Controls: Column Settings (1096) -------------------------------------
 #define IDC_COLS_INTRO                  1000
 #define IDC_COLS_LIST                   1001
@@ -136,6 +143,7 @@
 #define IDM_DEFAULT_FONT                40058
 #define IDM_TRAY_ICON                   40059
 #define IDM_OPEN_FROM_TRAY              40060
+#define IDM_BACKUP_AND_CLEAR            40061
 
 // Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
 #define IDM_ENCODING_DEFAULT            45700
@@ -163,6 +171,8 @@
 #define IDS_SIZE_KB                     11    // "%s KB"
 #define IDS_CONFIRM_CLEAR               12
 #define IDS_LOADING                     14    // "Loading... %d"
+#define IDS_BACKUP_FAILED               15    // heading of the failed channels' list
+#define IDS_BACKUP_BROWSE_TITLE         16
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501
@@ -216,5 +226,8 @@
 #define IDS_COL_OLDEST_RECORD_NUMBER    1015
 #define IDS_COL_AUTOBACKUP_MODE         1016
 #define IDS_COL_RETENTION_MODE          1017
+#define IDS_COL_ACCESS                  1018
+#define IDS_COL_LEVEL                   1019
+#define IDS_COL_KEYWORDS                1020
 
 #endif  // TALLOWMERE_RESOURCE_H

@@ -84,6 +84,7 @@ void AppSettings::SetDefaults()
     quickFilter.findMode = QuickFilterParams::kFindOneString;
     memset(&mainFont, 0, sizeof(mainFont));
     saveFilterIndex = 0;
+    backupFolder[0] = L'\0';
 }
 
 void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks)
@@ -103,6 +104,10 @@ void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* 
     store.LongValue(L"QuickFilterFindMode", &settings.quickFilter.findMode, QuickFilterParams::kFindOneString);
     store.BlobValue(L"MainFont", &settings.mainFont, kFontBytes);
     store.BoolValue(L"TrayIcon", &settings.trayIcon, 0);
+    // Written once Back Up and Clear has been used; until then the command
+    // offers the Documents folder.
+    if (!store.IsSaving() || settings.backupFolder[0])
+        store.StringValue(L"BackupFolder", settings.backupFolder, L"", kBackupFolderChars);
 
     ExchangePlacement(store, L"WinPos", hooks, &SettingsHooks::MainPlacement, &SettingsHooks::SetMainPlacement);
     ExchangePlacement(store, L"PropertiesPos", hooks, &SettingsHooks::PropertiesPlacement,

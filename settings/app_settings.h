@@ -13,6 +13,9 @@ constexpr int kQuickFilterReadChars = 4095;
 // Remote computer name field.
 constexpr int kComputerNameChars = 256;
 
+// Folder of Back Up and Clear, terminator included.
+constexpr int kBackupFolderChars = MAX_PATH;
+
 // Bytes of the stored placement and font records, the same for x86 and x64.
 constexpr int kPlacementBytes = 44;
 constexpr int kFontBytes = 92;
@@ -67,6 +70,7 @@ public:
     QuickFilterParams quickFilter;
     LOGFONTW mainFont; // an empty face name means the default font
     int saveFilterIndex; // Save dialog file type, 1-8; 0 before the first save
+    wchar_t backupFolder[kBackupFolderChars]; // last folder of Back Up and Clear; "" before the first
 };
 
 extern AppSettings* g_appSettings;

@@ -63,3 +63,11 @@ void AddExStyle(HWND window, LONG_PTR bits)
 {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | bits);
 }
+
+void RefuseEditValue(HWND dialog, int control)
+{
+    MessageBeep(MB_ICONWARNING);
+    HWND edit = GetDlgItem(dialog, control);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}

@@ -19,6 +19,9 @@ int AddComboItem(HWND combo, const wchar_t* text, LPARAM data);
 
 void EnableControl(HWND dialog, int control, bool enable);
 void FocusControl(HWND dialog, int control);
+// A value the dialog cannot take: a warning beep, the focus to the edit
+// control and its text selected for typing over.
+void RefuseEditValue(HWND dialog, int control);
 
 // A child window of the dialog with empty text, no menu and the program
 // module; null on failure.

@@ -413,6 +413,38 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
     EXPECT_STREQ(W().Window().Settings().dataSource.computerName, L"tmactionhost") << "the name is kept";
 }
 
+// The backup folder of a remote computer is on that computer: the service
+// there writes the file, here it lands on the administrative share.
+TEST_F(WindowActionsTest, BackUpAndClearOnARemoteComputerWritesTheBackupThere)
+{
+    RemoteShare share(kRemote);
+    if (!share.Ready())
+        GTEST_SKIP() << "no Wine prefix to map the share in";
+    Start({Channel("LocalOne"), Channel("Far", {{"computer", "TMACTIONHOST"}, {"fileSize", "4096"},
+                                                 {"logFilePath", "C:\\Logs\\Far.evtx"}})});
+    ASSERT_TRUE(CreateDirectoryW(L"\\\\tmactionhost\\C$\\TmRemoteBackups", nullptr)) << GetLastError();
+    ChooseDataSource(1, L"tmactionhost");
+    ASSERT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"}));
+    W().Select({0});
+    DialogDriver driver([&](HWND d, int visit) {
+        if (visit != 0)
+            return;
+        if (HasControl(d, IDC_BACKUP_FOLDER))
+            SetControlText(d, IDC_BACKUP_FOLDER, L"C:\\TmRemoteBackups");
+        ClickButton(d, IDOK);
+    });
+    W().Command(IDM_BACKUP_AND_CLEAR);
+    EXPECT_TRUE(driver.BoxTexts().empty());
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(L"\\\\tmactionhost\\C$\\TmRemoteBackups\\Far_*.evtx", &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << "the backup is on the remote computer";
+    FindClose(find);
+    EXPECT_EQ(found.nFileSizeLow, 4096u);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\TmRemoteBackups"), INVALID_FILE_ATTRIBUTES) << "nothing on this computer";
+    EXPECT_EQ(Field("Far", "records", "TMACTIONHOST"), "0");
+    EXPECT_EQ(Field("LocalOne", "records"), "10");
+}
+
 TEST_F(WindowActionsTest, RemoteChoiceWithAnEmptyNameIsLocal)
 {
     Start({Channel("LocalOne")});

@@ -163,7 +163,8 @@ TEST_F(ListViewTest, CustomDrawShadesOddDisplayRows)
     NMLVCUSTOMDRAW draw = {};
     draw.nmcd.dwDrawStage = CDDS_PREPAINT;
     EXPECT_EQ(report_.HandleCustomDraw(&draw), CDRF_NOTIFYITEMDRAW);
-    EXPECT_EQ(report_.ExportColumnCount(), kChannelColumnCount);
+    // Access, Level and Keywords are hidden until shown.
+    EXPECT_EQ(report_.ExportColumnCount(), kColAccess);
     draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
     EXPECT_EQ(report_.HandleCustomDraw(&draw), CDRF_NOTIFYSUBITEMDRAW);
 
@@ -232,11 +233,13 @@ protected:
         return order;
     }
 
-    std::vector<int> AllColumns()
+    // Every column but those the table hides until shown (default width 0).
+    std::vector<int> DefaultColumns()
     {
         std::vector<int> order;
         for (int i = 0; i < kChannelColumnCount; ++i)
-            order.push_back(i);
+            if (kChannelColumns[i].defaultWidth > 0)
+                order.push_back(i);
         return order;
     }
 
@@ -249,7 +252,7 @@ TEST_F(ColumnSettingsTest, MissingValueKeepsTheTableLayout)
     Load(report_);
     EXPECT_EQ(Width(0), 150);
     EXPECT_EQ(Width(16), 350);
-    EXPECT_EQ(ExportOrder(report_), AllColumns());
+    EXPECT_EQ(ExportOrder(report_), DefaultColumns());
     EXPECT_EQ(report_.PrimarySortKey(), 0);
 }
 
@@ -263,7 +266,7 @@ TEST_F(ColumnSettingsTest, ValueNamingPositionZeroTwiceIsIgnored)
     Load(report_);
     EXPECT_EQ(Width(5), 100);
     EXPECT_EQ(Width(16), 350);
-    EXPECT_EQ(ExportOrder(report_), AllColumns());
+    EXPECT_EQ(ExportOrder(report_), DefaultColumns());
     EXPECT_EQ(report_.PrimarySortKey(), 4099) << "the sort key is read all the same";
 
     // Without a list view the state itself must not take the value either.
@@ -272,7 +275,7 @@ TEST_F(ColumnSettingsTest, ValueNamingPositionZeroTwiceIsIgnored)
     ColumnEntry zeros[kChannelColumnCount] = {};
     Store(zeros, kChannelColumnCount);
     Load(commandLine);
-    EXPECT_EQ(ExportOrder(commandLine), AllColumns());
+    EXPECT_EQ(ExportOrder(commandLine), DefaultColumns());
 }
 
 TEST_F(ColumnSettingsTest, PositionsApplyAndWidthsOutsideTheRangeAreSkipped)
@@ -291,7 +294,8 @@ TEST_F(ColumnSettingsTest, PositionsApplyAndWidthsOutsideTheRangeAreSkipped)
     EXPECT_EQ(Width(4), 0);
     std::vector<int> expected = {2, 1, 0, 3};
     for (int i = 5; i < kChannelColumnCount; ++i)
-        expected.push_back(i);
+        if (kChannelColumns[i].defaultWidth > 0)
+            expected.push_back(i);
     EXPECT_EQ(ExportOrder(report_), expected) << "the hidden column is left out";
 
     report_.AutoSizeColumns(true);
@@ -307,7 +311,7 @@ TEST_F(ColumnSettingsTest, ShortValueFillsTheLeadingEntries)
     EXPECT_EQ(Width(0), 60);
     EXPECT_EQ(Width(1), 70);
     std::vector<int> order = ExportOrder(report_);
-    ASSERT_EQ(order.size(), static_cast<size_t>(kChannelColumnCount));
+    ASSERT_EQ(order.size(), DefaultColumns().size());
     EXPECT_EQ(order[0], 1);
     EXPECT_EQ(order[1], 0);
 }
@@ -323,7 +327,7 @@ TEST_F(ColumnSettingsTest, SavingWritesWidthAndPositionOfEveryColumn)
     GetPrivateProfileStringW(L"General", L"Columns", L"", text, 1024, path_.c_str());
     const std::wstring columns = text;
     EXPECT_EQ(columns.substr(0, 12), L"96 00 00 00 ");
-    EXPECT_EQ(columns.size(), static_cast<size_t>(68 * 3 - 1));
+    EXPECT_EQ(columns.size(), static_cast<size_t>(kChannelColumnCount * 4 * 3 - 1));
     EXPECT_EQ(GetPrivateProfileIntW(L"General", L"Sort", -1, path_.c_str()), 4099);
 
     // And a fresh report reads the same layout back.
@@ -338,7 +342,7 @@ TEST_F(ColumnSettingsTest, CommandLineModeExportsVisibleColumnsInSavedOrder)
 {
     ChannelReport commandLine;
     commandLine.Init(nullptr, 0);
-    EXPECT_EQ(ExportOrder(commandLine), AllColumns());
+    EXPECT_EQ(ExportOrder(commandLine), DefaultColumns());
 
     ColumnEntry entries[kChannelColumnCount];
     for (int i = 0; i < kChannelColumnCount; ++i)

@@ -15,7 +15,7 @@
 namespace {
 
 const int kDialogs[] = {IDD_PROPERTIES, IDD_EXCEPTION, IDD_MAX_SIZE, IDD_ABOUT, IDD_QUICK_FILTER,
-                        IDD_DATA_SOURCE, IDD_COLUMN_SETTINGS};
+                        IDD_DATA_SOURCE, IDD_BACKUP_CLEAR, IDD_COLUMN_SETTINGS};
 
 void Pump()
 {

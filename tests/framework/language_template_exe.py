@@ -15,9 +15,9 @@ WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
 PROGRAM = os.path.join(BUILD, "tallowmere.exe")
 
 SECTIONS = ["general", "menu_102", "menu_104", "menu_116", "dialog_105", "dialog_111", "dialog_112",
-            "dialog_114", "dialog_115", "dialog_1096", "strings"]
-STRING_NUMBERS = (list(range(4, 13)) + [14] + list(range(501, 509)) + list(range(700, 704)) +
-                  list(range(720, 723)) + [751, 752, 761, 762, 763, 901, 902] + list(range(1001, 1018)))
+            "dialog_114", "dialog_115", "dialog_117", "dialog_1096", "strings"]
+STRING_NUMBERS = (list(range(4, 13)) + [14, 15, 16] + list(range(501, 509)) + list(range(700, 704)) +
+                  list(range(720, 723)) + [751, 752, 761, 762, 763, 901, 902] + list(range(1001, 1021)))
 
 
 def project_version():
@@ -88,6 +88,11 @@ class SaveLangFile(unittest.TestCase):
         self.assertEqual(values["dialog_111"]["caption"].rstrip(" "), "Set Channel Maximum File Size")
         self.assertNotIn("caption", values["dialog_112"])
         self.assertNotIn("-1", values["dialog_1096"])
+        self.assertEqual(values["menu_102"]["40061"], "Back &Up and Clear Selected Channels...")
+        self.assertEqual(values["menu_104"]["40061"], "Back &Up and Clear Selected Channels...")
+        self.assertEqual(values["dialog_117"]["caption"], "Back Up and Clear Selected Channels")
+        self.assertEqual(sorted(values["dialog_117"]), ["1", "1021", "1022", "1023", "2", "caption"])
+        self.assertEqual(values["strings"]["1018"], "Access")
 
     def test_twice_gives_the_same_file(self):
         first = self.save()

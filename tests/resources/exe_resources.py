@@ -28,6 +28,8 @@ STRINGS = {
     11: "%s KB",
     12: "Do you really want to clear all events of the selected channels ?",
     14: "Loading... %d",
+    15: "These channels were not backed up and cleared:",
+    16: "Select the folder for the backups",
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",
@@ -67,6 +69,9 @@ STRINGS = {
     1015: "Oldest Record Number",
     1016: "AutoBackup Mode",
     1017: "Retention Mode",
+    1018: "Access",
+    1019: "Level",
+    1020: "Keywords",
 }
 
 RETENTION = {
@@ -89,6 +94,7 @@ MAIN_MENU = {
         40030: "&Enable Selected Channels\tF3",
         40042: "Set &Maximum File Size ",
         40036: "&Clear Selected Channels",
+        40061: "Back &Up and Clear Selected Channels...",
         40001: "&Save Selected Items\tCtrl+S",
         40009: "&Properties\tAlt+Enter",
         40002: "E&xit",
@@ -127,7 +133,7 @@ MAIN_MENU = {
 }
 
 SEP, SUB = "-", "retention submenu"
-CONTEXT_MENU = [40031, 40030, 40042, SUB, SEP, 40036, SEP, 40001, 40008, SEP, 40011, 40012,
+CONTEXT_MENU = [40031, 40030, 40042, SUB, SEP, 40036, 40061, SEP, 40001, 40008, SEP, 40011, 40012,
                 SEP, 40009, SEP, 40004]
 TRAY_MENU = [(40060, "Open Tallowmere"), SEP, (40002, "E&xit")]
 
@@ -205,6 +211,17 @@ DIALOGS = {
                   ctl(1014, "Edit", (7, 43, 137, 13), None, ES_AUTOHSCROLL),
                   ctl(1, "Button", (96, 87, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
                   ctl(2, "Button", (165, 87, 50, 14), "Cancel")]),
+    117: dict(caption="Back Up and Clear Selected Channels", font=(8, "MS Shell Dlg"), size=(260, 96),
+              style=WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, not_style=WS_THICKFRAME, controls=[
+                  ctl(1022, "Static", (7, 7, 246, 18),
+                      "Save the events of the selected channels into this folder, then clear the channels:"),
+                  ctl(1020, "Edit", (7, 27, 190, 14), None, ES_AUTOHSCROLL),
+                  ctl(1021, "Button", (203, 27, 50, 14), "&Browse..."),
+                  ctl(1023, "Static", (7, 46, 246, 18),
+                      "For a remote computer, this is a folder on that computer."),
+                  ctl(-1, "Static", (7, 67, 246, 2), None, SS_ETCHEDHORZ),
+                  ctl(1, "Button", (147, 75, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
+                  ctl(2, "Button", (203, 75, 50, 14), "Cancel")]),
     1096: dict(caption="Column Settings", font=(8, "MS Shell Dlg"), size=(216, 215),
                style=WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, controls=[
                    ctl(1000, "Static", (7, 7, 202, 19),
@@ -263,7 +280,7 @@ class ExecutableResourceTest(unittest.TestCase):
     def test_only_the_known_menus_and_dialogs_exist(self):
         # The translation template lists one section per menu and dialog.
         self.assertEqual(self.res.names(RT_MENU), [102, 104, 116])
-        self.assertEqual(self.res.names(RT_DIALOG), [105, 107, 111, 112, 114, 115, 1096])
+        self.assertEqual(self.res.names(RT_DIALOG), [105, 107, 111, 112, 114, 115, 117, 1096])
 
     def test_main_menu_popups_and_commands(self):
         menu = self.res.menu(102)

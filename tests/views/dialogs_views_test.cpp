@@ -368,7 +368,7 @@ TEST_F(DialogsTest, ColumnSettingsListsDisplayOrderAndAppliesOnOk)
         const int c = listed[i].column;
         EXPECT_EQ(before.entries[c].position, static_cast<int>(i));
         EXPECT_EQ(listed[i].text, Report().Column(c).titleText);
-        EXPECT_EQ(listed[i].checked, c != kColPublisher);
+        EXPECT_EQ(listed[i].checked, c != kColPublisher && c < kColAccess) << c;
     }
     EXPECT_EQ(listed[0].column, kColEnabled);
     EXPECT_FALSE(upEnabledAtFirst);
@@ -436,7 +436,8 @@ TEST_F(DialogsTest, ColumnSettingsDefaultRestoresOrderAndWidths)
     const ColumnState after = ListState();
     for (int c = 0; c < kChannelColumnCount; ++c) {
         EXPECT_EQ(afterDefault[c].column, c);
-        EXPECT_TRUE(afterDefault[c].checked);
+        // Access, Level and Keywords are hidden by default.
+        EXPECT_EQ(afterDefault[c].checked, c < kColAccess) << c;
         EXPECT_EQ(after.entries[c].position, c);
         EXPECT_EQ(after.entries[c].width, Report().Column(c).defaultWidth) << c;
     }
