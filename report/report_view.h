@@ -84,8 +84,9 @@ public:
     // from the list view; a column that cannot be read stays {0, 0}.
     void ReadFromList();
 
-    // Writes positions (and widths in 0 .. kUnusedColumnWidth - 1) to the list view, by display
-    // position. Ignored as a whole when two or more entries have position 0.
+    // Writes positions (and widths in 0 .. kUnusedColumnWidth - 1) to the
+    // list view, by display position. Ignored as a whole when two or more
+    // entries have position 0.
     void ApplyToList() const;
 
     // True when two or more entries name display position 0.
