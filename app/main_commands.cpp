@@ -10,6 +10,7 @@
 #include "app/main_window_rules.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "util/dpi.h"
 #include "util/errors.h"
 
 namespace {
@@ -197,6 +198,9 @@ void MainWindow::SelectFontCommand()
     // A copy: some implementations write the record while the user browses,
     // and a cancelled dialog must leave the setting as it was.
     LOGFONTW font = settings_.mainFont;
+    // The dialog measures heights at the system DPI; the setting keeps 96-DPI ones.
+    const int dpi = SystemDpi();
+    font.lfHeight = ScaleToDpi(font.lfHeight, dpi);
     CHOOSEFONTW choose = {};
     // The structure's own size: 60 bytes is the 32-bit layout only.
     choose.lStructSize = sizeof(choose);
@@ -206,6 +210,7 @@ void MainWindow::SelectFontCommand()
     if (font.lfFaceName[0])
         choose.Flags |= CF_INITTOLOGFONTSTRUCT;
     if (ChooseFontW(&choose)) {
+        font.lfHeight = ScaleFromDpi(font.lfHeight, dpi);
         settings_.mainFont = font;
         ApplyListFont();
     }

@@ -12,16 +12,48 @@
 #include "settings/config_store.h"
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
+#include "util/dpi.h"
 #include "util/gdi.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
 namespace {
 
+// Pixel sizes at 96 DPI.
 constexpr int kLinkFontHeight = 14;
 constexpr int kLinkMargin = 5;
 constexpr int kToolbarImageSize = 16;
+constexpr int kToolbarPaddingX = 7;  // the toolbar's own padding at 96 DPI
+constexpr int kToolbarPaddingY = 6;
+constexpr int kToolbarSeparator = 8;
+constexpr int kRowImageSize = 16;
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
 constexpr int kTooltipChars = 80;
+
+// The toolbar strips there are, by image size.
+struct ToolbarStrip {
+    int size;
+    int bitmap;
+};
+const ToolbarStrip kToolbarStrips[] = {
+    {16, IDB_TOOLBAR},
+    {24, IDB_TOOLBAR_24},
+    {32, IDB_TOOLBAR_32},
+};
+
+// The strip nearest to the 96-DPI image size scaled to dpi.
+ToolbarStrip ToolbarStripFor(int dpi)
+{
+    int sizes[3];
+    for (int i = 0; i < 3; ++i)
+        sizes[i] = kToolbarStrips[i].size;
+    const int size = NearestImageSize(ScaleToDpi(kToolbarImageSize, dpi), sizes, 3);
+    for (const ToolbarStrip& strip : kToolbarStrips)
+        if (strip.size == size)
+            return strip;
+    return kToolbarStrips[0];
+}
 
 struct ToolbarButton {
     int command;  // 0: separator
@@ -41,11 +73,11 @@ const ToolbarButton kToolbarButtons[kToolbarButtonCount] = {
     {IDM_EXIT, TOOLBAR_IMAGE_EXIT},
 };
 
-// Bitmap 110 as a 24-bit section, background turned into the button face
-// and, for the disabled set, every other pixel into grey.
-HBITMAP LoadToolbarStrip(bool disabled)
+// A toolbar bitmap as a 24-bit section, background turned into the button
+// face and, for the disabled set, every other pixel into grey.
+HBITMAP LoadToolbarStrip(int resource, bool disabled)
 {
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TOOLBAR),
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!bitmap)
         return nullptr;
@@ -63,10 +95,11 @@ HBITMAP LoadToolbarStrip(bool disabled)
 // Icon resource number into image index of the list's small images.
 void PutRowIcon(HIMAGELIST images, int index, int icon)
 {
-    if (!images)
+    int size = 0;
+    if (!images || !ImageList_GetIconSize(images, &size, &size))
         return;
     HICON handle = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     if (!handle)
         return;
     ImageList_ReplaceIcon(images, index, handle);
@@ -82,7 +115,6 @@ MainWindow::MainWindow(const CommandLine& commandLine) : commandLine_(commandLin
     CopyBounded(className_, kProductName, 256);
     classIcon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
     reportFilePath_[0] = L'\0';
-    linkFont_.Attach(CreateBoldFont(L"Arial", kLinkFontHeight, false));
     Unscramble(linkCaption_, 256, LinkCaptionBytes());
 }
 
@@ -107,8 +139,11 @@ bool MainWindow::CreateMainWindow()
     WNDCLASSW existing = {};
     if (!GetClassInfoW(instance, className_, &existing) && !RegisterClassW(&windowClass))
         return false;
-    HWND window = CreateWindowExW(0, className_, className_, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640,
-                                  480, nullptr, nullptr, instance, static_cast<WindowBase*>(this));
+    // The window's own DPI is known once it exists; the screen's is the likely one.
+    const int dpi = SystemDpi();
+    HWND window = CreateWindowExW(0, className_, className_, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  ScaleToDpi(kWindowWidth, dpi), ScaleToDpi(kWindowHeight, dpi), nullptr, nullptr,
+                                  instance, static_cast<WindowBase*>(this));
     return window != nullptr;
 }
 
@@ -121,6 +156,8 @@ int MainWindow::FirstShowCommand()
 
 void MainWindow::OnCreate()
 {
+    dpi_ = WindowDpi(Handle());
+    linkFont_.Attach(CreateBoldFont(L"Arial", ScaleToDpi(kLinkFontHeight, dpi_), false));
     mainMenu_ = LoadTranslatedMenu(IDR_MENU_MAIN);
     SetMenu(Handle(), mainMenu_);
     CreateStatusBar();
@@ -141,8 +178,7 @@ void MainWindow::OnCreate()
     findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
     UpdateMenuState(nullptr);
 
-    int edges[2] = {kStatusPartEdges[0], kStatusPartEdges[1]};
-    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    ApplyStatusBarDpi();
     SendMessageW(statusBar_, SB_SETTEXTW, 1 | SBT_OWNERDRAW, 0);
 
     smallIcon_ = static_cast<HICON>(
@@ -166,24 +202,32 @@ void MainWindow::CreateStatusBar()
 
 void MainWindow::CreateToolbar()
 {
+    const ToolbarStrip strip = ToolbarStripFor(dpi_);
     TBBUTTON buttons[kToolbarButtonCount] = {};
     for (int i = 0; i < kToolbarButtonCount; ++i) {
-        buttons[i].iBitmap = kToolbarButtons[i].image;
+        const bool separator = kToolbarButtons[i].command == 0;
+        // A separator's image number is its width.
+        buttons[i].iBitmap = separator ? ScaleToDpi(kToolbarSeparator, dpi_) : kToolbarButtons[i].image;
         buttons[i].idCommand = kToolbarButtons[i].command;
         buttons[i].fsState = TBSTATE_ENABLED;
-        buttons[i].fsStyle = kToolbarButtons[i].command ? TBSTYLE_BUTTON : TBSTYLE_SEP;
+        buttons[i].fsStyle = separator ? TBSTYLE_SEP : TBSTYLE_BUTTON;
     }
-    toolbarBitmap_.Attach(LoadToolbarStrip(false));
+    toolbarBitmap_.Attach(LoadToolbarStrip(strip.bitmap, false));
     toolbar_ = CreateToolbarEx(Handle(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT,
                                IDC_TOOLBAR, IDB_TOOLBAR_IMAGE_COUNT, nullptr,
                                reinterpret_cast<UINT_PTR>(toolbarBitmap_.Get()), buttons, kToolbarButtonCount,
-                               kToolbarImageSize, kToolbarImageSize, kToolbarImageSize, kToolbarImageSize,
-                               sizeof(TBBUTTON));
+                               strip.size, strip.size, strip.size, strip.size, sizeof(TBBUTTON));
     if (!toolbar_)
         return;
+    // Buttons 1.5 times as large at 144 DPI whichever strip is nearest.
+    const int buttonWidth = ScaleToDpi(kToolbarImageSize + kToolbarPaddingX, dpi_);
+    const int buttonHeight = ScaleToDpi(kToolbarImageSize + kToolbarPaddingY, dpi_);
+    SendMessageW(toolbar_, TB_SETPADDING, 0, MAKELPARAM(buttonWidth - strip.size, buttonHeight - strip.size));
+    SendMessageW(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth, buttonHeight));
+    SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
 
-    disabledImages_ = ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR24, IDB_TOOLBAR_IMAGE_COUNT, 0);
-    HBITMAP disabled = LoadToolbarStrip(true);
+    disabledImages_ = ImageList_Create(strip.size, strip.size, ILC_COLOR24, IDB_TOOLBAR_IMAGE_COUNT, 0);
+    HBITMAP disabled = LoadToolbarStrip(strip.bitmap, true);
     if (disabledImages_ && disabled)
         ImageList_Add(disabledImages_, disabled, nullptr);
     if (disabled)
@@ -199,11 +243,81 @@ void MainWindow::CreateListView()
                                 0, 0, 400, 200, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHANNEL_LIST)),
                                 GetModuleHandleW(nullptr), nullptr);
     channelList_.Init(list, 1);
+    channelList_.SetDpi(dpi_);
     channelList_.InsertColumns();
     channelList_.SetStatusBar(statusBar_);
-    channelList_.CreateImageLists();
+    CreateListImages();
+}
+
+void MainWindow::CreateListImages()
+{
+    channelList_.CreateImageLists(ScaleToDpi(kRowImageSize, dpi_));
     PutRowIcon(channelList_.SmallImageList(), 0, IDI_CHANNEL_ENABLED);
     PutRowIcon(channelList_.SmallImageList(), 1, IDI_CHANNEL_DISABLED);
+}
+
+// ---- Display scaling ------------------------------------------------------------
+
+void MainWindow::ApplyStatusBarDpi()
+{
+    if (!statusBar_)
+        return;
+    // The system's fonts suit the system DPI; another DPI needs a font of its own.
+    LOGFONTW font = {};
+    HFONT previous = statusFont_.Detach();
+    if (dpi_ != SystemDpi() && SystemFontForDpi(SystemFontKind::Status, dpi_, &font))
+        statusFont_.Attach(CreateFontIndirectW(&font));
+    SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_.Get()), TRUE);
+    if (previous)
+        DeleteObject(previous);
+    int edges[2] = {ScaleToDpi(kStatusPartEdges[0], dpi_), ScaleToDpi(kStatusPartEdges[1], dpi_)};
+    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    // The bar takes the height of its font at the next size message.
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+}
+
+void MainWindow::RecreateToolbar()
+{
+    if (toolbar_)
+        DestroyWindow(toolbar_);
+    toolbar_ = nullptr;
+    if (disabledImages_)
+        ImageList_Destroy(disabledImages_);
+    disabledImages_ = nullptr;
+    CreateToolbar();
+}
+
+void MainWindow::RecreateQuickFilterPane()
+{
+    if (!pane_.Handle())
+        return;
+    pane_.ExchangeData(false);
+    settings_.quickFilter = pane_.params;
+    const bool hadFocus = IsChild(pane_.Handle(), GetFocus()) != FALSE;
+    DestroyWindow(pane_.Handle());
+    CreateQuickFilterPane();
+    if (hadFocus && pane_.Handle())
+        ::SetFocus(GetDlgItem(pane_.Handle(), IDC_QF_TEXT));
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT* suggested)
+{
+    if (dpi <= 0)
+        return;
+    channelList_.RescaleColumns(dpi);
+    dpi_ = dpi;
+    linkFont_.Attach(CreateBoldFont(L"Arial", ScaleToDpi(kLinkFontHeight, dpi_), false));
+    ApplyStatusBarDpi();
+    RecreateToolbar();
+    CreateListImages();
+    ApplyListFont();
+    RecreateQuickFilterPane();
+    UpdateMenuState(nullptr);
+    if (suggested)
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutChildren();
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void MainWindow::CreateQuickFilterPane()
@@ -286,6 +400,9 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM:
         OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         break;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(wParam) == ListView())
             ShowContextMenu();
@@ -330,7 +447,7 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT* item)
     SetTextColor(dc, RGB(0, 0, 255));
     HGDIOBJ previous = SelectObject(dc, linkFont_.Get());
     RECT rect = item->rcItem;
-    DRAWTEXTPARAMS margins = {sizeof(DRAWTEXTPARAMS), 0, kLinkMargin, 0, 0};
+    DRAWTEXTPARAMS margins = {sizeof(DRAWTEXTPARAMS), 0, ScaleToDpi(kLinkMargin, dpi_), 0, 0};
     // DT_VCENTER takes effect on a single line only.
     DrawTextExW(dc, linkCaption_, -1, &rect, DT_VCENTER | DT_SINGLELINE, &margins);
     SelectObject(dc, previous);
@@ -448,7 +565,7 @@ void MainWindow::LayoutChildren()
         MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&group), 2);
         groupBottom = group.bottom;
     }
-    const int paneHeight = QuickFilterPaneHeight(settings_.useQuickFilter != 0, pane != nullptr, groupBottom);
+    const int paneHeight = QuickFilterPaneHeight(settings_.useQuickFilter != 0, pane != nullptr, groupBottom, dpi_);
     const ChildLayout layout = ComputeChildLayout(client.right, client.bottom, toolbarRect.bottom - toolbarRect.top,
                                                   statusRect.bottom - statusRect.top, paneHeight);
 
@@ -493,16 +610,21 @@ void MainWindow::ApplyListFont()
     if (!list)
         return;
     const LOGFONTW& stored = settings_.mainFont;
-    if (stored.lfFaceName[0] == L'\0') {
-        SendMessageW(list, WM_SETFONT, 0, TRUE);
-        listFont_.Close();
-        return;
-    }
     LOGFONTW font = {};
-    font.lfCharSet = DEFAULT_CHARSET;
-    CopyBounded(font.lfFaceName, stored.lfFaceName, LF_FACESIZE);
-    font.lfHeight = stored.lfHeight;
-    font.lfWeight = stored.lfWeight;
+    if (stored.lfFaceName[0] == L'\0') {
+        // The list's own font suits the system DPI only.
+        if (dpi_ == SystemDpi() || !SystemFontForDpi(SystemFontKind::IconTitle, dpi_, &font)) {
+            SendMessageW(list, WM_SETFONT, 0, TRUE);
+            listFont_.Close();
+            return;
+        }
+    } else {
+        font.lfCharSet = DEFAULT_CHARSET;
+        CopyBounded(font.lfFaceName, stored.lfFaceName, LF_FACESIZE);
+        // The stored height is for 96 DPI.
+        font.lfHeight = ScaleToDpi(stored.lfHeight, dpi_);
+        font.lfWeight = stored.lfWeight;
+    }
     HFONT created = CreateFontIndirectW(&font);
     if (!created)
         return;

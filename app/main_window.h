@@ -27,7 +27,7 @@ constexpr UINT MsgTrayNotify = WM_USER + 30;          // 1054
 constexpr UINT MsgFocusList = WM_USER + 40;           // 1064, posted
 constexpr UINT MsgQuickFilterChanged = WM_USER + 105; // 1129, sent by the pane
 
-// Right edges of the two status-bar parts; part 1 is the link.
+// Right edges of the two status-bar parts at 96 DPI; part 1 is the link.
 constexpr int kStatusPartEdges[2] = {300, 1024};
 
 constexpr int kToolbarButtonCount = 10;
@@ -45,6 +45,9 @@ public:
     void OnDestroy() override;
     void OnSize() override;
     void OnCreate() override;
+    // WM_DPICHANGED: everything rebuilt for dpi, then the window takes the
+    // suggested rectangle (none: keeps its own).
+    void OnDpiChanged(int dpi, const RECT* suggested);
 
     // ---- Operations -----------------------------------------------------------
 
@@ -73,6 +76,8 @@ public:
     // ---- State for the message loop and for tests ---------------------------
 
     HWND FindDialogWindow() const { return findDialog_; }
+    // The DPI the children are laid out for.
+    int Dpi() const { return dpi_; }
     HWND PaneWindow() const { return pane_.Handle(); }
     HWND StatusBar() const { return statusBar_; }
     HWND Toolbar() const { return toolbar_; }
@@ -110,6 +115,11 @@ private:
     void CreateListView();
     void CreateQuickFilterPane();
     void ComputeReportFilePath();
+    // The pieces that depend on the DPI, made anew for dpi_.
+    void ApplyStatusBarDpi();
+    void CreateListImages();
+    void RecreateToolbar();
+    void RecreateQuickFilterPane();
 
     // Settings file; nothing when "/nosaveload" was given.
     void LoadSaveSettings(bool save);
@@ -155,6 +165,7 @@ private:
 
     HWND statusBar_ = nullptr;
     HWND toolbar_ = nullptr;
+    int dpi_ = 96;
     HMENU mainMenu_ = nullptr;  // destroyed with the window
     bool layoutReady_ = false;
     MenuHandle contextMenu_;
@@ -169,6 +180,7 @@ private:
     DWORD lastActionError_ = 0;
     uint64_t newMaxSize_ = 0;
     FontHandle listFont_;
+    FontHandle statusFont_;  // only while the DPI differs from the system's
     MenuHandle trayMenuHolder_;
     HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
     HICON smallIcon_ = nullptr; // shared

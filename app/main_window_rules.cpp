@@ -4,6 +4,7 @@
 #include <wchar.h>
 
 #include "settings/app_settings.h"
+#include "util/dpi.h"
 #include "util/strings.h"
 
 const wchar_t kProductName[] = L"Tallowmere";
@@ -84,11 +85,11 @@ ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int sta
     return layout;
 }
 
-int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom)
+int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom, int dpi)
 {
     if (!useQuickFilter)
         return 0;
-    return paneExists ? groupBoxBottom + 6 : 220;
+    return paneExists ? groupBoxBottom + ScaleToDpi(6, dpi) : ScaleToDpi(220, dpi);
 }
 
 BYTE DisabledGrey(BYTE red, BYTE green, BYTE blue)

@@ -53,8 +53,9 @@ struct ChildLayout {
 ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight);
 
 // Height of the quick-filter pane: the bottom of its group box + 6, or 220
-// when there is no pane; 0 while the quick filter is off.
-int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom);
+// when there is no pane, in pixels at 96 DPI scaled to dpi; 0 while the
+// quick filter is off.
+int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom, int dpi = 96);
 
 // The grey of a disabled toolbar pixel: 128 + (r + g + b) / 8 rounded
 // half up.

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
+#include "util/dpi.h"
 
 namespace {
 
@@ -106,8 +107,9 @@ INT_PTR QuickFilterPane::OnInitDialog()
     HWND columnsMode = GetDlgItem(Handle(), IDC_QF_COLUMNS_MODE);
     AddComboItem(columnsMode, Text(IDS_QF_ALL_COLUMNS), QuickFilterParams::kColumnsAll);
     AddComboItem(columnsMode, Text(IDS_QF_VISIBLE_COLUMNS), QuickFilterParams::kColumnsVisible);
-    SendMessageW(findMode, CB_SETDROPPEDWIDTH, kQuickFilterDroppedWidth, 0);
-    SendMessageW(columnsMode, CB_SETDROPPEDWIDTH, kQuickFilterDroppedWidth, 0);
+    const int droppedWidth = ScaleToDpi(kQuickFilterDroppedWidth, WindowDpi(Handle()));
+    SendMessageW(findMode, CB_SETDROPPEDWIDTH, droppedWidth, 0);
+    SendMessageW(columnsMode, CB_SETDROPPEDWIDTH, droppedWidth, 0);
     layout_.Capture(Handle());
     return StandardDialog::OnInitDialog();
 }

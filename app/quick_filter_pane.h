@@ -10,7 +10,7 @@
 #include "ui/dialog_base.h"
 
 constexpr UINT_PTR kQuickFilterTimerId = 65;
-constexpr int kQuickFilterDroppedWidth = 350;
+constexpr int kQuickFilterDroppedWidth = 350;  // at 96 DPI
 
 class QuickFilterPane : public StandardDialog {
 public:

@@ -29,7 +29,7 @@ void MainWindow::FindNext(FINDREPLACEW* findInfo)
 bool MainWindow::RunColumnSettingsDialog()
 {
     ColumnSettingsDialog dialog;
-    return dialog.Open(channelList_.Columns(), Handle(), channelList_.ListView());
+    return dialog.Open(channelList_.Columns(), channelList_.Dpi(), Handle(), channelList_.ListView());
 }
 
 int MainWindow::SettingsBridge::PropertiesPlacement(WINDOWPLACEMENT* placement)

@@ -1,6 +1,7 @@
 #include "report/column_settings_dialog.h"
 
 #include "resources/resource.h"
+#include "util/dpi.h"
 #include "util/strings.h"
 #include "util/window_layout.h"
 
@@ -44,14 +45,15 @@ HWND ColumnSettingsDialog::List() const
     return GetDlgItem(Handle(), IDC_COLS_LIST);
 }
 
-bool ColumnSettingsDialog::Open(const ColumnDef* defaults, HWND parent, HWND reportList)
+bool ColumnSettingsDialog::Open(const ColumnDef* defaults, int dpi, HWND parent, HWND reportList)
 {
     HWND header = reinterpret_cast<HWND>(SendMessageW(reportList, LVM_GETHEADER, 0, 0));
     const int count = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     state_.Create(count, reportList);
     state_.ReadFromList();
     for (int c = 0; c < kMaxReportColumns; ++c)
-        defaultWidths_[c] = (defaults && c < state_.Count()) ? defaults[c].defaultWidth : kFallbackDefaultWidth;
+        defaultWidths_[c] =
+            ScaleToDpi((defaults && c < state_.Count()) ? defaults[c].defaultWidth : kFallbackDefaultWidth, dpi);
 
     const bool confirmed = DoModal(parent);
     if (confirmed) {

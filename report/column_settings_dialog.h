@@ -12,9 +12,10 @@ public:
 
     // Reads the state of reportList, shows the dialog modally over parent
     // and on OK applies the edited state to the list. defaults supplies
-    // each column's default width (120 for every column when null). The
-    // focus returns to reportList in every case. True when OK was pressed.
-    bool Open(const ColumnDef* defaults, HWND parent, HWND reportList);
+    // each column's default width at 96 DPI (120 for every column when
+    // null), scaled to the list's dpi. The focus returns to reportList in
+    // every case. True when OK was pressed.
+    bool Open(const ColumnDef* defaults, int dpi, HWND parent, HWND reportList);
 
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

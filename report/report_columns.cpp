@@ -2,13 +2,17 @@
 #include "report/report_view.h"
 
 #include "settings/config_store.h"
+#include "util/dpi.h"
 
 void ReportView::LoadSaveColumns(ConfigStore& store)
 {
     const int bytes = columnState_.count * static_cast<int>(sizeof(ColumnEntry));
     if (store.IsSaving()) {
         columnState_.ReadFromList();
-        store.BlobValue(L"Columns", columnState_.entries, bytes);
+        ColumnState stored = columnState_;
+        for (int i = 0; i < stored.count; ++i)
+            stored.entries[i].width = static_cast<int16_t>(ScaleFromDpi(stored.entries[i].width, dpi_));
+        store.BlobValue(L"Columns", stored.entries, bytes);
         store.IntValue(L"Sort", &primarySortKey_, defaultSortKey);
         return;
     }
@@ -19,6 +23,9 @@ void ReportView::LoadSaveColumns(ConfigStore& store)
     store.IntValue(L"Sort", &primarySortKey_, defaultSortKey);
     if (!present || loaded.HasDuplicateFirstPosition())
         return;
+    // Widths out of range stay out of range, so the list keeps its own.
+    for (int i = 0; i < loaded.count; ++i)
+        loaded.entries[i].width = static_cast<int16_t>(ColumnPixelsFromStored(loaded.entries[i].width, dpi_));
     columnState_ = loaded;
     columnState_.ApplyToList();
 }

@@ -7,6 +7,7 @@
 #include <wchar.h>
 
 #include "settings/language_file.h"
+#include "util/dpi.h"
 #include "util/strings.h"
 
 namespace {
@@ -91,7 +92,7 @@ void ColumnState::ApplyToList() const
         lvc.mask = LVCF_ORDER;
         lvc.iOrder = p;
         const int width = entries[column].width;
-        if (width >= 0 && width < 2000) {
+        if (width >= 0 && width < kUnusedColumnWidth) {
             lvc.mask |= LVCF_WIDTH;
             lvc.cx = width;
         }
@@ -196,40 +197,63 @@ void ReportView::InsertColumns()
         LVCOLUMNW column = {};
         column.mask = static_cast<UINT>(def.attributeMask);
         column.fmt = def.alignment == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        column.cx = def.defaultWidth;
+        column.cx = ScaleToDpi(def.defaultWidth, dpi_);
         column.pszText = const_cast<wchar_t*>(def.titleText);
         SendMessageW(listView_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
     }
 }
 
-void ReportView::CreateImageLists()
+int ReportView::DefaultColumnWidth(int column) const
+{
+    return ScaleToDpi(columns_[column].defaultWidth, dpi_);
+}
+
+void ReportView::RescaleColumns(int dpi)
+{
+    if (listView_ && dpi != dpi_) {
+        for (int i = 0; i < columnCount_; ++i) {
+            const int width = static_cast<int>(SendMessageW(listView_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+            SendMessageW(listView_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                         MAKELPARAM(RescaleForDpi(width, dpi_, dpi), 0));
+        }
+    }
+    dpi_ = dpi;
+}
+
+void ReportView::CreateImageLists(int imageSize)
 {
     if (!listView_)
         return;
-    smallImages_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+    smallImages_ = ImageList_Create(imageSize, imageSize, ILC_COLOR24 | ILC_MASK, 1, 1);
     if (smallImages_) {
         ImageList_SetImageCount(smallImages_, 2);
-        SendMessageW(listView_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
+        // The list destroys only the image list it holds at the end.
+        HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
+            SendMessageW(listView_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_)));
+        if (previous && previous != smallImages_)
+            ImageList_Destroy(previous);
     }
 
-    if (headerImages_)
-        ImageList_Destroy(headerImages_);
-    headerImages_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
-    if (!headerImages_)
+    HIMAGELIST arrows = ImageList_Create(imageSize, imageSize, ILC_COLOR24 | ILC_MASK, 1, 1);
+    if (!arrows)
         return;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const int bitmaps[] = {kArrowAscendingBitmap, kArrowDescendingBitmap};
     for (int id : bitmaps) {
         HBITMAP bitmap = static_cast<HBITMAP>(
-            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 16, 16, LR_LOADMAP3DCOLORS));
+            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, imageSize, imageSize, LR_LOADMAP3DCOLORS));
         if (!bitmap)
             continue;
-        ImageList_AddMasked(headerImages_, bitmap, GetSysColor(COLOR_BTNFACE));
+        ImageList_AddMasked(arrows, bitmap, GetSysColor(COLOR_BTNFACE));
         DeleteObject(bitmap);
     }
     HWND header = reinterpret_cast<HWND>(SendMessageW(listView_, LVM_GETHEADER, 0, 0));
     if (header)
-        SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(headerImages_));
+        SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(arrows));
+    // The header holds the new list before the old one goes.
+    if (headerImages_)
+        ImageList_Destroy(headerImages_);
+    headerImages_ = arrows;
 }
 
 // ---- Virtual operations: base behaviour ---------------------------------------

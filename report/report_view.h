@@ -58,7 +58,7 @@ struct ColumnDef {
     int column;          // 0 .. count - 1; also the list view's sub-item index
     int attributeMask;   // LVCF_*: 6 width and text, 7 also alignment
     int alignment;       // 0 left, 1 right (used when the mask has LVCF_FMT)
-    int defaultWidth;    // pixels
+    int defaultWidth;    // pixels at 96 DPI
     int titleNumber;     // string number of the title; 0: titleText is used as given
     const wchar_t* titleText;          // translated title (filled by Init for numbered titles)
     wchar_t htmlWidth[4];              // width attribute of the HTML header cell; "" = none
@@ -85,8 +85,9 @@ public:
     // from the list view; a column that cannot be read stays {0, 0}.
     void ReadFromList();
 
-    // Writes positions (and widths in 0 .. 1999) to the list view, by display
-    // position. Ignored as a whole when two or more entries have position 0.
+    // Writes positions (and widths in 0 .. kUnusedColumnWidth - 1) to the
+    // list view, by display position. Ignored as a whole when two or more
+    // entries have position 0.
     void ApplyToList() const;
 
     // True when two or more entries name display position 0.
@@ -198,10 +199,19 @@ public:
     // Copies the column table, sets the options to their defaults and creates
     // the ColumnState bound to listView (null: command-line mode).
     int Init(HWND listView, int descendingImage);
+    // The DPI the list's pixel sizes are for (96 until set); set it before
+    // InsertColumns.
+    void SetDpi(int dpi) { dpi_ = dpi; }
+    int Dpi() const { return dpi_; }
+    // Every column's width from the current DPI to dpi, which becomes current.
+    void RescaleColumns(int dpi);
+    // The column's default width at the current DPI.
+    int DefaultColumnWidth(int column) const;
     // Inserts the list view's columns from the column array.
     void InsertColumns();
-    // Small-image list (2 blank images) and the header arrow images 133, 134.
-    void CreateImageLists();
+    // Small-image list (2 blank images) and the header arrow images 133, 134,
+    // imageSize pixels square; replaces the lists made before.
+    void CreateImageLists(int imageSize = 16);
     void SetStatusBar(HWND statusBar) { statusBar_ = statusBar; }
     HWND ListView() const { return listView_; }
     HWND StatusBar() const { return statusBar_; }
@@ -247,7 +257,8 @@ public:
     void BuildExportColumns();
     int ExportColumnCount() const { return exportColumnCount_; }
     int ExportColumn(int position) const { return exportColumns_[position]; }
-    // Reads or writes the Columns and Sort values.
+    // Reads or writes the Columns and Sort values; the stored widths are in
+    // 96-DPI units.
     void LoadSaveColumns(ConfigStore& store);
 
     // ---- Sorting --------------------------------------------------------------
@@ -330,6 +341,7 @@ protected:
 
     HWND listView_ = nullptr;
     HWND statusBar_ = nullptr;
+    int dpi_ = 96;
     HIMAGELIST headerImages_ = nullptr;
     HIMAGELIST smallImages_ = nullptr;
 

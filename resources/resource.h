@@ -14,8 +14,11 @@
 // ---- Bitmaps --------------------------------------------------------------
 // Toolbar strip: eight 16 x 16 images side by side, 24 bits per pixel, in
 // this order. The top-left pixel holds the background (mask) colour, which
-// is magenta; no image uses it for anything else.
+// is magenta; no image uses it for anything else. The same strip drawn for
+// 24 and 32 pixels serves higher display scaling.
 #define IDB_TOOLBAR                     110
+#define IDB_TOOLBAR_24                  120
+#define IDB_TOOLBAR_32                  121
 #define IDB_TOOLBAR_IMAGE_SIZE          16
 #define IDB_TOOLBAR_IMAGE_COUNT         8
 #define IDB_TOOLBAR_MASK_RGB            0xFF00FF  // red FF, green 00, blue FF

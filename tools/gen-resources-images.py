@@ -4,7 +4,7 @@
     tools/gen-resources-images.py [--out DIR] [--preview DIR]
 
 Writes tallowmere.ico, channel-enabled.ico, channel-disabled.ico, hand.cur,
-toolbar.bmp, sort-up.bmp and sort-down.bmp into DIR (default: resources/).
+toolbar.bmp (16 pixels), toolbar-24.bmp, toolbar-32.bmp, sort-up.bmp and sort-down.bmp into DIR (default: resources/).
 The files are committed; run this only when a picture changes. --preview
 also writes enlarged PNGs for looking at the result.
 
@@ -372,22 +372,27 @@ MASK_RGB = (255, 0, 255)
 BUTTON_FACE = (240, 240, 240)
 
 
-def toolbar_strip():
-    width = 16 * len(TOOLBAR)
-    rows = [[MASK_RGB] * width for _ in range(16)]
+# Pixel sizes of the toolbar strips; the program takes the one nearest to
+# 16 pixels at the window's DPI.
+TOOLBAR_SIZES = {16: 'toolbar.bmp', 24: 'toolbar-24.bmp', 32: 'toolbar-32.bmp'}
+
+
+def toolbar_strip(size=16):
+    width = size * len(TOOLBAR)
+    rows = [[MASK_RGB] * width for _ in range(size)]
     for i, draw in enumerate(TOOLBAR):
-        c = Canvas(16, 16, 1.0)
+        c = Canvas(size, size, size / 16.0)
         draw(c)
-        for y in range(16):
-            for x in range(16):
-                r, g, b, a = c.px[y * 16 + x]
+        for y in range(size):
+            for x in range(size):
+                r, g, b, a = c.px[y * size + x]
                 if a < 0.5:
                     continue
                 pix = tuple(int(round(255 * (v + (1 - a) * f / 255.0)))
                             for v, f in zip((r, g, b), BUTTON_FACE))
                 if pix == MASK_RGB:
                     pix = (254, 0, 254)
-                rows[y][16 * i + x] = pix
+                rows[y][size * i + x] = pix
     return rows
 
 
@@ -577,8 +582,9 @@ def main():
     files['channel-enabled.ico'] = ico_file(enabled)
     files['channel-disabled.ico'] = ico_file(disabled)
     files['hand.cur'] = cur_file(HAND, HAND_HOTSPOT)
-    strip = toolbar_strip()
-    files['toolbar.bmp'] = bmp_file(16 * len(TOOLBAR), 16, 24, strip)
+    strips = {size: toolbar_strip(size) for size in TOOLBAR_SIZES}
+    for size, name in TOOLBAR_SIZES.items():
+        files[name] = bmp_file(size * len(TOOLBAR), size, 24, strips[size])
     files['sort-up.bmp'] = bmp_file(16, 16, 4, sort_arrow(True), SORT_PALETTE)
     files['sort-down.bmp'] = bmp_file(16, 16, 4, sort_arrow(False), SORT_PALETTE)
 
@@ -598,9 +604,11 @@ def main():
         for s, rows in zip((16, 32), disabled):
             previews['disabled-%d.png' % s] = preview_png(rows, 128 // s)
         previews['main-256.png'] = preview_png(main_images[-1], 1)
-        face = [[BUTTON_FACE if p == MASK_RGB else p for p in row] for row in strip]
-        previews['toolbar.png'] = preview_png(face, 8)
-        previews['toolbar-1x.png'] = preview_png(face, 1)
+        for size, strip in strips.items():
+            face = [[BUTTON_FACE if p == MASK_RGB else p for p in row] for row in strip]
+            suffix = '' if size == 16 else '-%d' % size
+            previews['toolbar%s.png' % suffix] = preview_png(face, 128 // size)
+            previews['toolbar%s-1x.png' % suffix] = preview_png(face, 1)
         pal = SORT_PALETTE
         previews['sort.png'] = preview_png(
             [[pal[i] for i in a + b] for a, b in zip(sort_arrow(True), sort_arrow(False))], 8)

@@ -60,12 +60,6 @@ bool IsNtFamily()
     return platform == VER_PLATFORM_WIN32_NT;
 }
 
-template <typename Fn>
-Fn Bind(HMODULE library, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 bool BindProcessStatus()
 {
     if (processStatus.tried)
@@ -74,9 +68,9 @@ bool BindProcessStatus()
     HMODULE library = LoadSystemLibrary(L"psapi.dll");
     if (!library)
         return false;
-    processStatus.enumModules = Bind<EnumProcessModulesFn>(library, "EnumProcessModules");
-    processStatus.fileName = Bind<GetModuleFileNameExFn>(library, "GetModuleFileNameExW");
-    processStatus.information = Bind<GetModuleInformationFn>(library, "GetModuleInformation");
+    processStatus.enumModules = BindFunction<EnumProcessModulesFn>(library, "EnumProcessModules");
+    processStatus.fileName = BindFunction<GetModuleFileNameExFn>(library, "GetModuleFileNameExW");
+    processStatus.information = BindFunction<GetModuleInformationFn>(library, "GetModuleInformation");
     const bool complete = processStatus.enumModules && processStatus.fileName && processStatus.information &&
                           GetProcAddress(library, "GetModuleBaseNameW") && GetProcAddress(library, "EnumProcesses");
     if (!complete) {
@@ -97,9 +91,9 @@ bool BindToolHelp()
         return false;
     // The wide entry points: the entry size below is that of the wide record,
     // which the narrow functions would reject or fill with narrow text.
-    toolHelp.createSnapshot = Bind<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-    toolHelp.first = Bind<ModuleWalkFn>(kernel, "Module32FirstW");
-    toolHelp.next = Bind<ModuleWalkFn>(kernel, "Module32NextW");
+    toolHelp.createSnapshot = BindFunction<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
+    toolHelp.first = BindFunction<ModuleWalkFn>(kernel, "Module32FirstW");
+    toolHelp.next = BindFunction<ModuleWalkFn>(kernel, "Module32NextW");
     toolHelp.bound = toolHelp.createSnapshot && toolHelp.first && toolHelp.next &&
                      GetProcAddress(kernel, "Process32FirstW") && GetProcAddress(kernel, "Process32NextW");
     return toolHelp.bound;

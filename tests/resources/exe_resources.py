@@ -416,6 +416,12 @@ class ExecutableResourceTest(unittest.TestCase):
                          [("Microsoft.Windows.Common-Controls", "6.0.0.0")])
         level = root.find(".//v3:requestedExecutionLevel", ns)
         self.assertEqual(level.get("level"), "asInvoker")
+        # Per-monitor v2 where Windows knows it, the older per-monitor value before.
+        aware = root.find(".//v3:windowsSettings/{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware", ns)
+        self.assertEqual(aware.text.strip(), "true/pm")
+        awareness = root.find(".//v3:windowsSettings/"
+                              "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness", ns)
+        self.assertEqual([v.strip() for v in awareness.text.split(",")], ["PerMonitorV2", "PerMonitor"])
 
     def test_icons_have_small_and_large_images_with_matching_masks(self):
         for name in (101, 103, 104):
@@ -457,19 +463,21 @@ class ExecutableResourceTest(unittest.TestCase):
                          "the hot spot lies on the hand")
 
     def test_toolbar_strip(self):
-        w, h, bits, _, pixel = peres.bitmap_info(self.res.get(RT_BITMAP, 110))
-        self.assertEqual((w, h, bits), (16 * 8, 16, 24))
-        mask = resource_define("IDB_TOOLBAR_MASK_RGB")
-        key = (mask >> 16, (mask >> 8) & 0xFF, mask & 0xFF)
-        self.assertEqual(pixel(0, 0), key)
-        images = []
-        for i in range(8):
-            image = tuple(pixel(16 * i + x, y) for y in range(16) for x in range(16))
-            drawn = sum(p != key for p in image)
-            self.assertGreater(drawn, 40, "image %d is nearly empty" % i)
-            self.assertEqual(image[0], key, "image %d needs the mask colour in its corner" % i)
-            images.append(image)
-        self.assertEqual(len(set(images)), 8)
+        # One strip per image size, for 100, 150 and 200 % display scaling.
+        for name, size in (("IDB_TOOLBAR", 16), ("IDB_TOOLBAR_24", 24), ("IDB_TOOLBAR_32", 32)):
+            w, h, bits, _, pixel = peres.bitmap_info(self.res.get(RT_BITMAP, resource_define(name)))
+            self.assertEqual((w, h, bits), (size * 8, size, 24), name)
+            mask = resource_define("IDB_TOOLBAR_MASK_RGB")
+            key = (mask >> 16, (mask >> 8) & 0xFF, mask & 0xFF)
+            self.assertEqual(pixel(0, 0), key)
+            images = []
+            for i in range(8):
+                image = tuple(pixel(size * i + x, y) for y in range(size) for x in range(size))
+                drawn = sum(p != key for p in image)
+                self.assertGreater(drawn, 40 * size * size // 256, "%s image %d is nearly empty" % (name, i))
+                self.assertEqual(image[0], key, "%s image %d needs the mask colour in its corner" % (name, i))
+                images.append(image)
+            self.assertEqual(len(set(images)), 8)
 
     def test_sort_arrows(self):
         for name, up in ((133, True), (134, False)):

@@ -188,18 +188,25 @@ TEST_F(ResourceLoad, SortArrowsTakeTheSystemColours)
 
 TEST_F(ResourceLoad, ToolbarStripIsEightImagesWithTheMaskColourInTheCorner)
 {
-    HBITMAP strip = static_cast<HBITMAP>(
-        LoadImageW(Module(), MAKEINTRESOURCEW(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    ASSERT_NE(strip, nullptr);
-    BITMAP info = {};
-    GetObjectW(strip, sizeof(info), &info);
-    EXPECT_EQ(info.bmWidth, IDB_TOOLBAR_IMAGE_SIZE * IDB_TOOLBAR_IMAGE_COUNT);
-    EXPECT_EQ(info.bmHeight, IDB_TOOLBAR_IMAGE_SIZE);
-    EXPECT_EQ(info.bmBitsPixel, 24);
-    const COLORREF mask = RGB((IDB_TOOLBAR_MASK_RGB >> 16) & 0xFF, (IDB_TOOLBAR_MASK_RGB >> 8) & 0xFF,
-                              IDB_TOOLBAR_MASK_RGB & 0xFF);
-    EXPECT_EQ(PixelOf(strip, 0, 0), mask);
-    DeleteObject(strip);
+    // The 16-pixel strip and its 24- and 32-pixel drawings for higher scaling.
+    const struct {
+        int bitmap;
+        int size;
+    } strips[] = {{IDB_TOOLBAR, IDB_TOOLBAR_IMAGE_SIZE}, {IDB_TOOLBAR_24, 24}, {IDB_TOOLBAR_32, 32}};
+    for (const auto& s : strips) {
+        HBITMAP strip = static_cast<HBITMAP>(
+            LoadImageW(Module(), MAKEINTRESOURCEW(s.bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ASSERT_NE(strip, nullptr) << s.bitmap;
+        BITMAP info = {};
+        GetObjectW(strip, sizeof(info), &info);
+        EXPECT_EQ(info.bmWidth, s.size * IDB_TOOLBAR_IMAGE_COUNT) << s.bitmap;
+        EXPECT_EQ(info.bmHeight, s.size) << s.bitmap;
+        EXPECT_EQ(info.bmBitsPixel, 24) << s.bitmap;
+        const COLORREF mask = RGB((IDB_TOOLBAR_MASK_RGB >> 16) & 0xFF, (IDB_TOOLBAR_MASK_RGB >> 8) & 0xFF,
+                                  IDB_TOOLBAR_MASK_RGB & 0xFF);
+        EXPECT_EQ(PixelOf(strip, 0, 0), mask) << s.bitmap;
+        DeleteObject(strip);
+    }
 }
 
 SIZE IconSize(HICON icon)
