@@ -2,13 +2,14 @@
 #   make        build x64 and x86 (build/x64, build/x86)
 #   make test   build both and run every test under Wine
 #   make demo   run the program on the demo data
+#   make dist   release zips and SHA256SUMS in build/dist
 ARCHES := x64 x86
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 toolchain_x64 := cmake/toolchain-x86_64-w64-mingw32.cmake
 toolchain_x86 := cmake/toolchain-i686-w64-mingw32.cmake
 
-.PHONY: all build deps test demo clean $(addprefix build-,$(ARCHES)) $(addprefix test-,$(ARCHES))
+.PHONY: all build deps test demo dist clean $(addprefix build-,$(ARCHES)) $(addprefix test-,$(ARCHES))
 
 all: build
 build: $(addprefix build-,$(ARCHES))
@@ -34,6 +35,11 @@ test: build
 
 demo: deps build-x64
 	tools/demo
+
+# Only the program itself, not the tests, goes into the zips.
+dist: deps $(foreach a,$(ARCHES),build/$(a)/CMakeCache.txt)
+	@for a in $(ARCHES); do cmake --build build/$$a --target tallowmere -j $(JOBS) || exit 1; done
+	tools/make-dist
 
 clean:
 	-tools/wine-run --stop-all

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The built executables import only Windows' own DLLs and carry the
-hardening flags (ASLR, DEP, and high-entropy ASLR on x64)."""
+hardening flags (ASLR, DEP, and high-entropy ASLR on x64); the program is
+reproducible: no link time in its headers, no build folder in its bytes."""
 import os
 import re
+import struct
 import subprocess
 import sys
 import unittest
@@ -38,6 +40,25 @@ class PortableExecutableTest(unittest.TestCase):
     def test_program(self):
         self.check("tallowmere.exe", ARCH == "x64")
         self.assertRegex(dump(os.path.join(BUILD, "tallowmere.exe")), r"Subsystem\s+00000002")
+
+    def test_program_has_no_time_stamps_and_no_build_paths(self):
+        with open(os.path.join(BUILD, "tallowmere.exe"), "rb") as f:
+            data = f.read()
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        self.assertEqual(struct.unpack_from("<I", data, pe + 8)[0], 0, "link time in the COFF header")
+        optional = pe + 24
+        directories = optional + (96 if struct.unpack_from("<H", data, optional)[0] == 0x10B else 112)
+        resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+        section_count, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+        for i in range(section_count):
+            _, size, address, raw_size, raw_offset = struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * i)
+            if address <= resource_rva < address + max(size, raw_size):
+                offset = raw_offset + resource_rva - address
+                self.assertEqual(struct.unpack_from("<I", data, offset + 4)[0], 0, "time in the resource directory")
+        folders = {os.path.realpath(os.environ["TM_SOURCE_DIR"]), os.path.realpath(BUILD)}
+        for folder in folders:
+            for encoded in (folder.encode(), folder.encode("utf-16-le")):
+                self.assertNotIn(encoded, data, folder)
 
     def test_stand_in(self):
         self.check("wevtapi.dll", ARCH == "x64")
