@@ -7,8 +7,10 @@
 #include <string>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "settings/app_settings.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 

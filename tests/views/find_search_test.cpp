@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "report/report_find.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 
