@@ -9,8 +9,6 @@
 #include "channels/channel_report.h"
 #include "settings/app_settings.h"
 #include "tests/support/list_window.h"
-#include "tests/support/state_file.h"
-#include "tests/support/text.h"
 
 namespace {
 

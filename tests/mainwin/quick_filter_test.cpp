@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/support/dialogs.h"
-#include "tests/support/list_window.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 #include "tests/support/window_harness.h"

@@ -11,10 +11,7 @@
 
 #include "resources/resource.h"
 #include "settings/config_store.h"
-#include "tests/support/dialogs.h"
-#include "tests/support/list_window.h"
 #include "tests/support/state_file.h"
-#include "tests/support/text.h"
 #include "tests/support/window_harness.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include "channels/channel_report.h"
 #include "report/report_find.h"
 #include "tests/support/list_window.h"
-#include "tests/support/state_file.h"
-#include "tests/support/text.h"
 
 namespace {
 

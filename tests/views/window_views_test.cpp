@@ -15,7 +15,6 @@
 #include "resources/resource.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/files.h"
-#include "tests/support/list_window.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 #include "tests/support/window_harness.h"
