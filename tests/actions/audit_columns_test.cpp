@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "action_support.h"
 #include "channels/channel_report.h"
-#include "window_support.h"
+#include "tests/support/files.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ protected:
         return title;
     }
 
-    ActionFolder folder_;
+    TestFolder folder_;
     std::unique_ptr<WindowHarness> harness_;
 };
 

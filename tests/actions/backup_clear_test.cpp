@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "action_support.h"
 #include "channels/channel_report.h"
-#include "dialog_driver.h"
 #include "resources/resource.h"
-#include "window_support.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/files.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -77,13 +79,6 @@ std::wstring Stamp(const SYSTEMTIME& t)
              static_cast<unsigned>(t.wDay), static_cast<unsigned>(t.wHour), static_cast<unsigned>(t.wMinute),
              static_cast<unsigned>(t.wSecond));
     return text;
-}
-
-std::string Field(const std::string& name, const std::string& column)
-{
-    const StateRow row = StateRowOf(name);
-    const auto found = row.find(column);
-    return found == row.end() ? std::string("<missing>") : found->second;
 }
 
 class BackupClearTest : public ::testing::Test {
@@ -177,7 +172,7 @@ protected:
         return texts;
     }
 
-    ActionFolder folder_;
+    TestFolder folder_;
     std::unique_ptr<WindowHarness> harness_;
     std::vector<SeenDialog> seen_;
 };
@@ -216,10 +211,10 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
     EXPECT_EQ(ReadBytes(backups + L"\\" + files[1]), Content('c'));
 
     for (const std::string& name : {backedUp, std::string("Bravo")}) {
-        EXPECT_EQ(Field(name, "records"), "0") << name;
+        EXPECT_EQ(StateField(name, "records"), "0") << name;
         EXPECT_EQ(FileSize(LogFile(name)), 69632) << name;
     }
-    EXPECT_EQ(Field(failed, "records"), "25") << "a channel whose backup failed is not cleared";
+    EXPECT_EQ(StateField(failed, "records"), "25") << "a channel whose backup failed is not cleared";
     EXPECT_EQ(ReadBytes(LogFile(failed)), Content(slashFirst ? 'b' : 'a'));
 
     const std::vector<std::wstring> boxes = Boxes();
@@ -240,8 +235,8 @@ TEST_F(BackupClearTest, CancelChangesNothing)
     const std::wstring offered = BackUpAndClear(nullptr);
     EXPECT_FALSE(offered.empty()) << "the Documents folder is offered";
     EXPECT_EQ(seen_.size(), 1u) << "the dialog only";
-    EXPECT_EQ(Field("Alpha", "records"), "25");
-    EXPECT_EQ(Field("Bravo", "records"), "25");
+    EXPECT_EQ(StateField("Alpha", "records"), "25");
+    EXPECT_EQ(StateField("Bravo", "records"), "25");
     EXPECT_EQ(ReadBytes(LogFile("Alpha")), Content('a'));
     EXPECT_STREQ(W().Window().Settings().backupFolder, L"");
 }
@@ -268,7 +263,7 @@ TEST_F(BackupClearTest, AFolderThatIsNotAbsoluteIsRefused)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(stillOpen, L"backups") << "OK with a relative folder keeps the dialog open";
     EXPECT_TRUE(driver.BoxTexts().empty());
-    EXPECT_EQ(Field("Alpha", "records"), "25");
+    EXPECT_EQ(StateField("Alpha", "records"), "25");
 }
 
 TEST_F(BackupClearTest, TheFolderIsRememberedAcrossCommandsAndRuns)

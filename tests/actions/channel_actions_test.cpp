@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "action_support.h"
 #include "channels/channel_actions.h"
 #include "channels/event_log_api.h"
 #include "resources/resource.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -20,28 +21,12 @@ constexpr DWORD kOverEnabledDirectChannel = 15022;
 constexpr DWORD kChannelNotFound = 15007;
 constexpr DWORD kServerUnavailable = 1722;
 
-StateRow Channel(const std::string& name, StateRow extra = {})
-{
-    StateRow row = {{"name", name},     {"enabled", "1"},    {"type", "1"},      {"retention", "0"},
-                    {"autoBackup", "0"}, {"maxSize", "1052672"}, {"records", "10"}, {"oldest", "1"}};
-    for (const auto& field : extra)
-        row[field.first] = field.second;
-    return row;
-}
-
-std::string Field(const std::string& name, const std::string& column, const std::string& computer = "")
-{
-    const StateRow row = StateRowOf(name, computer);
-    const auto found = row.find(column);
-    return found == row.end() ? std::string("<missing>") : found->second;
-}
-
 class ChannelActionsTest : public ::testing::Test {
 protected:
     ChannelActionsTest() : folder_(L"actions") {}
     void Use(const std::vector<StateRow>& rows) { ASSERT_TRUE(UseStateRows(folder_, rows)); }
 
-    ActionFolder folder_;
+    TestFolder folder_;
 };
 
 // ---- What each command writes ---------------------------------------------------
@@ -67,24 +52,24 @@ TEST_F(ChannelActionsTest, EachCommandWritesItsValuesAndSaves)
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.command);
-        Use({Channel("Other"), Channel("Target", c.before)});
+        Use({ChannelRow("Other"), ChannelRow("Target", c.before)});
         EXPECT_EQ(RunChannelAction(c.command, nullptr, L"Target", c.newMaxSize), 0u);
         for (const auto& field : c.after)
-            EXPECT_EQ(Field("Target", field.first), field.second) << field.first;
-        EXPECT_EQ(Field("Other", "enabled"), "1");
-        EXPECT_EQ(Field("Other", "maxSize"), "1052672");
+            EXPECT_EQ(StateField("Target", field.first), field.second) << field.first;
+        EXPECT_EQ(StateField("Other", "enabled"), "1");
+        EXPECT_EQ(StateField("Other", "maxSize"), "1052672");
     }
 }
 
 TEST_F(ChannelActionsTest, OtherCommandsTouchNothing)
 {
-    Use({Channel("Target", {{"enabled", "0"}})});
+    Use({ChannelRow("Target", {{"enabled", "0"}})});
     for (int command : {0, IDM_REFRESH, IDM_CHOOSE_DATA_SOURCE, IDM_RETENTION_FIRST - 1, IDM_RETENTION_LAST + 1}) {
         EXPECT_FALSE(IsChannelActionCommand(command));
         EXPECT_EQ(RunChannelAction(command, nullptr, L"Target", 4194304), 0u);
     }
-    EXPECT_EQ(Field("Target", "enabled"), "0");
-    EXPECT_EQ(Field("Target", "maxSize"), "1052672");
+    EXPECT_EQ(StateField("Target", "enabled"), "0");
+    EXPECT_EQ(StateField("Target", "maxSize"), "1052672");
 }
 
 TEST(RetentionModeWrites, AutoBackupIsWrittenBeforeRetention)
@@ -126,19 +111,19 @@ TEST_F(ChannelActionsTest, AFailingWriteLeavesLaterWritesUndoneAndNothingSaved)
     const ConfigWrite refused = Write(EvtChannelLoggingConfigMaxSize, EvtVarTypeBoolean, 1);
     const ConfigWrite disable = Write(EvtChannelConfigEnabled, EvtVarTypeBoolean, 0);
 
-    Use({Channel("Target")});
+    Use({ChannelRow("Target")});
     const ConfigWrite refusedFirst[] = {refused, disable};
     EXPECT_EQ(WriteChannelConfig(nullptr, L"Target", refusedFirst, 2), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(Field("Target", "enabled"), "1") << "the write after the failing one ran";
+    EXPECT_EQ(StateField("Target", "enabled"), "1") << "the write after the failing one ran";
 
     const ConfigWrite refusedSecond[] = {disable, refused};
     EXPECT_EQ(WriteChannelConfig(nullptr, L"Target", refusedSecond, 2), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(Field("Target", "enabled"), "1") << "saved although a write failed";
+    EXPECT_EQ(StateField("Target", "enabled"), "1") << "saved although a write failed";
 
     const ConfigWrite both[] = {disable, Write(EvtChannelLoggingConfigMaxSize, EvtVarTypeUInt64, 2097152)};
     EXPECT_EQ(WriteChannelConfig(nullptr, L"Target", both, 2), 0u);
-    EXPECT_EQ(Field("Target", "enabled"), "0");
-    EXPECT_EQ(Field("Target", "maxSize"), "2097152");
+    EXPECT_EQ(StateField("Target", "enabled"), "0");
+    EXPECT_EQ(StateField("Target", "maxSize"), "2097152");
 }
 
 struct FailureCase {
@@ -164,7 +149,7 @@ TEST_F(ChannelActionsTest, RefusalsReturnTheServiceCodeAndChangeNothing)
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<StateRow> rows = {Channel("Target", c.channel)};
+        std::vector<StateRow> rows = {ChannelRow("Target", c.channel)};
         if (!c.computer.empty()) {
             StateRow computer = c.computer;
             computer["name"] = "*";
@@ -172,29 +157,29 @@ TEST_F(ChannelActionsTest, RefusalsReturnTheServiceCodeAndChangeNothing)
         }
         Use(rows);
         EXPECT_EQ(RunChannelAction(c.command, nullptr, L"Target", 8388608), c.expected);
-        EXPECT_EQ(Field("Target", "enabled"), "1");
-        EXPECT_EQ(Field("Target", "maxSize"), "1052672");
-        EXPECT_EQ(Field("Target", "autoBackup"), "0");
-        EXPECT_EQ(Field("Target", "retention"), "0");
-        EXPECT_EQ(Field("Target", "records"), "10");
+        EXPECT_EQ(StateField("Target", "enabled"), "1");
+        EXPECT_EQ(StateField("Target", "maxSize"), "1052672");
+        EXPECT_EQ(StateField("Target", "autoBackup"), "0");
+        EXPECT_EQ(StateField("Target", "retention"), "0");
+        EXPECT_EQ(StateField("Target", "records"), "10");
     }
 }
 
 TEST_F(ChannelActionsTest, EnabledFlagAloneMayChangeOnAnAnalyticChannel)
 {
-    Use({Channel("Analytic", {{"type", "2"}}), Channel("Debug", {{"type", "3"}, {"enabled", "0"}})});
+    Use({ChannelRow("Analytic", {{"type", "2"}}), ChannelRow("Debug", {{"type", "3"}, {"enabled", "0"}})});
     EXPECT_EQ(SetChannelEnabled(nullptr, L"Analytic", false), 0u);
-    EXPECT_EQ(Field("Analytic", "enabled"), "0");
+    EXPECT_EQ(StateField("Analytic", "enabled"), "0");
     // Disabled, its size may change; enabling it again is allowed too.
     EXPECT_EQ(SetChannelMaxSize(nullptr, L"Debug", 2097152), 0u);
     EXPECT_EQ(SetChannelEnabled(nullptr, L"Debug", true), 0u);
-    EXPECT_EQ(Field("Debug", "maxSize"), "2097152");
-    EXPECT_EQ(Field("Debug", "enabled"), "1");
+    EXPECT_EQ(StateField("Debug", "maxSize"), "2097152");
+    EXPECT_EQ(StateField("Debug", "enabled"), "1");
 }
 
 TEST_F(ChannelActionsTest, UnknownChannelIsNotFound)
 {
-    Use({Channel("Target")});
+    Use({ChannelRow("Target")});
     EXPECT_EQ(SetChannelEnabled(nullptr, L"Missing", false), kChannelNotFound);
     EXPECT_EQ(ClearChannel(nullptr, L"Missing"), kChannelNotFound);
 }
@@ -204,23 +189,23 @@ TEST_F(ChannelActionsTest, UnknownChannelIsNotFound)
 TEST_F(ChannelActionsTest, ClearEmptiesTheLogAndCutsItsFile)
 {
     const std::wstring logFile = folder_.Path() + L"\\Clear.evtx";
-    Use({Channel("Clear", {{"records", "1500"}, {"oldest", "40"}, {"fileSize", "2097152"},
-                           {"logFilePath", ToUtf8(logFile)}})});
+    Use({ChannelRow("Clear", {{"records", "1500"}, {"oldest", "40"}, {"fileSize", "2097152"},
+                              {"logFilePath", ToUtf8(logFile)}})});
     ASSERT_EQ(FileSize(logFile), 2097152);
     EXPECT_EQ(ClearChannel(nullptr, L"Clear"), 0u);
-    EXPECT_EQ(Field("Clear", "records"), "0");
-    EXPECT_EQ(Field("Clear", "oldest"), "0");
+    EXPECT_EQ(StateField("Clear", "records"), "0");
+    EXPECT_EQ(StateField("Clear", "oldest"), "0");
     EXPECT_EQ(FileSize(logFile), 69632);
     // Nothing else of the channel changes.
-    EXPECT_EQ(Field("Clear", "enabled"), "1");
+    EXPECT_EQ(StateField("Clear", "enabled"), "1");
 }
 
 // ---- Remote computers ------------------------------------------------------------
 
 TEST_F(ChannelActionsTest, ChangesGoToTheSessionsComputer)
 {
-    StateRow local = Channel("Shared");
-    StateRow remote = Channel("Shared", {{"computer", "FARHOST"}});
+    StateRow local = ChannelRow("Shared");
+    StateRow remote = ChannelRow("Shared", {{"computer", "FARHOST"}});
     Use({local, remote});
     EVT_RPC_LOGIN login = {};
     login.Server = const_cast<wchar_t*>(L"farhost");
@@ -230,15 +215,15 @@ TEST_F(ChannelActionsTest, ChangesGoToTheSessionsComputer)
     EXPECT_EQ(RunChannelAction(IDM_DISABLE_CHANNELS, session, L"Shared", 0), 0u);
     EXPECT_EQ(RunChannelAction(IDM_SET_MAX_FILE_SIZE, session, L"Shared", 3145728), 0u);
     eventlog::EvtClose(session);
-    EXPECT_EQ(Field("Shared", "enabled", "FARHOST"), "0");
-    EXPECT_EQ(Field("Shared", "maxSize", "FARHOST"), "3145728");
-    EXPECT_EQ(Field("Shared", "enabled"), "1");
-    EXPECT_EQ(Field("Shared", "maxSize"), "1052672");
+    EXPECT_EQ(StateField("Shared", "enabled", "FARHOST"), "0");
+    EXPECT_EQ(StateField("Shared", "maxSize", "FARHOST"), "3145728");
+    EXPECT_EQ(StateField("Shared", "enabled"), "1");
+    EXPECT_EQ(StateField("Shared", "maxSize"), "1052672");
 }
 
 TEST_F(ChannelActionsTest, UnreachableComputerFailsEveryAction)
 {
-    Use({Channel("Target")});
+    Use({ChannelRow("Target")});
     EVT_RPC_LOGIN login = {};
     login.Server = const_cast<wchar_t*>(L"NOSUCHHOST");
     login.Flags = EvtRpcLoginAuthDefault;
@@ -247,7 +232,7 @@ TEST_F(ChannelActionsTest, UnreachableComputerFailsEveryAction)
     for (int command : {IDM_ENABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_RETENTION_ARCHIVE, IDM_SET_MAX_FILE_SIZE})
         EXPECT_EQ(RunChannelAction(command, session, L"Target", 4194304), kServerUnavailable) << command;
     eventlog::EvtClose(session);
-    EXPECT_EQ(Field("Target", "maxSize"), "1052672");
+    EXPECT_EQ(StateField("Target", "maxSize"), "1052672");
 }
 
 // ---- Without the library ----------------------------------------------------------

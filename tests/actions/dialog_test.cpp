@@ -9,9 +9,9 @@
 
 #include "app/data_source_dialog.h"
 #include "app/max_size_dialog.h"
-#include "dialog_driver.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "tests/support/dialogs.h"
 
 namespace {
 

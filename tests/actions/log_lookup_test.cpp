@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "action_support.h"
 #include "channels/channel_scan.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ private:
 
 TEST(LogFileLookup, FindsLogFilesInTheSystemFolderItself)
 {
-    ActionFolder folder(L"lookup");
+    TestFolder folder(L"lookup");
     const std::string name = "TmLookup" + std::to_string(GetCurrentProcessId());
     ASSERT_TRUE(UseStateRows(folder, {{{"name", name}, {"fileSize", "8192"}}}));
     wchar_t path[MAX_PATH] = {};

@@ -10,29 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "action_support.h"
 #include "channels/channel_report.h"
-#include "dialog_driver.h"
 #include "resources/resource.h"
-#include "window_support.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 
 namespace {
-
-StateRow Channel(const std::string& name, StateRow extra = {})
-{
-    StateRow row = {{"name", name},      {"enabled", "1"},       {"type", "1"},     {"retention", "0"},
-                    {"autoBackup", "0"}, {"maxSize", "1052672"}, {"records", "10"}, {"oldest", "1"}};
-    for (const auto& field : extra)
-        row[field.first] = field.second;
-    return row;
-}
-
-std::string Field(const std::string& name, const std::string& column, const std::string& computer = "")
-{
-    const StateRow row = StateRowOf(name, computer);
-    const auto found = row.find(column);
-    return found == row.end() ? std::string("<missing>") : found->second;
-}
 
 std::wstring TitleOf(HWND window)
 {
@@ -71,25 +56,6 @@ public:
     bool Ready() const { return ready_; }
 
 private:
-    static void RemoveTree(const std::wstring& path)
-    {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (!wcscmp(data.cFileName, L".") || !wcscmp(data.cFileName, L".."))
-                    continue;
-                const std::wstring child = path + L"\\" + data.cFileName;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(child);
-                else
-                    DeleteFileW(child.c_str());
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(path.c_str());
-    }
-
     std::wstring computerFolder_;
     bool ready_ = false;
 };
@@ -158,7 +124,7 @@ protected:
         boxes_ = driver.BoxTexts();
     }
 
-    ActionFolder folder_;
+    TestFolder folder_;
     std::unique_ptr<WindowHarness> harness_;
     std::vector<std::wstring> boxes_;
 };
@@ -178,8 +144,8 @@ TEST_F(WindowActionsTest, OneBoxWithTheLastFailingCodeAfterTheReload)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Start({Channel("Alpha", {{"enabled", "0"}}), Channel("Bravo", c.second), Channel("Charlie", c.third),
-               Channel("Delta", {{"enabled", "0"}})});
+        Start({ChannelRow("Alpha", {{"enabled", "0"}}), ChannelRow("Bravo", c.second), ChannelRow("Charlie", c.third),
+               ChannelRow("Delta", {{"enabled", "0"}})});
         SelectNames({L"Alpha", L"Bravo", L"Charlie"});
         std::wstring alphaAtBox;
         const int alphaRow = RowOf(L"Alpha");
@@ -202,8 +168,8 @@ TEST_F(WindowActionsTest, OneBoxWithTheLastFailingCodeAfterTheReload)
         EXPECT_TRUE(StartsWith(boxes[0], c.box)) << ToUtf8(boxes[0]);
         EXPECT_EQ(driver.Seen()[0].caption, L"Error");
         EXPECT_EQ(alphaAtBox, L"Yes");
-        EXPECT_EQ(Field("Alpha", "enabled"), "1");
-        EXPECT_EQ(Field("Delta", "enabled"), "0") << "not selected";
+        EXPECT_EQ(StateField("Alpha", "enabled"), "1");
+        EXPECT_EQ(StateField("Delta", "enabled"), "0") << "not selected";
         EXPECT_EQ(W().Window().LastActionError(), static_cast<DWORD>(c.third.empty() ? 1359 : 1117));
         harness_.reset();
     }
@@ -211,14 +177,14 @@ TEST_F(WindowActionsTest, OneBoxWithTheLastFailingCodeAfterTheReload)
 
 TEST_F(WindowActionsTest, DisableWritesEverySelectedChannelWithoutABox)
 {
-    Start({Channel("Alpha"), Channel("Bravo"), Channel("Charlie")});
+    Start({ChannelRow("Alpha"), ChannelRow("Bravo"), ChannelRow("Charlie")});
     SelectNames({L"Alpha", L"Charlie"});
     DialogDriver driver(IDOK);
     W().Command(IDM_DISABLE_CHANNELS);
     EXPECT_TRUE(driver.Seen().empty());
-    EXPECT_EQ(Field("Alpha", "enabled"), "0");
-    EXPECT_EQ(Field("Bravo", "enabled"), "1");
-    EXPECT_EQ(Field("Charlie", "enabled"), "0");
+    EXPECT_EQ(StateField("Alpha", "enabled"), "0");
+    EXPECT_EQ(StateField("Bravo", "enabled"), "1");
+    EXPECT_EQ(StateField("Charlie", "enabled"), "0");
     EXPECT_EQ(W().Cell(RowOf(L"Alpha"), kColEnabled), L"No");
     EXPECT_EQ(W().Cell(RowOf(L"Bravo"), kColEnabled), L"Yes");
     EXPECT_EQ(GetFocus(), W().List());
@@ -227,23 +193,23 @@ TEST_F(WindowActionsTest, DisableWritesEverySelectedChannelWithoutABox)
 TEST_F(WindowActionsTest, AComputerThatDeniesChangesShowsAccessDenied)
 {
     StateRow computer = {{"name", "*"}, {"denyChanges", "1"}};
-    Start({Channel("Alpha"), Channel("Bravo"), computer});
+    Start({ChannelRow("Alpha"), ChannelRow("Bravo"), computer});
     SelectNames({L"Alpha", L"Bravo"});
     DialogDriver driver(IDOK);
     W().Key(VK_F2);
     const std::vector<std::wstring> boxes = driver.BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(StartsWith(boxes[0], L"Error 5: ")) << ToUtf8(boxes[0]);
-    EXPECT_EQ(Field("Alpha", "enabled"), "1");
-    EXPECT_EQ(Field("Bravo", "enabled"), "1");
+    EXPECT_EQ(StateField("Alpha", "enabled"), "1");
+    EXPECT_EQ(StateField("Bravo", "enabled"), "1");
 }
 
 // ---- Maximum size ----------------------------------------------------------------
 
 TEST_F(WindowActionsTest, MaximumSizeProposesTheLargestAndWritesBytes)
 {
-    Start({Channel("Big", {{"maxSize", "2097152"}}), Channel("Floor", {{"maxSize", "1052672"}}),
-           Channel("Small", {{"maxSize", "65536"}}), Channel("Untouched", {{"maxSize", "1052672"}})});
+    Start({ChannelRow("Big", {{"maxSize", "2097152"}}), ChannelRow("Floor", {{"maxSize", "1052672"}}),
+           ChannelRow("Small", {{"maxSize", "65536"}}), ChannelRow("Untouched", {{"maxSize", "1052672"}})});
     SelectNames({L"Small", L"Big", L"Floor"});
     std::wstring proposed;
     DialogDriver driver([&](HWND d, int visit) {
@@ -259,15 +225,15 @@ TEST_F(WindowActionsTest, MaximumSizeProposesTheLargestAndWritesBytes)
     EXPECT_EQ(proposed, L"2048");
     EXPECT_TRUE(driver.BoxTexts().empty());
     for (const char* name : {"Big", "Floor", "Small"})
-        EXPECT_EQ(Field(name, "maxSize"), "4194304") << name;
-    EXPECT_EQ(Field("Untouched", "maxSize"), "1052672");
+        EXPECT_EQ(StateField(name, "maxSize"), "4194304") << name;
+    EXPECT_EQ(StateField("Untouched", "maxSize"), "1052672");
     ASSERT_NE(Item(L"Small"), nullptr);
     EXPECT_EQ(Item(L"Small")->maxSize, 4194304u) << "the list was reloaded";
 }
 
 TEST_F(WindowActionsTest, MaximumSizeWithoutSelectionProposesTheFloorAndCancelChangesNothing)
 {
-    Start({Channel("Small", {{"maxSize", "65536"}})});
+    Start({ChannelRow("Small", {{"maxSize", "65536"}})});
     W().Select({});
     std::wstring proposed;
     DialogDriver driver([&](HWND d, int visit) {
@@ -279,12 +245,13 @@ TEST_F(WindowActionsTest, MaximumSizeWithoutSelectionProposesTheFloorAndCancelCh
     W().Command(IDM_SET_MAX_FILE_SIZE);
     EXPECT_EQ(proposed, L"1028");
     EXPECT_EQ(driver.Seen().size(), 1u);
-    EXPECT_EQ(Field("Small", "maxSize"), "65536");
+    EXPECT_EQ(StateField("Small", "maxSize"), "65536");
 }
 
 TEST_F(WindowActionsTest, MaximumSizeOnAnEnabledAnalyticChannelFailsWith15022)
 {
-    Start({Channel("Analytic", {{"type", "2"}}), Channel("Operational"), Channel("Quiet", {{"type", "3"}, {"enabled", "0"}})});
+    Start({ChannelRow("Analytic", {{"type", "2"}}), ChannelRow("Operational"),
+           ChannelRow("Quiet", {{"type", "3"}, {"enabled", "0"}})});
     SelectNames({L"Analytic", L"Operational", L"Quiet"});
     DialogDriver driver([&](HWND d, int visit) {
         if (visit != 0)
@@ -297,9 +264,9 @@ TEST_F(WindowActionsTest, MaximumSizeOnAnEnabledAnalyticChannelFailsWith15022)
     const std::vector<std::wstring> boxes = driver.BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(StartsWith(boxes[0], L"Error 15022: ")) << ToUtf8(boxes[0]);
-    EXPECT_EQ(Field("Analytic", "maxSize"), "1052672");
-    EXPECT_EQ(Field("Operational", "maxSize"), "2097152");
-    EXPECT_EQ(Field("Quiet", "maxSize"), "2097152") << "a disabled debug channel may change";
+    EXPECT_EQ(StateField("Analytic", "maxSize"), "1052672");
+    EXPECT_EQ(StateField("Operational", "maxSize"), "2097152");
+    EXPECT_EQ(StateField("Quiet", "maxSize"), "2097152") << "a disabled debug channel may change";
 }
 
 // ---- Retention/backup modes ----------------------------------------------------------
@@ -320,16 +287,16 @@ TEST_F(WindowActionsTest, EachRetentionModeWritesBothFlags)
         // Start from the opposite of what the mode writes.
         const std::string backupBefore = m.autoBackup[0] == '1' ? "0" : "1";
         const std::string retentionBefore = m.retention[0] == '1' ? "0" : "1";
-        Start({Channel("Target", {{"autoBackup", backupBefore}, {"retention", retentionBefore}}),
-               Channel("Other", {{"autoBackup", backupBefore}, {"retention", retentionBefore}})});
+        Start({ChannelRow("Target", {{"autoBackup", backupBefore}, {"retention", retentionBefore}}),
+               ChannelRow("Other", {{"autoBackup", backupBefore}, {"retention", retentionBefore}})});
         SelectNames({L"Target"});
         DialogDriver driver(IDOK);
         W().Command(m.command);
         EXPECT_TRUE(driver.Seen().empty());
-        EXPECT_EQ(Field("Target", "autoBackup"), m.autoBackup);
-        EXPECT_EQ(Field("Target", "retention"), m.retention);
-        EXPECT_EQ(Field("Other", "autoBackup"), backupBefore);
-        EXPECT_EQ(Field("Other", "retention"), retentionBefore);
+        EXPECT_EQ(StateField("Target", "autoBackup"), m.autoBackup);
+        EXPECT_EQ(StateField("Target", "retention"), m.retention);
+        EXPECT_EQ(StateField("Other", "autoBackup"), backupBefore);
+        EXPECT_EQ(StateField("Other", "retention"), retentionBefore);
         ASSERT_NE(Item(L"Target"), nullptr);
         EXPECT_EQ(Item(L"Target")->autoBackup, m.autoBackup[0] - '0');
         EXPECT_EQ(Item(L"Target")->retention, m.retention[0] - '0');
@@ -342,7 +309,7 @@ TEST_F(WindowActionsTest, EachRetentionModeWritesBothFlags)
 TEST_F(WindowActionsTest, ClearAsksFirstAndNoChangesNothing)
 {
     const std::wstring logFile = folder_.Path() + L"\\Busy.evtx";
-    Start({Channel("Busy", {{"records", "1500"}, {"fileSize", "2097152"}, {"logFilePath", ToUtf8(logFile)}})});
+    Start({ChannelRow("Busy", {{"records", "1500"}, {"fileSize", "2097152"}, {"logFilePath", ToUtf8(logFile)}})});
     SelectNames({L"Busy"});
     DialogDriver driver(IDNO);
     W().Command(IDM_CLEAR_CHANNELS);
@@ -350,7 +317,7 @@ TEST_F(WindowActionsTest, ClearAsksFirstAndNoChangesNothing)
     ASSERT_EQ(seen.size(), 1u) << "only the question";
     EXPECT_EQ(seen[0].text, L"Do you really want to clear all events of the selected channels ?");
     EXPECT_EQ(seen[0].caption, L"Tallowmere");
-    EXPECT_EQ(Field("Busy", "records"), "1500");
+    EXPECT_EQ(StateField("Busy", "records"), "1500");
     EXPECT_EQ(FileSize(logFile), 2097152);
 }
 
@@ -358,18 +325,18 @@ TEST_F(WindowActionsTest, ClearWithYesEmptiesTheLogsAndTheReloadShowsIt)
 {
     const std::wstring busyFile = folder_.Path() + L"\\Busy.evtx";
     const std::wstring keptFile = folder_.Path() + L"\\Kept.evtx";
-    Start({Channel("Busy", {{"records", "1500"}, {"fileSize", "2097152"}, {"logFilePath", ToUtf8(busyFile)}}),
-           Channel("Kept", {{"records", "7"}, {"fileSize", "1052672"}, {"logFilePath", ToUtf8(keptFile)}})});
+    Start({ChannelRow("Busy", {{"records", "1500"}, {"fileSize", "2097152"}, {"logFilePath", ToUtf8(busyFile)}}),
+           ChannelRow("Kept", {{"records", "7"}, {"fileSize", "1052672"}, {"logFilePath", ToUtf8(keptFile)}})});
     SelectNames({L"Busy"});
     ASSERT_EQ(W().Cell(RowOf(L"Busy"), kColEventsCount), L"1,500");
     DialogDriver driver(IDYES);
     W().Command(IDM_CLEAR_CHANNELS);
     EXPECT_EQ(driver.Seen().size(), 1u) << "the question, and no error";
-    EXPECT_EQ(Field("Busy", "records"), "0");
+    EXPECT_EQ(StateField("Busy", "records"), "0");
     EXPECT_EQ(FileSize(busyFile), 69632);
     EXPECT_EQ(W().Cell(RowOf(L"Busy"), kColEventsCount), L"0");
     EXPECT_EQ(W().Cell(RowOf(L"Busy"), kColFileSize), L"69,632");
-    EXPECT_EQ(Field("Kept", "records"), "7");
+    EXPECT_EQ(StateField("Kept", "records"), "7");
     EXPECT_EQ(FileSize(keptFile), 1052672);
 }
 
@@ -382,8 +349,8 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
     RemoteShare share(kRemote);
     if (!share.Ready())
         GTEST_SKIP() << "no Wine prefix to map the share in";
-    Start({Channel("LocalOne"), Channel("LocalTwo"),
-           Channel("Far", {{"computer", "TMACTIONHOST"}, {"fileSize", "1052672"}, {"enabled", "0"},
+    Start({ChannelRow("LocalOne"), ChannelRow("LocalTwo"),
+           ChannelRow("Far", {{"computer", "TMACTIONHOST"}, {"fileSize", "1052672"}, {"enabled", "0"},
                            {"logFilePath", "C:\\Logs\\Far.evtx"}})});
     ASSERT_EQ(W().Rows(), 2);
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
@@ -403,7 +370,7 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
     // Changes go to the remote computer.
     W().Select({0});
     W().Command(IDM_ENABLE_CHANNELS);
-    EXPECT_EQ(Field("Far", "enabled", "TMACTIONHOST"), "1");
+    EXPECT_EQ(StateField("Far", "enabled", "TMACTIONHOST"), "1");
 
     ChooseDataSource(0, L"tmactionhost");
     EXPECT_TRUE(boxes_.empty());
@@ -420,7 +387,7 @@ TEST_F(WindowActionsTest, BackUpAndClearOnARemoteComputerWritesTheBackupThere)
     RemoteShare share(kRemote);
     if (!share.Ready())
         GTEST_SKIP() << "no Wine prefix to map the share in";
-    Start({Channel("LocalOne"), Channel("Far", {{"computer", "TMACTIONHOST"}, {"fileSize", "4096"},
+    Start({ChannelRow("LocalOne"), ChannelRow("Far", {{"computer", "TMACTIONHOST"}, {"fileSize", "4096"},
                                                  {"logFilePath", "C:\\Logs\\Far.evtx"}})});
     ASSERT_TRUE(CreateDirectoryW(L"\\\\tmactionhost\\C$\\TmRemoteBackups", nullptr)) << GetLastError();
     ChooseDataSource(1, L"tmactionhost");
@@ -441,13 +408,13 @@ TEST_F(WindowActionsTest, BackUpAndClearOnARemoteComputerWritesTheBackupThere)
     FindClose(find);
     EXPECT_EQ(found.nFileSizeLow, 4096u);
     EXPECT_EQ(GetFileAttributesW(L"C:\\TmRemoteBackups"), INVALID_FILE_ATTRIBUTES) << "nothing on this computer";
-    EXPECT_EQ(Field("Far", "records", "TMACTIONHOST"), "0");
-    EXPECT_EQ(Field("LocalOne", "records"), "10");
+    EXPECT_EQ(StateField("Far", "records", "TMACTIONHOST"), "0");
+    EXPECT_EQ(StateField("LocalOne", "records"), "10");
 }
 
 TEST_F(WindowActionsTest, RemoteChoiceWithAnEmptyNameIsLocal)
 {
-    Start({Channel("LocalOne")});
+    Start({ChannelRow("LocalOne")});
     ChooseDataSource(1, L"");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
@@ -457,7 +424,8 @@ TEST_F(WindowActionsTest, RemoteChoiceWithAnEmptyNameIsLocal)
 
 TEST_F(WindowActionsTest, ANameWithLeadingBackslashesIsUsedAsTyped)
 {
-    Start({Channel("LocalOne"), Channel("Far", {{"computer", "\\\\TMACTIONHOST"}, {"logFilePath", "C:\\Logs\\Far.evtx"}})});
+    Start({ChannelRow("LocalOne"),
+           ChannelRow("Far", {{"computer", "\\\\TMACTIONHOST"}, {"logFilePath", "C:\\Logs\\Far.evtx"}})});
     ChooseDataSource(1, L"\\\\TMACTIONHOST");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - \\\\TMACTIONHOST");
@@ -467,7 +435,7 @@ TEST_F(WindowActionsTest, ANameWithLeadingBackslashesIsUsedAsTyped)
 
 TEST_F(WindowActionsTest, AnUnknownComputerGivesAnEmptyListAndNoMessage)
 {
-    Start({Channel("LocalOne")});
+    Start({ChannelRow("LocalOne")});
     ChooseDataSource(1, L"NOSUCHHOST");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - NOSUCHHOST");
@@ -479,7 +447,7 @@ TEST_F(WindowActionsTest, AnUnknownComputerGivesAnEmptyListAndNoMessage)
 TEST_F(WindowActionsTest, ASessionThatFailsIsReportedByTheCommandAndByTheLoad)
 {
     StateRow computer = {{"computer", "TMACTIONHOST"}, {"name", "*"}, {"sessionError", "1753"}};
-    Start({Channel("LocalOne"), computer});
+    Start({ChannelRow("LocalOne"), computer});
     ChooseDataSource(1, L"TMACTIONHOST");
     ASSERT_EQ(boxes_.size(), 2u);
     for (const std::wstring& box : boxes_)
@@ -500,13 +468,13 @@ TEST_F(WindowActionsTest, ASessionThatFailsIsReportedByTheCommandAndByTheLoad)
 TEST_F(WindowActionsTest, NothingIsListedWhileTheRemoteSessionIsMissing)
 {
     StateRow computer = {{"computer", "TMACTIONHOST"}, {"name", "*"}, {"sessionError", "1753"}};
-    Start({Channel("LocalOne"), computer});
+    Start({ChannelRow("LocalOne"), computer});
     ASSERT_EQ(W().Rows(), 1);
     ChooseDataSource(1, L"TMACTIONHOST");
     EXPECT_EQ(W().Rows(), 0);
     EXPECT_EQ(W().StatusText(), L"0 item(s)");
     W().Command(IDM_DISABLE_CHANNELS);
-    EXPECT_EQ(Field("LocalOne", "enabled"), "1");
+    EXPECT_EQ(StateField("LocalOne", "enabled"), "1");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "report_driver.h"
 #include "resources/resource.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -29,25 +30,7 @@ std::wstring SettingsFilePath()
 
 std::string ReadBytes(const std::wstring& path)
 {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    return FileExists(path) ? ReadFileBytes(path) : std::string("<missing>");
 }
 
 // Exit code of this program run with "--crash-child mode"; 0xFFFF when it
@@ -99,7 +82,7 @@ TEST(CrashInMainWindow, EachAnswerEndsOrContinuesTheProgram)
     };
     const std::string before = "[General]\r\nCrashTestMarker=1\r\n";
     for (const ChildCase& c : cases) {
-        WriteBytes(SettingsFilePath(), before);
+        ASSERT_TRUE(WriteFileBytes(SettingsFilePath(), before));
         EXPECT_EQ(c.exitCode, RunChild(c.mode)) << c.mode;
         if (c.settingsKept)
             EXPECT_EQ(before, ReadBytes(SettingsFilePath())) << c.mode;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "settings/app_settings.h"
+#include "tests/support/list_window.h"
 
 namespace {
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "settings/config_store.h"
 #include "util/dpi.h"
+#include "tests/support/files.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -416,7 +418,7 @@ TEST_F(ListViewTest, QuickFilterHidesItemsWithoutAMatchingCell)
         report_.ApplyQuickFilter();
         report_.DeleteAllRows();
         report_.Refresh(false);
-        EXPECT_EQ(RowOrder(), k.rows) << Narrow(k.text);
+        EXPECT_EQ(RowOrder(), k.rows) << ToUtf8(k.text);
     }
 }
 

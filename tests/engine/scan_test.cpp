@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "channels/channel_report.h"
-#include "channels/event_log_api.h"
 #include "channels/channel_scan.h"
-#include "engine_support.h"
+#include "channels/event_log_api.h"
 #include "settings/app_settings.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -301,7 +303,7 @@ TEST(RemoteFilePath, IsBuiltOnTheDriveShareOfTheComputer)
     for (const Case& k : cases) {
         wchar_t out[kRemoteFilePathChars];
         BuildRemoteFilePath(k.computer.c_str(), k.path.c_str(), out);
-        EXPECT_EQ(std::wstring(out), k.expected) << Narrow(k.computer) << " / " << Narrow(k.path);
+        EXPECT_EQ(std::wstring(out), k.expected) << ToUtf8(k.computer) << " / " << ToUtf8(k.path);
     }
 }
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "settings/app_settings.h"
+#include "tests/support/list_window.h"
+#include "tests/support/text.h"
 #include "util/strings.h"
 
 namespace {
@@ -211,7 +212,7 @@ TEST_F(CommandLineSortTest, SpecifiersResolveByPositionThenExactThenPartialTitle
         fresh.Init(nullptr, 0);
         fresh.AddCommandLineSortKey(k.specifier, k.descending);
         ASSERT_EQ(fresh.CommandLineSortKeyCount(), 1);
-        EXPECT_EQ(fresh.CommandLineSortKey(0), k.key) << Narrow(k.specifier);
+        EXPECT_EQ(fresh.CommandLineSortKey(0), k.key) << ToUtf8(k.specifier);
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(StandInConfig, ValuesTypesAndDefaults) {
       {L"Short", EvtChannelConfigEnabled, EvtVarTypeBoolean, 1, nullptr},
   };
   for (const ValueCase& c : cases) {
-    std::string label = Narrow(c.channel) + " property " + std::to_string(c.id);
+    std::string label = ToUtf8(c.channel) + " property " + std::to_string(c.id);
     EvtHandle config = OpenConfig(c.channel);
     ASSERT_TRUE(config) << label << " " << GetLastError();
     Property p = ConfigProperty(config.get(), c.id);
@@ -141,8 +141,8 @@ TEST_F(StandInConfig, ChannelNamesMatchIgnoringCase) {
 TEST_F(StandInConfig, UnknownChannelIsNotFound) {
   for (const wchar_t* name : {L"Missing", L"Full", L"Full/Operational ", L"", L"*"}) {
     Outcome outcome = CheckOpen(Api().OpenChannelConfig(nullptr, name, 0));
-    EXPECT_FALSE(outcome.ok) << Narrow(name);
-    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_EVT_CHANNEL_NOT_FOUND)) << Narrow(name);
+    EXPECT_FALSE(outcome.ok) << ToUtf8(name);
+    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_EVT_CHANNEL_NOT_FOUND)) << ToUtf8(name);
   }
   Outcome noPath = CheckOpen(Api().OpenChannelConfig(nullptr, nullptr, 0));
   EXPECT_EQ(noPath.error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));

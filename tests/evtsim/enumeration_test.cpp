@@ -108,8 +108,8 @@ TEST_F(StandInEnumeration, EnumErrorFailsTheEnumerationOfThatComputer) {
     EvtHandle session(c.server ? OpenSessionTo(c.server) : nullptr);
     ASSERT_TRUE(!c.server || session);
     Outcome outcome = CheckOpen(Api().OpenChannelEnum(session.get(), 0));
-    EXPECT_EQ(outcome.ok, c.error == 0) << (c.server ? Narrow(c.server) : "local");
-    EXPECT_EQ(outcome.error, c.error) << (c.server ? Narrow(c.server) : "local");
+    EXPECT_EQ(outcome.ok, c.error == 0) << (c.server ? ToUtf8(c.server) : "local");
+    EXPECT_EQ(outcome.error, c.error) << (c.server ? ToUtf8(c.server) : "local");
   }
   // The channels themselves still open.
   EXPECT_TRUE(CheckOpen(Api().OpenChannelConfig(nullptr, L"Local", 0)).ok);
@@ -132,7 +132,7 @@ class StandInSessions : public StandInTest {
 TEST_F(StandInSessions, NamedComputerOpensIgnoringCaseAndSeesOnlyItsChannels) {
   for (const wchar_t* server : {L"Server1", L"SERVER1", L"server1"}) {
     EvtHandle session(OpenSessionTo(server));
-    ASSERT_TRUE(session) << Narrow(server) << " " << GetLastError();
+    ASSERT_TRUE(session) << ToUtf8(server) << " " << GetLastError();
     EXPECT_TRUE(CheckOpen(Api().OpenChannelConfig(session.get(), L"Remote", 0)).ok);
     Outcome local = CheckOpen(Api().OpenChannelConfig(session.get(), L"Local", 0));
     EXPECT_EQ(local.error, static_cast<DWORD>(ERROR_EVT_CHANNEL_NOT_FOUND));

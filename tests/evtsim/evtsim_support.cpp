@@ -30,22 +30,6 @@ EventLogFunctions LoadFunctions() {
   return f;
 }
 
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = folder + L"\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-      else DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 }  // namespace
 
 const EventLogFunctions& Api() {
@@ -81,50 +65,6 @@ std::string Lines(std::initializer_list<std::string> rows) {
   return text;
 }
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-  return out;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
-std::string ReadText(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
-  std::string content;
-  char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got) content.append(chunk, got);
-  CloseHandle(file);
-  return content;
-}
-
-bool WriteText(const std::wstring& path, const std::string& content) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-            written == content.size();
-  CloseHandle(file);
-  return ok;
-}
-
-ULONGLONG FileSizeOf(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return ~0ULL;
-  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 void StandInTest::SetUp() {
   ASSERT_NE(Api().module, nullptr) << "wevtapi.dll did not load from the system folder: " << GetLastError();
   wchar_t temp[MAX_PATH];
@@ -136,7 +76,7 @@ void StandInTest::SetUp() {
   for (char& c : name) {
     if (c == '/' || c == '\\' || c == ':') c = '-';
   }
-  folder_ = base + L"\\" + Widen(name);
+  folder_ = base + L"\\" + FromUtf8(name);
   RemoveTree(folder_);
   ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr)) << GetLastError();
   SetEnvironmentVariableW(L"EVTSIM_TEST_DIR", folder_.c_str());
@@ -151,7 +91,7 @@ void StandInTest::TearDown() {
 std::wstring StandInTest::UseState(const std::string& content) {
   // A new name each time: a rewrite within one clock tick could keep size and time.
   std::wstring path = folder_ + L"\\state-" + std::to_wstring(++stateCount_) + L".tsv";
-  EXPECT_TRUE(WriteText(path, content));
+  EXPECT_TRUE(WriteFileBytes(path, content));
   SetEnvironmentVariableW(L"EVTSIM_STATE", path.c_str());
   return path;
 }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/text.h"
+
 namespace evtsim_test {
 
 struct EventLogFunctions {
@@ -70,13 +73,6 @@ Outcome CheckOpen(EVT_HANDLE result);
 // One state file row: fields joined by tabs.
 std::string Row(std::initializer_list<const char*> fields);
 std::string Lines(std::initializer_list<std::string> rows);
-
-std::wstring Widen(const std::string& utf8);
-std::string Narrow(const std::wstring& wide);
-
-std::string ReadText(const std::wstring& path);
-bool WriteText(const std::wstring& path, const std::string& content);
-ULONGLONG FileSizeOf(const std::wstring& path);  // ~0 when missing
 
 // Each test gets a fresh folder, named in %EVTSIM_TEST_DIR% so state files can
 // put log files into it, and its own state files in it.

@@ -110,7 +110,7 @@ TEST_F(StandInLogInfo, OpenLogFailures) {
   UseState(Lines({Row({"name", "records"}), Row({"Known", "1"})}));
   for (const wchar_t* name : {L"Unknown", L"Known/Operational", L""}) {
     Outcome outcome = CheckOpen(Api().OpenLog(nullptr, name, EvtOpenChannelPath));
-    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_EVT_CHANNEL_NOT_FOUND)) << Narrow(name);
+    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_EVT_CHANNEL_NOT_FOUND)) << ToUtf8(name);
   }
   EXPECT_EQ(CheckOpen(Api().OpenLog(nullptr, nullptr, EvtOpenChannelPath)).error,
             static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -131,9 +131,9 @@ class StandInClear : public StandInTest {
 TEST_F(StandInClear, EmptiesTheLogAndCutsTheFile) {
   std::wstring state = UseBusyState("1500");
   ASSERT_TRUE(Api().CreateLogFiles()) << GetLastError();
-  ASSERT_EQ(FileSizeOf(LogFile()), 1000000u);
+  ASSERT_EQ(FileSize(LogFile()), 1000000);
   ASSERT_TRUE(Check(Api().ClearLog(nullptr, L"busy", nullptr, 0)).ok) << GetLastError();
-  EXPECT_EQ(FileSizeOf(LogFile()), 69632u);
+  EXPECT_EQ(FileSize(LogFile()), 69632);
   EvtHandle log = OpenLogOf(L"Busy");
   ASSERT_TRUE(log);
   EXPECT_EQ(LogProperty(log.get(), EvtLogNumberOfLogRecords).value().UInt64Val, 0u);
@@ -141,7 +141,7 @@ TEST_F(StandInClear, EmptiesTheLogAndCutsTheFile) {
   EXPECT_EQ(LogProperty(log.get(), EvtLogFileSize).value().UInt64Val, 69632u);
   EXPECT_EQ(LogProperty(log.get(), EvtLogCreationTime).value().FileTimeVal, Utc(2019, 5, 6, 7, 8, 9));
   EXPECT_GT(LogProperty(log.get(), EvtLogLastWriteTime).value().FileTimeVal, Utc(2020, 1, 1, 0, 0, 0));
-  std::string text = ReadText(state);
+  std::string text = ReadFileBytes(state);
   EXPECT_NE(text.find("Busy\t0\t0\t69632\t2019-05-06T07:08:09Z\t"), std::string::npos) << text;
   // The other channel is untouched.
   EXPECT_NE(text.find(Row({"Empty", "3", "1", "-", "", "", "", "", ""})), std::string::npos) << text;
@@ -153,7 +153,7 @@ TEST_F(StandInClear, LogWithoutFileKeepsHavingNone) {
   EvtHandle log = OpenLogOf(L"Empty");
   EXPECT_EQ(LogProperty(log.get(), EvtLogNumberOfLogRecords).value().UInt64Val, 0u);
   EXPECT_EQ(LogProperty(log.get(), EvtLogFileSize).value().UInt64Val, 0u);
-  EXPECT_NE(ReadText(state).find(Row({"Empty", "0", "0", "-", "", "", "", "", ""})), std::string::npos);
+  EXPECT_NE(ReadFileBytes(state).find(Row({"Empty", "0", "0", "-", "", "", "", "", ""})), std::string::npos);
 }
 
 TEST_F(StandInClear, BackupCopyIsMadeFirstAndNeverOverwritten) {
@@ -161,8 +161,8 @@ TEST_F(StandInClear, BackupCopyIsMadeFirstAndNeverOverwritten) {
   ASSERT_TRUE(Api().CreateLogFiles());
   std::wstring backup = Folder() + L"\\backup.evtx";
   ASSERT_TRUE(Check(Api().ClearLog(nullptr, L"Busy", backup.c_str(), 0)).ok) << GetLastError();
-  EXPECT_EQ(FileSizeOf(backup), 1000000u);
-  EXPECT_EQ(FileSizeOf(LogFile()), 69632u);
+  EXPECT_EQ(FileSize(backup), 1000000);
+  EXPECT_EQ(FileSize(LogFile()), 69632);
 
   UseBusyState("7");
   ASSERT_TRUE(Api().CreateLogFiles());
@@ -171,7 +171,7 @@ TEST_F(StandInClear, BackupCopyIsMadeFirstAndNeverOverwritten) {
   EXPECT_EQ(again.error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EvtHandle log = OpenLogOf(L"Busy");
   EXPECT_EQ(LogProperty(log.get(), EvtLogNumberOfLogRecords).value().UInt64Val, 7u) << "nothing was cleared";
-  EXPECT_EQ(FileSizeOf(LogFile()), 1000000u);
+  EXPECT_EQ(FileSize(LogFile()), 1000000);
 }
 
 TEST_F(StandInClear, UnknownChannelOrNoPath) {
@@ -185,8 +185,8 @@ class StandInLogFiles : public StandInTest {};
 TEST_F(StandInLogFiles, CreatesEveryDescribedFileWithSizeAndTime) {
   std::wstring other = Folder() + L"\\deep\\other.txt";
   CreateDirectoryW((Folder() + L"\\deep").c_str(), nullptr);
-  ASSERT_TRUE(WriteText(other, "not described"));
-  ASSERT_TRUE(WriteText(Folder() + L"\\deep\\Shrinks.evtx", std::string(5000, 'x')));
+  ASSERT_TRUE(WriteFileBytes(other, "not described"));
+  ASSERT_TRUE(WriteFileBytes(Folder() + L"\\deep\\Shrinks.evtx", std::string(5000, 'x')));
   UseState(Lines({kLogHeader,
                   Row({"Big", "1", "1", "5000000000", "", "2023-03-04T05:06:07Z", "", "",
                        "%EVTSIM_TEST_DIR%\\\\deep\\\\er\\\\Big.evtx"}),
@@ -200,9 +200,9 @@ TEST_F(StandInLogFiles, CreatesEveryDescribedFileWithSizeAndTime) {
   FindClose(find);
   EXPECT_EQ((static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, 5000000000ULL);
   EXPECT_EQ(AsNumber(entry.ftLastWriteTime), Utc(2023, 3, 4, 5, 6, 7));
-  EXPECT_EQ(FileSizeOf(Folder() + L"\\deep\\Shrinks.evtx"), 100u);
-  EXPECT_EQ(FileSizeOf(Folder() + L"\\deep\\None.evtx"), ~0ULL);
-  EXPECT_EQ(ReadText(other), "not described");
+  EXPECT_EQ(FileSize(Folder() + L"\\deep\\Shrinks.evtx"), 100);
+  EXPECT_EQ(FileSize(Folder() + L"\\deep\\None.evtx"), -1);
+  EXPECT_EQ(ReadFileBytes(other), "not described");
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST_F(StandInPublishing, LevelIsUInt32AndKeywordsUInt64OrNull) {
       {"FarAway", L"Remote", EvtChannelPublishingConfigKeywords, EvtVarTypeUInt64, 1},
   };
   for (const PublishingCase& c : cases) {
-    std::string label = Narrow(c.channel) + " property " + std::to_string(c.id);
-    EvtHandle session(*c.computer ? OpenSessionTo(Widen(c.computer).c_str()) : nullptr);
+    std::string label = ToUtf8(c.channel) + " property " + std::to_string(c.id);
+    EvtHandle session(*c.computer ? OpenSessionTo(FromUtf8(c.computer).c_str()) : nullptr);
     EvtHandle config = OpenConfig(c.channel, session.get());
     ASSERT_TRUE(config) << label << " " << GetLastError();
     Property p = ConfigProperty(config.get(), c.id);
@@ -88,7 +88,7 @@ TEST_F(StandInPublishing, SavesAndClearsKeepTheValuesAsWritten) {
   ASSERT_TRUE(SetBoolean(config.get(), EvtChannelConfigEnabled, FALSE).ok);
   ASSERT_TRUE(Check(Api().SaveChannelConfig(config.get(), 0)).ok) << GetLastError();
   ASSERT_TRUE(Check(Api().ClearLog(nullptr, L"Decimal", nullptr, 0)).ok) << GetLastError();
-  std::string after = ReadText(state_);
+  std::string after = ReadFileBytes(state_);
   EXPECT_NE(after.find(Row({"", "Hex", "0x8000000000000010", "0"})), std::string::npos) << after;
   EXPECT_NE(after.find(Row({"", "Decimal", "9223372036854775808", "4"})), std::string::npos) << after;
   EvtHandle reread = OpenConfig(L"Hex");

@@ -26,7 +26,7 @@ void CheckComputer(const std::wstring& computer, int* files) {
   EvtHandle session(computer.empty() ? nullptr : OpenSessionTo(computer.c_str()));
   ASSERT_TRUE(computer.empty() || session) << GetLastError();
   for (const std::wstring& name : ChannelNames(session.get())) {
-    SCOPED_TRACE(Narrow(computer + L" " + name));
+    SCOPED_TRACE(ToUtf8(computer + L" " + name));
     EvtHandle config = OpenConfig(name.c_str(), session.get());
     EvtHandle log = OpenLogOf(name.c_str(), session.get());
     ASSERT_TRUE(config && log);
@@ -41,11 +41,11 @@ void CheckComputer(const std::wstring& computer, int* files) {
     HANDLE find = FindFirstFileW(path.c_str(), &entry);
     if (native) Wow64RevertWow64FsRedirection(redirection);
     if (size == 0) {
-      EXPECT_EQ(find, INVALID_HANDLE_VALUE) << Narrow(path);
+      EXPECT_EQ(find, INVALID_HANDLE_VALUE) << ToUtf8(path);
       if (find != INVALID_HANDLE_VALUE) FindClose(find);
       continue;
     }
-    ASSERT_NE(find, INVALID_HANDLE_VALUE) << Narrow(path) << " " << GetLastError();
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << ToUtf8(path) << " " << GetLastError();
     FindClose(find);
     ++*files;
     EXPECT_EQ((static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, size);
@@ -73,7 +73,7 @@ TEST(RunnerLogFiles, ClearCutsTheRemoteFileThroughTheShare) {
   ASSERT_TRUE(config);
   std::wstring path = LookupPath(remote, config.get());
   ASSERT_TRUE(Check(Api().ClearLog(session.get(), channel.c_str(), nullptr, 0)).ok) << GetLastError();
-  EXPECT_EQ(FileSizeOf(path), 69632u) << Narrow(path);
+  EXPECT_EQ(FileSize(path), 69632) << ToUtf8(path);
 }
 
 // A backup target given with a remote session is a path on that computer, so
@@ -102,7 +102,7 @@ TEST(RunnerBackup, RemoteTargetIsOnThatComputer) {
       {L"Remote-Empty", L"C:\\Backups\\Empty.evtx", 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(std::wstring(c.channel) + L" -> " + c.target));
+    SCOPED_TRACE(ToUtf8(std::wstring(c.channel) + L" -> " + c.target));
     Outcome clear = Check(Api().ClearLog(session.get(), c.channel, c.target, 0));
     EXPECT_EQ(clear.ok, c.error == 0);
     EXPECT_EQ(clear.error, c.error);

@@ -35,7 +35,7 @@ TEST_F(StandInSave, WritesTheChangeAndKeepsEverythingElse) {
       Row({"Change", "0", "unknown value", "4194304"}),
       "# trailing comment",
   });
-  EXPECT_EQ(ReadText(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 TEST_F(StandInSave, MissingColumnsAreAddedToTheHeader) {
@@ -44,7 +44,7 @@ TEST_F(StandInSave, MissingColumnsAreAddedToTheHeader) {
   ASSERT_TRUE(config);
   ASSERT_TRUE(SetString(config.get(), EvtChannelLoggingConfigLogFilePath, L"C:\\Logs\\B.evtx").ok);
   ASSERT_TRUE(Check(Api().SaveChannelConfig(config.get(), 0)).ok) << GetLastError();
-  EXPECT_EQ(ReadText(path), Lines({Row({"name", "logFilePath"}), Row({"A"}), Row({"B", "C:\\\\Logs\\\\B.evtx"})}));
+  EXPECT_EQ(ReadFileBytes(path), Lines({Row({"name", "logFilePath"}), Row({"A"}), Row({"B", "C:\\\\Logs\\\\B.evtx"})}));
   // The other row keeps its default.
   EvtHandle a = OpenConfig(L"A");
   EXPECT_STREQ(ConfigProperty(a.get(), EvtChannelLoggingConfigLogFilePath).value().StringVal,
@@ -58,7 +58,7 @@ TEST_F(StandInSave, EveryTextSurvivesTheRoundTrip) {
   EvtHandle config = OpenConfig(L"A");
   ASSERT_TRUE(SetString(config.get(), EvtChannelConfigAccess, kAccess).ok);
   ASSERT_TRUE(Check(Api().SaveChannelConfig(config.get(), 0)).ok) << GetLastError();
-  std::string text = ReadText(path);
+  std::string text = ReadFileBytes(path);
   EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "byte-order mark kept";
   EXPECT_NE(text.find("\r\n"), std::string::npos) << "line ends kept";
   // Loaded afresh from a copy of what was written.
@@ -156,7 +156,7 @@ TEST_F(StandInSave, SaveAlwaysMovesTheLastWriteTimeForward) {
 TEST_F(StandInSave, StateFileChangedOnDiskIsLoadedAgain) {
   std::wstring path = UseState(Lines({Row({"name"}), Row({"Old"})}));
   EXPECT_EQ(ChannelNames(), std::vector<std::wstring>{L"Old"});
-  ASSERT_TRUE(WriteText(path, Lines({Row({"name"}), Row({"Newer"}), Row({"Second"})})));
+  ASSERT_TRUE(WriteFileBytes(path, Lines({Row({"name"}), Row({"Newer"}), Row({"Second"})})));
   EXPECT_EQ(ChannelNames(), (std::vector<std::wstring>{L"Newer", L"Second"}));
   EXPECT_TRUE(CheckOpen(Api().OpenChannelConfig(nullptr, L"Second", 0)).ok);
   EXPECT_FALSE(CheckOpen(Api().OpenChannelConfig(nullptr, L"Old", 0)).ok);
@@ -166,7 +166,7 @@ TEST_F(StandInSave, ChannelGoneFromTheStateCannotBeSaved) {
   std::wstring path = UseState(Lines({Row({"name"}), Row({"Going"})}));
   EvtHandle config = OpenConfig(L"Going");
   ASSERT_TRUE(config);
-  ASSERT_TRUE(WriteText(path, Lines({Row({"name"}), Row({"Other"}), Row({"Stays"})})));
+  ASSERT_TRUE(WriteFileBytes(path, Lines({Row({"name"}), Row({"Other"}), Row({"Stays"})})));
   Outcome outcome = Check(Api().SaveChannelConfig(config.get(), 0));
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_EVT_CHANNEL_NOT_FOUND));
@@ -262,7 +262,7 @@ TEST_F(StandInDirectChannels, SaveOfAnEnabledAnalyticOrDebugChannel) {
   };
   for (const Case& c : cases) {
     std::wstring path = UseState(Lines({Row({"name", "type", "enabled"}), Row({"D", c.type, c.enabled})}));
-    std::string before = ReadText(path);
+    std::string before = ReadFileBytes(path);
     EvtHandle config = OpenConfig(L"D");
     ASSERT_TRUE(config);
     if (c.change == EnableOnly || c.change == EnableAndMaxSize) SetBoolean(config.get(), EvtChannelConfigEnabled, TRUE);
@@ -277,7 +277,7 @@ TEST_F(StandInDirectChannels, SaveOfAnEnabledAnalyticOrDebugChannel) {
     EXPECT_EQ(outcome.ok, c.error == 0) << label;
     EXPECT_EQ(outcome.error, c.error) << label;
     if (c.error) {
-      EXPECT_EQ(ReadText(path), before) << label << ": a refused save changes nothing";
+      EXPECT_EQ(ReadFileBytes(path), before) << label << ": a refused save changes nothing";
     }
   }
 }

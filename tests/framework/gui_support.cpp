@@ -1,7 +1,5 @@
 #include "gui_support.h"
 
-#include <vector>
-
 #include "ui/common_controls.h"
 #include "ui/dialog_base.h"
 
@@ -91,58 +89,4 @@ RECT ChildRect(HWND child)
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
     return r;
-}
-
-TempFile::TempFile(const wchar_t* suffix)
-{
-    wchar_t folder[MAX_PATH];
-    wchar_t name[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"tmf", 0, name);
-    DeleteFileW(name);
-    path_ = std::wstring(name) + suffix;
-}
-
-TempFile::~TempFile()
-{
-    Remove();
-}
-
-void TempFile::WriteUnicode(const std::wstring& text) const
-{
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    const wchar_t bom = 0xFEFF;
-    WriteFile(file, &bom, sizeof(bom), &written, nullptr);
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string TempFile::Bytes() const
-{
-    std::string bytes;
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-std::wstring TempFile::Text() const
-{
-    const std::string bytes = Bytes();
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    return std::wstring(bytes.begin(), bytes.end());
-}
-
-void TempFile::Remove() const
-{
-    DeleteFileW(path_.c_str());
 }

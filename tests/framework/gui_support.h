@@ -26,23 +26,3 @@ std::wstring ItemText(HWND dialog, int control);
 
 // The rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
-
-// A file of its own in the temporary folder, deleted at the end.
-class TempFile {
-public:
-    explicit TempFile(const wchar_t* suffix);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const wchar_t* Path() const { return path_.c_str(); }
-    // Writes text as UTF-16 with its byte-order mark.
-    void WriteUnicode(const std::wstring& text) const;
-    std::string Bytes() const;
-    // The file's text, decoded from UTF-16 when it has the mark.
-    std::wstring Text() const;
-    void Remove() const;
-
-private:
-    std::wstring path_;
-};

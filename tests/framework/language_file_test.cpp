@@ -10,6 +10,7 @@
 #include "gui_support.h"
 #include "resources/resource.h"
 #include "test_dialogs.h"
+#include "tests/support/files.h"
 #include "ui/window_base.h"
 
 namespace {

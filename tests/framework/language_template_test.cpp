@@ -11,6 +11,7 @@
 
 #include "framework_test_ids.h"
 #include "gui_support.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -15,10 +15,13 @@
 
 #include "channels/channel_report.h"
 #include "dpi_measure.h"
-#include "engine_support.h"
 #include "resources/resource.h"
 #include "util/dpi.h"
-#include "window_support.h"
+#include "tests/support/files.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 

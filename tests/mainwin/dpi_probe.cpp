@@ -17,7 +17,7 @@
 #include "dpi_measure.h"
 #include "resources/resource.h"
 #include "ui/common_controls.h"
-#include "window_support.h"
+#include "tests/support/window_harness.h"
 
 int wmain(int argc, wchar_t** argv)
 {

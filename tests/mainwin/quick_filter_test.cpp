@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
 #include "resources/resource.h"
-#include "window_support.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(QuickFilterTest, FindModesMatchTokensAsSpecifiedByTheExamples)
         {1, L"caf\u00e9", {5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.text));
+        SCOPED_TRACE(ToUtf8(c.text));
         Choose(IDC_QF_FIND_MODE, c.findMode);
         Type(c.text);
         Pause();

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
 #include "resources/resource.h"
 #include "settings/config_store.h"
-#include "window_support.h"
+#include "tests/support/state_file.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 

@@ -11,61 +11,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <stdio.h>
-#include <string.h>
+#include <stdlib.h>
 
 #include <string>
+
+#include "tests/support/dialogs.h"
+#include "tests/support/helper_process.h"
 
 namespace {
 
 const wchar_t kClassName[] = L"Tallowmere";
-
-void Print(const std::wstring& line)
-{
-    const std::wstring text = line + L"\n";
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-    FlushFileBuffers(GetStdHandle(STD_OUTPUT_HANDLE));
-}
-
-// The command line after this program's own name, exactly as given.
-const wchar_t* RestOfCommandLine()
-{
-    const wchar_t* at = GetCommandLineW();
-    bool quoted = false;
-    for (; *at; ++at) {
-        if (*at == L'"')
-            quoted = !quoted;
-        else if (*at == L' ' && !quoted)
-            break;
-    }
-    while (*at == L' ')
-        ++at;
-    return at;
-}
-
-struct Search {
-    DWORD processId;
-    HWND window;
-};
-
-BOOL CALLBACK FindMain(HWND window, LPARAM param)
-{
-    Search* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && wcscmp(className, kClassName) == 0) {
-        search->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 std::wstring TextOf(HWND window)
 {
@@ -107,54 +62,50 @@ bool ReadLine(std::string* line)
 int wmain()
 {
     std::wstring commandLine = RestOfCommandLine();
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        Print(L"error=cannot start " + std::to_wstring(GetLastError()));
+    if (!StartProgram(commandLine, false, &process)) {
+        PrintLine(L"error=cannot start " + std::to_wstring(GetLastError()));
         return 98;
     }
 
-    Search search = {process.dwProcessId, nullptr};
-    for (int i = 0; i < 1200 && !(search.window && IsLoaded(search.window)); ++i) {
+    HWND main = nullptr;
+    for (int i = 0; i < 1200 && !(main && IsLoaded(main)); ++i) {
         Sleep(100);
-        search.window = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&search));
+        main = TopWindowOf(process.dwProcessId, kClassName);
     }
-    if (!search.window) {
-        Print(L"error=no window");
+    if (!main) {
+        PrintLine(L"error=no window");
         TerminateProcess(process.hProcess, 99);
         return 99;
     }
-    HWND main = search.window;
-    Print(Status(main));
+    PrintLine(Status(main));
 
     std::string line;
     while (ReadLine(&line)) {
         if (line == "status") {
-            Print(Status(main));
+            PrintLine(Status(main));
         } else if (line.compare(0, 4, "key ") == 0) {
             const UINT key = static_cast<UINT>(atoi(line.c_str() + 4));
             HWND list = GetDlgItem(main, 259);
             PostMessageW(list, WM_KEYDOWN, key, 1);
             PostMessageW(list, WM_KEYUP, key, 0xC0000001);
-            Print(L"ok");
+            PrintLine(L"ok");
         } else if (line.compare(0, 8, "command ") == 0) {
             PostMessageW(main, WM_COMMAND, MAKEWPARAM(atoi(line.c_str() + 8), 0), 0);
-            Print(L"ok");
+            PrintLine(L"ok");
         } else if (line == "close") {
             PostMessageW(main, WM_CLOSE, 0, 0);
             if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-                Print(L"exit=running");
+                PrintLine(L"exit=running");
                 TerminateProcess(process.hProcess, 99);
                 return 99;
             }
             DWORD code = 0;
             GetExitCodeProcess(process.hProcess, &code);
-            Print(L"exit=" + std::to_wstring(code));
+            PrintLine(L"exit=" + std::to_wstring(code));
             return 0;
         } else {
-            Print(L"error=unknown command");
+            PrintLine(L"error=unknown command");
         }
     }
     TerminateProcess(process.hProcess, 97);

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
 #include "resources/resource.h"
-#include "window_support.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/state_file.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 

@@ -1,20 +1,17 @@
 #include "temp_settings_file.h"
 
-#include "util/handles.h"
-
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 namespace {
 
 void WriteBytes(const wchar_t* path, const void* data, size_t size)
 {
-    FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file.IsValid());
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.Get(), data, static_cast<DWORD>(size), &written, nullptr));
-    ASSERT_EQ(written, size);
+    ASSERT_TRUE(WriteFileBytes(path, std::string(static_cast<const char*>(data), size)));
 }
 
 // The profile functions may cache a file; a hand-written one must be read anew.
@@ -46,7 +43,7 @@ TempSettingsFile::~TempSettingsFile()
 
 bool TempSettingsFile::Exists() const
 {
-    return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FileExists(path_);
 }
 
 void TempSettingsFile::WriteAnsi(const std::string& text) const
@@ -64,30 +61,12 @@ void TempSettingsFile::WriteUnicode(const std::wstring& text) const
 
 std::string TempSettingsFile::Bytes() const
 {
-    FileHandle file(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return std::string();
-    std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), chunk, sizeof(chunk), &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    return bytes;
+    return ReadFileBytes(path_);
 }
 
 std::wstring TempSettingsFile::Text() const
 {
-    const std::string bytes = Bytes();
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::wstring text((bytes.size() - 2) / 2, L'\0');
-        memcpy(&text[0], bytes.data() + 2, text.size() * sizeof(wchar_t));
-        return text;
-    }
-    std::wstring text;
-    for (char ch : bytes)
-        text += static_cast<wchar_t>(static_cast<unsigned char>(ch));
-    return text;
+    return TextOfBytes(Bytes());
 }
 
 namespace {

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
-#include "window_support.h"
+#include "tests/support/files.h"
+#include "tests/support/list_window.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 

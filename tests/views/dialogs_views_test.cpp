@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/state_file.h"
+#include "tests/support/window_harness.h"
 #include "views_support.h"
-#include "window_support.h"
 
 namespace {
 

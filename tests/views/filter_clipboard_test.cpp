@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/export_commands.h"
+#include "tests/support/files.h"
 #include "views_support.h"
 
 namespace {

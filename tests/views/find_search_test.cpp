@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "channels/channel_report.h"
-#include "engine_support.h"
 #include "report/report_find.h"
+#include "tests/support/list_window.h"
 
 namespace {
 

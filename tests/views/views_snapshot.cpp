@@ -9,49 +9,13 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "window_support.h"
+#include "tests/support/snapshot.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
 std::wstring g_folder;
 DWORD g_mainThread;
-
-bool SaveBitmap(const std::wstring& path, HDC source, int x, int y, int width, int height)
-{
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!memory || !bitmap)
-        return false;
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory, old);
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD imageBytes = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER header = {};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    header.bfSize = header.bfOffBits + imageBytes;
-    info.bmiHeader.biSizeImage = imageBytes;
-    bool written = false;
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-        written = fwrite(&header, sizeof(header), 1, file) == 1 &&
-                  fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, file) == 1 &&
-                  fwrite(bits, imageBytes, 1, file) == 1;
-        fclose(file);
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return written;
-}
 
 struct Shot {
     const wchar_t* caption;
@@ -77,9 +41,7 @@ BOOL CALLBACK FindCaption(HWND window, LPARAM context)
             break;
     }
     Sleep(300);
-    HDC screen = GetDC(nullptr);
-    SaveBitmap(g_folder + L"\\" + shot->file, screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    ReleaseDC(nullptr, screen);
+    SaveWindowBitmap(window, g_folder + L"\\" + shot->file);
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     shot->done = true;
     return FALSE;

@@ -76,13 +76,6 @@ void PressButton(HWND dialog, int control)
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
 }
 
-std::wstring ControlText(HWND dialog, int control)
-{
-    wchar_t text[1024] = {};
-    GetDlgItemTextW(dialog, control, text, 1024);
-    return text;
-}
-
 namespace {
 
 BOOL CALLBACK DescribeChild(HWND child, LPARAM context)
@@ -122,76 +115,4 @@ bool ClipboardText(std::wstring* text)
     }
     CloseClipboard();
     return found;
-}
-
-std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_t* pattern)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\" + pattern).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
-std::wstring TempFolder()
-{
-    wchar_t folder[MAX_PATH] = {};
-    DWORD length = GetTempPathW(MAX_PATH, folder);
-    if (length && folder[length - 1] == L'\\')
-        folder[length - 1] = 0;
-    return folder;
-}
-
-std::string FileBytes(const std::wstring& path)
-{
-    std::string bytes;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file)
-        return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, n);
-    fclose(file);
-    return bytes;
-}
-
-std::wstring Utf16FileText(const std::wstring& path)
-{
-    std::string bytes = FileBytes(path);
-    size_t start = (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') ? 2 : 0;
-    std::wstring text((bytes.size() - start) / 2, L'\0');
-    memcpy(&text[0], bytes.data() + start, text.size() * 2);
-    return text;
-}
-
-std::wstring Utf8FileText(const std::wstring& path)
-{
-    std::string bytes = FileBytes(path);
-    size_t start = (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
-    const int length = static_cast<int>(bytes.size() - start);
-    std::wstring text(MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, nullptr, 0), L'\0');
-    if (!text.empty())
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, length, &text[0], static_cast<int>(text.size()));
-    return text;
-}
-
-std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& separator)
-{
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t at = text.find(separator, start);
-        if (at == std::wstring::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
 }

@@ -1,13 +1,12 @@
 // Helpers of the view-command tests: a watcher thread that finds a dialog of
 // the test's thread and works its controls while the dialog runs its own
-// loop, the clipboard text, and files in a test folder.
+// loop, and the clipboard text.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 // Watches the windows of the creating thread from a thread of its own.
 // Once a visible dialog ("#32770") with the given caption appears (any
@@ -36,22 +35,8 @@ private:
 
 // A button press the way the dialog's own button reports it.
 void PressButton(HWND dialog, int control);
-std::wstring ControlText(HWND dialog, int control);
 // The dialog's child windows as "class id text" lines (for failure output).
 std::wstring DescribeChildren(HWND dialog);
 
 // The clipboard's CF_UNICODETEXT, and whether it had any.
 bool ClipboardText(std::wstring* text);
-
-// Names of the files in folder matching pattern.
-std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_t* pattern);
-std::wstring TempFolder();
-
-// A whole file's bytes, and its text decoded from UTF-16 (with or without
-// its byte-order mark).
-std::string FileBytes(const std::wstring& path);
-std::wstring Utf16FileText(const std::wstring& path);
-std::wstring Utf8FileText(const std::wstring& path);
-
-// Splits text at separator.
-std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& separator);

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "app/export_commands.h"
-#include "engine_support.h"
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/files.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
 #include "views_support.h"
-#include "window_support.h"
 
 namespace {
 

@@ -7,33 +7,14 @@
 
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/writers/fake_report.h"
 
 namespace writers_test {
 
-// A fresh path in the temporary folder, unique to this process and call.
-inline std::wstring TempPath(const wchar_t* stem)
-{
-    static int counter = 0;
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    return std::wstring(folder) + stem + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(++counter) + L".out";
-}
-
 inline std::string ReadBytes(const std::wstring& path)
 {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
+    return ReadFileBytes(path);
 }
 
 inline std::string Utf16Bytes(const std::wstring& text)

@@ -1,22 +1,27 @@
-#include "dialog_driver.h"
+#include "tests/support/dialogs.h"
 
 namespace {
 
 struct Search {
     DWORD processId;
+    const wchar_t* className;
+    bool visibleOnly;
+    bool firstOnly;
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK FindDialogs(HWND window, LPARAM param)
+BOOL CALLBACK FindTopWindows(HWND window, LPARAM param)
 {
     Search* search = reinterpret_cast<Search*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    if (owner == search->processId && wcscmp(className, L"#32770") == 0 && IsWindowVisible(window))
-        search->found.push_back(window);
-    return TRUE;
+    if (owner != search->processId || wcscmp(className, search->className) != 0 ||
+        (search->visibleOnly && !IsWindowVisible(window)))
+        return TRUE;
+    search->found.push_back(window);
+    return !search->firstOnly;
 }
 
 BOOL CALLBACK CollectText(HWND child, LPARAM param)
@@ -48,6 +53,27 @@ bool HasEdit(HWND dialog)
 }
 
 }  // namespace
+
+std::vector<HWND> VisibleDialogsOf(DWORD processId)
+{
+    Search search = {processId, L"#32770", true, false, {}};
+    EnumWindows(FindTopWindows, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND TopWindowOf(DWORD processId, const wchar_t* className)
+{
+    Search search = {processId, className, false, true, {}};
+    EnumWindows(FindTopWindows, reinterpret_cast<LPARAM>(&search));
+    return search.found.empty() ? nullptr : search.found[0];
+}
+
+std::wstring StaticTexts(HWND dialog)
+{
+    std::wstring text;
+    EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
 
 DialogDriver::DialogDriver(Handler handler) : handler_(std::move(handler))
 {
@@ -99,9 +125,8 @@ DWORD WINAPI DialogDriver::Run(void* param)
 
 void DialogDriver::Poll()
 {
-    Search search = {GetCurrentProcessId(), {}};
-    EnumWindows(FindDialogs, reinterpret_cast<LPARAM>(&search));
-    for (HWND dialog : search.found) {
+    const std::vector<HWND> found = VisibleDialogsOf(GetCurrentProcessId());
+    for (HWND dialog : found) {
         int visit = 0;
         EnterCriticalSection(&lock_);
         SeenDialog* known = nullptr;
@@ -117,11 +142,10 @@ void DialogDriver::Poll()
         LeaveCriticalSection(&lock_);
 
         if (!known) {
-            SeenDialog fresh = {dialog, std::wstring(), std::wstring(), 0, !HasEdit(dialog)};
+            SeenDialog fresh = {dialog, std::wstring(), StaticTexts(dialog), 0, !HasEdit(dialog)};
             wchar_t caption[256] = {};
             GetWindowTextW(dialog, caption, 256);
             fresh.caption = caption;
-            EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&fresh.text));
             EnterCriticalSection(&lock_);
             seen_.push_back(fresh);
             LeaveCriticalSection(&lock_);
@@ -145,12 +169,24 @@ void DialogDriver::Poll()
     EnterCriticalSection(&lock_);
     for (SeenDialog& dialog : seen_) {
         bool open = false;
-        for (HWND window : search.found)
+        for (HWND window : found)
             open = open || window == dialog.window;
         if (!open)
             dialog.window = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
     }
     LeaveCriticalSection(&lock_);
+}
+
+BoxWatcher::BoxWatcher(int button) : driver_([button](HWND dialog, int) { ClickButton(dialog, button); })
+{
+}
+
+std::vector<std::wstring> BoxWatcher::Texts()
+{
+    std::vector<std::wstring> texts;
+    for (const SeenDialog& dialog : driver_.Seen())
+        texts.push_back(dialog.text);
+    return texts;
 }
 
 void ClickButton(HWND dialog, int button)

@@ -1,6 +1,6 @@
-// Helpers of the main-window tests: the real window in this process, driven
-// through the program's own message routing, and read back through its
-// controls and menus.
+// The real main window in this process, driven through the program's own
+// message routing and read back through its controls and menus; the
+// settings file beside the test program.
 #pragma once
 
 #include <windows.h>
@@ -64,20 +64,3 @@ void WriteSetting(const wchar_t* key, const wchar_t* value);
 std::wstring ReadSetting(const wchar_t* key);
 // The file's raw text (UTF-16 with a mark, or 8-bit).
 std::wstring SettingsFileText();
-
-// Closes the message boxes and dialogs of this process from a thread of its
-// own, pressing the given button, and remembers their texts.
-class BoxWatcher {
-public:
-    explicit BoxWatcher(int button);
-    ~BoxWatcher();
-    std::vector<std::wstring> Texts();
-
-private:
-    static DWORD WINAPI Run(void* self);
-    HANDLE thread_ = nullptr;
-    HANDLE stop_ = nullptr;
-    CRITICAL_SECTION lock_;
-    std::vector<std::wstring> texts_;
-    int button_;
-};

@@ -1,33 +1,17 @@
-#include "action_support.h"
+#include "tests/support/state_file.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "channels/event_log_api.h"
+#include "tests/support/text.h"
 
 namespace {
 
 int stateCounter = 0;
-
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!wcscmp(data.cFileName, L".") || !wcscmp(data.cFileName, L".."))
-                continue;
-            const std::wstring child = path + L"\\" + data.cFileName;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
 
 // The state file reads "\t", "\n" and "\\" as escapes.
 std::string Escape(const std::string& text)
@@ -55,7 +39,7 @@ std::string Unescape(const std::string& text)
     return out;
 }
 
-std::vector<std::string> Split(const std::string& line, char separator)
+std::vector<std::string> SplitAt(const std::string& line, char separator)
 {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -68,61 +52,9 @@ std::vector<std::string> Split(const std::string& line, char separator)
     }
 }
 
-std::string ReadWhole(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
-    return bytes;
-}
-
 }  // namespace
 
-std::string ToUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], bytes, nullptr, nullptr);
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int chars = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(chars), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], chars);
-    return out;
-}
-
-ActionFolder::ActionFolder(const wchar_t* name)
-{
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring base = std::wstring(temp) + L"tm-action-tests";
-    CreateDirectoryW(base.c_str(), nullptr);
-    path_ = base + L"\\" + name + L"-" + std::to_wstring(GetCurrentProcessId());
-    RemoveTree(path_);
-    CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-ActionFolder::~ActionFolder()
-{
-    RemoveTree(path_);
-}
-
-bool UseStateRows(const ActionFolder& folder, const std::vector<StateRow>& rows)
+bool UseStateRows(const TestFolder& folder, const std::vector<StateRow>& rows)
 {
     std::vector<std::string> columns = {"computer", "name"};
     std::set<std::string> seen(columns.begin(), columns.end());
@@ -144,15 +76,11 @@ bool UseStateRows(const ActionFolder& folder, const std::vector<StateRow>& rows)
     }
 
     // A new name each time, so the stand-in reads it afresh.
-    const std::wstring path = folder.Path() + L"\\state-" + std::to_wstring(++stateCounter) + L".tsv";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const std::wstring path = folder.File(L"state-" + std::to_wstring(++stateCounter) + L".tsv");
+    if (!WriteFileBytes(path, text)) {
         ADD_FAILURE() << "cannot write the state file";
         return false;
     }
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
     SetEnvironmentVariableW(L"EVTSIM_STATE", path.c_str());
 
     HMODULE module = eventlog::Bind().module;
@@ -174,21 +102,56 @@ bool UseStateRows(const ActionFolder& folder, const std::vector<StateRow>& rows)
     return true;
 }
 
+bool UseState(const TestFolder& folder, const std::vector<ChannelSpec>& specs)
+{
+    std::vector<StateRow> rows;
+    for (const ChannelSpec& r : specs) {
+        rows.push_back({{"computer", ToUtf8(r.computer)},
+                        {"name", ToUtf8(r.name)},
+                        {"enabled", ToUtf8(r.enabled)},
+                        {"classic", ToUtf8(r.classic)},
+                        {"type", ToUtf8(r.type)},
+                        {"isolation", ToUtf8(r.isolation)},
+                        {"publisher", ToUtf8(r.publisher)},
+                        {"maxSize", ToUtf8(r.maxSize)},
+                        {"retention", ToUtf8(r.retention)},
+                        {"autoBackup", ToUtf8(r.autoBackup)},
+                        {"logFilePath", ToUtf8(r.logFilePath)},
+                        {"records", ToUtf8(r.records)},
+                        {"oldest", ToUtf8(r.oldest)},
+                        {"fileSize", ToUtf8(r.fileSize)},
+                        {"fileCreated", ToUtf8(r.fileCreated)},
+                        {"fileModified", ToUtf8(r.fileModified)},
+                        {"openConfigError", ToUtf8(r.openConfigError)},
+                        {"enumError", ToUtf8(r.enumError)}});
+    }
+    return UseStateRows(folder, rows);
+}
+
+StateRow ChannelRow(const std::string& name, StateRow extra)
+{
+    StateRow row = {{"name", name},      {"enabled", "1"},       {"type", "1"},     {"retention", "0"},
+                    {"autoBackup", "0"}, {"maxSize", "1052672"}, {"records", "10"}, {"oldest", "1"}};
+    for (const auto& field : extra)
+        row[field.first] = field.second;
+    return row;
+}
+
 std::vector<StateRow> CurrentStateRows()
 {
     wchar_t path[MAX_PATH * 2] = {};
     GetEnvironmentVariableW(L"EVTSIM_STATE", path, MAX_PATH * 2);
-    std::string text = ReadWhole(path);
+    std::string text = ReadFileBytes(path);
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     std::vector<StateRow> rows;
     std::vector<std::string> header;
-    for (std::string line : Split(text, '\n')) {
+    for (std::string line : SplitAt(text, '\n')) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        const std::vector<std::string> fields = Split(line, '\t');
+        const std::vector<std::string> fields = SplitAt(line, '\t');
         if (header.empty()) {
             header = fields;
             continue;
@@ -212,10 +175,9 @@ StateRow StateRowOf(const std::string& name, const std::string& computer)
     return StateRow();
 }
 
-long long FileSize(const std::wstring& path)
+std::string StateField(const std::string& name, const std::string& column, const std::string& computer)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return -1;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const StateRow row = StateRowOf(name, computer);
+    const auto found = row.find(column);
+    return found == row.end() ? std::string("<missing>") : found->second;
 }

@@ -1,5 +1,5 @@
-// Answers the modal dialogs and message boxes of this process from a thread
-// of its own, the way a user would, and remembers what they showed.
+// Finding, reading and answering the dialogs and message boxes of a process
+// from a thread of its own, the way a user would.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,13 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// The visible dialogs ("#32770") of a process, top-level only.
+std::vector<HWND> VisibleDialogsOf(DWORD processId);
+// The first top-level window of a process with the class name, or null.
+HWND TopWindowOf(DWORD processId, const wchar_t* className);
+// The static texts of a dialog, joined by spaces.
+std::wstring StaticTexts(HWND dialog);
 
 // What a dialog or message box showed when it was first seen.
 struct SeenDialog {
@@ -17,6 +24,8 @@ struct SeenDialog {
     bool isBox;         // a message box: a dialog without an edit control
 };
 
+// Answers the modal dialogs and message boxes of this process and remembers
+// what they showed.
 class DialogDriver {
 public:
     // handler runs on the driver's thread for every visible dialog of this
@@ -44,8 +53,20 @@ private:
     std::vector<SeenDialog> seen_;
 };
 
-// Helpers for handlers: they talk to the dialog's thread by sent messages.
-void ClickButton(HWND dialog, int button);
+// Presses button in every message box and dialog of this process for as long
+// as it stays open, and remembers their texts.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(int button);
+    // The static texts of every box and dialog seen, in order.
+    std::vector<std::wstring> Texts();
+
+private:
+    DialogDriver driver_;
+};
+
+// Helpers for handlers: they talk to the dialog's thread by messages.
+void ClickButton(HWND dialog, int button);  // posted, as a click reports it
 void SetControlText(HWND dialog, int control, const wchar_t* text);
 std::wstring ControlText(HWND dialog, int control);
 bool HasControl(HWND dialog, int control);

@@ -1,10 +1,13 @@
-#include "window_support.h"
+#include "tests/support/window_harness.h"
 
 #include <commctrl.h>
 
 #include "app/message_loop.h"
 #include "resources/resource.h"
 #include "settings/config_store.h"
+#include "tests/support/files.h"
+#include "tests/support/list_window.h"
+#include "tests/support/text.h"
 
 WindowHarness::WindowHarness(const wchar_t* commandLineText, bool show)
 {
@@ -95,13 +98,7 @@ int WindowHarness::Rows() const
 
 std::wstring WindowHarness::Cell(int row, int column) const
 {
-    wchar_t buffer[1024] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 1024;
-    SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buffer;
+    return ListCellText(List(), row, column);
 }
 
 std::vector<std::wstring> WindowHarness::Column(int column) const
@@ -177,7 +174,7 @@ void RemoveSettingsFile()
 
 bool SettingsFileExists()
 {
-    return GetFileAttributesW(SettingsPath().c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FileExists(SettingsPath());
 }
 
 void WriteSetting(const wchar_t* key, const wchar_t* value)
@@ -194,105 +191,5 @@ std::wstring ReadSetting(const wchar_t* key)
 
 std::wstring SettingsFileText()
 {
-    HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::wstring();
-    std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    return std::wstring(bytes.begin(), bytes.end());
-}
-
-// ---- BoxWatcher -------------------------------------------------------------------
-
-namespace {
-
-struct BoxSearch {
-    DWORD processId;
-    HWND box;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM param)
-{
-    BoxSearch* search = reinterpret_cast<BoxSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && wcscmp(className, L"#32770") == 0 && IsWindowVisible(window)) {
-        search->box = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK CollectText(HWND child, LPARAM param)
-{
-    wchar_t className[64] = {};
-    GetClassNameW(child, className, 64);
-    if (_wcsicmp(className, L"Static") != 0)
-        return TRUE;
-    wchar_t text[1024] = {};
-    GetWindowTextW(child, text, 1024);
-    std::wstring* collected = reinterpret_cast<std::wstring*>(param);
-    if (text[0]) {
-        if (!collected->empty())
-            *collected += L" ";
-        *collected += text;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-BoxWatcher::BoxWatcher(int button) : button_(button)
-{
-    InitializeCriticalSection(&lock_);
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, &BoxWatcher::Run, this, 0, nullptr);
-}
-
-BoxWatcher::~BoxWatcher()
-{
-    SetEvent(stop_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    CloseHandle(stop_);
-    DeleteCriticalSection(&lock_);
-}
-
-std::vector<std::wstring> BoxWatcher::Texts()
-{
-    EnterCriticalSection(&lock_);
-    std::vector<std::wstring> copy = texts_;
-    LeaveCriticalSection(&lock_);
-    return copy;
-}
-
-DWORD WINAPI BoxWatcher::Run(void* param)
-{
-    BoxWatcher* self = static_cast<BoxWatcher*>(param);
-    HWND last = nullptr;
-    while (WaitForSingleObject(self->stop_, 20) == WAIT_TIMEOUT) {
-        BoxSearch search = {GetCurrentProcessId(), nullptr};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (!search.box)
-            continue;
-        if (search.box != last) {
-            std::wstring text;
-            EnumChildWindows(search.box, CollectText, reinterpret_cast<LPARAM>(&text));
-            EnterCriticalSection(&self->lock_);
-            self->texts_.push_back(text);
-            LeaveCriticalSection(&self->lock_);
-            last = search.box;
-        }
-        PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(search.box, self->button_)));
-    }
-    return 0;
+    return TextOfBytes(ReadFileBytes(SettingsPath()));
 }

@@ -1,0 +1,67 @@
+// Files and folders of the tests: a folder of their own under the temporary
+// folder, temporary files, and whole files read and written at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Removes a folder with everything in it.
+void RemoveTree(const std::wstring& path);
+
+// A folder of its own under the temporary folder (name and process id),
+// emptied at the start and removed at the end.
+class TestFolder {
+public:
+    explicit TestFolder(const wchar_t* name);
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+// A file of its own in the temporary folder, deleted at the end.
+class TempFile {
+public:
+    explicit TempFile(const wchar_t* suffix);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const wchar_t* Path() const { return path_.c_str(); }
+    // Writes text as UTF-16 with its byte-order mark.
+    void WriteUnicode(const std::wstring& text) const;
+    std::string Bytes() const;
+    // The file's text, decoded from UTF-16 when it has the mark.
+    std::wstring Text() const;
+    void Remove() const;
+
+private:
+    std::wstring path_;
+};
+
+// The temporary folder, without its trailing backslash.
+std::wstring TempFolder();
+// A fresh path in the temporary folder, unique to this process and call.
+std::wstring TempPath(const wchar_t* stem);
+
+// Names of the files in folder matching pattern.
+std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_t* pattern);
+
+bool FileExists(const std::wstring& path);
+// Size of a file, or -1 when it cannot be examined.
+long long FileSize(const std::wstring& path);
+
+// A whole file's bytes ("" when it cannot be read); others may write it meanwhile.
+std::string ReadFileBytes(const std::wstring& path);
+// Replaces the file with the bytes; false when not all were written.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// A file's text decoded from UTF-16 (with or without its byte-order mark),
+// or from UTF-8 (with or without its mark).
+std::wstring Utf16FileText(const std::wstring& path);
+std::wstring Utf8FileText(const std::wstring& path);
