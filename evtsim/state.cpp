@@ -14,6 +14,7 @@ const char* const kColumnNames[ColCount] = {
     "type",         "isolation",     "publisher",       "maxSize",    "logFilePath", "access",
     "records",      "oldest",        "fileSize",        "fileCreated", "fileModified",
     "openConfigError", "setError",   "saveError",       "openLogError", "clearError",
+    "nextError",    "propertyError", "logInfoError",
     "sessionError", "enumError",     "denyChanges",
 };
 
@@ -243,6 +244,9 @@ void State::ParseRow(size_t lineIndex) {
   ch.saveError = number32(ColSaveError, 0);
   ch.openLogError = number32(ColOpenLogError, 0);
   ch.clearError = number32(ColClearError, 0);
+  ch.nextError = number32(ColNextError, 0);
+  ch.propertyError = number32(ColPropertyError, 0);
+  ch.logInfoError = number32(ColLogInfoError, 0);
 
   size_t index = channels_.size();
   channels_.push_back(std::move(ch));
