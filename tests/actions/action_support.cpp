@@ -68,6 +68,8 @@ std::vector<std::string> Split(const std::string& line, char separator)
     }
 }
 
+}  // namespace
+
 std::string ReadWhole(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -82,8 +84,6 @@ std::string ReadWhole(const std::wstring& path)
     CloseHandle(file);
     return bytes;
 }
-
-}  // namespace
 
 std::string ToUtf8(const std::wstring& text)
 {

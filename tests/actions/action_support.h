@@ -32,6 +32,9 @@ std::vector<StateRow> CurrentStateRows();
 // The row of a channel ("" computer: this one); empty when missing.
 StateRow StateRowOf(const std::string& name, const std::string& computer = "");
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadWhole(const std::wstring& path);
+
 // Size of a file, or -1 when it cannot be examined.
 long long FileSize(const std::wstring& path);
 

@@ -82,21 +82,6 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string ReadWholeFile(const std::wstring& path)
-{
-    std::string content;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    CloseHandle(file);
-    return content;
-}
-
 std::wstring StatePath()
 {
     wchar_t path[MAX_PATH] = {};
@@ -192,7 +177,7 @@ TEST_F(FailureTableTest, EachCallFailingInEachCommand)
         SCOPED_TRACE(std::string(c.call) + " fails in " + c.command);
         DialogDriver driver(&FailureTableTest::Answer);
         ASSERT_TRUE(UseStateRows(folder_, RowsFor(c)));
-        const std::string before = ReadWholeFile(StatePath());
+        const std::string before = ReadWhole(StatePath());
         harness_.reset(new WindowHarness(L"/nosaveload"));
         ASSERT_NE(harness_->Handle(), nullptr);
         harness_->Pump();
@@ -246,7 +231,7 @@ TEST_F(FailureTableTest, EachCallFailingInEachCommand)
         }
 
         // Every failing call came before any write: the state is as it was.
-        EXPECT_EQ(ReadWholeFile(StatePath()), before);
+        EXPECT_EQ(ReadWhole(StatePath()), before);
         harness_.reset();
     }
 }

@@ -30,7 +30,8 @@ int LoneSurrogateAt(const wchar_t* text, int length)
 
 void CheckEscapes(const wchar_t* text, FuzzInput& input)
 {
-    StringBuffer out;
+    // Grows in large steps: a megabyte of text would take minutes in small ones.
+    StringBuffer out(1 << 16);
     if (AppendJsonEscaped(&out, text)) {
         for (int i = 0; i < out.Length(); ++i)
             if (out.Value()[i] < 0x20) {
@@ -79,7 +80,8 @@ void CheckEscapes(const wchar_t* text, FuzzInput& input)
 void FuzzExport(FuzzInput& input)
 {
     const std::wstring text = InputAsText(input.bytes);
-    CheckEscapes(input.guarded.PlaceText(text), input);
+    // No cell text is longer than a cell buffer.
+    CheckEscapes(input.guarded.PlaceText(text.substr(0, kReportTextChars - 1)), input);
     if (!input.problem.empty())
         return;
 
@@ -88,10 +90,9 @@ void FuzzExport(FuzzInput& input)
     if (!report.Init(nullptr, 0))
         return;
     FillReportFromText(report, text, input.bytes);
-    for (int encoding = 0; encoding < 4 && input.problem.empty(); ++encoding) {
-        report.SetSaveFileEncoding(encoding);
-        ExportEveryFormat(report, input);
-    }
+    // One encoding per input, chosen by it.
+    report.SetSaveFileEncoding(input.bytes.empty() ? 0 : input.bytes[0] % 4);
+    ExportEveryFormat(report, input);
 }
 
 }  // namespace
