@@ -6,6 +6,7 @@ class CommandLine;
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;       // common controls missing, or Terminate Application
 constexpr int kExitExportFailed = 2;  // a command-line export could not be written
+constexpr int kExitScanIncomplete = 3; // exported, but a channel path could not be read
 
 // The command-line export: returns true when an export switch with its file
 // argument was found and the export ran; exitCode tells how it ended.

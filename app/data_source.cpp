@@ -54,4 +54,5 @@ void MainWindow::SetTitleAndLoad()
     SetCursor(previous);
     channelList_.SetFocus();
     channelList_.SetRedraw(true);
+    ReportScanError();
 }

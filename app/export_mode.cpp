@@ -7,6 +7,7 @@
 #include "channels/channel_report.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
+#include "util/errors.h"
 #include "util/strings.h"
 
 namespace {
@@ -33,7 +34,8 @@ private:
     ReportView& report_;
 };
 
-// Every "/sort" adds a key; a leading "~" makes it descending.
+} // namespace
+
 void AddSortKeys(const CommandLine& commandLine, ReportView& report)
 {
     for (int i = 0; i < commandLine.Count(); ++i) {
@@ -44,8 +46,6 @@ void AddSortKeys(const CommandLine& commandLine, ReportView& report)
         report.AddCommandLineSortKey(descending ? specifier + 1 : specifier, descending);
     }
 }
-
-} // namespace
 
 bool FindExportRequest(const CommandLine& commandLine, ExportRequest* request)
 {
@@ -91,5 +91,11 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
     report.SetSaveFileEncoding(settings.saveFileEncoding);
     if (!report.SaveAllItems(request.file, request.format))
         *exitCode = kExitExportFailed;
+    // The rows read before the failing path are written; the list is not whole.
+    if (report.ScanError() != 0) {
+        WriteErrorLine(report.ScanError());
+        if (*exitCode == kExitOk)
+            *exitCode = kExitScanIncomplete;
+    }
     return true;
 }

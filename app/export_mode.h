@@ -3,6 +3,7 @@
 #pragma once
 
 class CommandLine;
+class ReportView;
 
 // The export a command line asks for.
 struct ExportRequest {
@@ -14,6 +15,10 @@ struct ExportRequest {
 // switch sets the format and takes the next argument as the file; a later
 // switch replaces an earlier one. Returns whether one was found.
 bool FindExportRequest(const CommandLine& commandLine, ExportRequest* request);
+
+// Every "/sort" adds the next argument as a sort key of report; a leading
+// "~" makes it descending.
+void AddSortKeys(const CommandLine& commandLine, ReportView& report);
 
 // Runs the export when the command line asks for one: returns false when it
 // does not (the window opens instead). exitCode: kExitOk, or

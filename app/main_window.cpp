@@ -13,6 +13,7 @@
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
 #include "util/dpi.h"
+#include "util/errors.h"
 #include "util/gdi.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -651,6 +652,14 @@ void MainWindow::Reload()
     channelList_.LoadItems();
     channelList_.Refresh(false);
     UpdateStatusBar();
+    ReportScanError();
+}
+
+void MainWindow::ReportScanError()
+{
+    // A list that ends at an unreadable path must not pass for the whole one.
+    if (channelList_.ScanError() != 0)
+        ShowErrorBox(Handle(), channelList_.ScanError());
 }
 
 void MainWindow::ApplyFilterAndRefresh()

@@ -62,6 +62,8 @@ public:
     void UpdateMenuState(HMENU popup);
     // Scan, then the rows: changed rows in place, new rows at the end.
     void Reload();
+    // The error box for a channel path the last scan could not read.
+    void ReportScanError();
     void ApplyListStyles();
     void ApplyListFont();
     void LayoutChildren();

@@ -56,6 +56,10 @@ public:
     // readings into the items (update in place, append new, mark vanished).
     void ScanChannels();
 
+    // The code of the channel path the last scan could not read, or 0 when
+    // it read the whole enumeration. The list then ends before that path.
+    DWORD ScanError() const { return scanError_; }
+
     // Recomputes hiddenByQuickFilter of every item when the quick filter is
     // in use.
     void ApplyQuickFilter();
@@ -67,4 +71,5 @@ public:
 private:
     const QuickFilterParams* quickFilter_ = nullptr;
     StringList quickFilterTokens_;
+    DWORD scanError_ = 0;
 };

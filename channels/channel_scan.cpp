@@ -149,20 +149,46 @@ private:
 
 ChannelReader::ChannelReader() : propertyBuffer_(4096) {}
 
-void ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
+DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
 {
     paths.Clear();
     EVT_HANDLE channels = eventlog::EvtOpenChannelEnum(session, 0);
     if (!channels)
-        return;
-    wchar_t* path = static_cast<wchar_t*>(calloc(kChannelPathChars, sizeof(wchar_t)));
-    if (path) {
+        return 0;
+    DWORD size = kChannelPathChars;
+    wchar_t* path = static_cast<wchar_t*>(calloc(size, sizeof(wchar_t)));
+    DWORD error = path ? 0 : ERROR_NOT_ENOUGH_MEMORY;
+    while (path) {
         DWORD used = 0;
-        while (eventlog::EvtNextChannelPath(channels, kChannelPathChars - 1, path, &used))
-            paths.Add(path);
-        free(path);
+        SetLastError(0);
+        if (eventlog::EvtNextChannelPath(channels, size, path, &used)) {
+            if (paths.Add(path) < 0) {
+                error = ERROR_NOT_ENOUGH_MEMORY;
+                break;
+            }
+            continue;
+        }
+        error = GetLastError();
+        // A longer path: the service said how much it needs and did not move on.
+        if (error == ERROR_INSUFFICIENT_BUFFER && used > size && used <= kLongestChannelPathChars) {
+            wchar_t* larger = static_cast<wchar_t*>(realloc(path, static_cast<size_t>(used) * sizeof(wchar_t)));
+            if (!larger) {
+                error = ERROR_NOT_ENOUGH_MEMORY;
+                break;
+            }
+            path = larger;
+            size = used;
+            continue;
+        }
+        if (error == ERROR_NO_MORE_ITEMS)
+            error = 0;
+        else if (error == 0)
+            error = ERROR_PROC_NOT_FOUND;  // a missing entry point fails without a code
+        break;
     }
+    free(path);
     eventlog::EvtClose(channels);
+    return error;
 }
 
 const EVT_VARIANT* ChannelReader::ReadConfigValue(EVT_HANDLE config, int propertyId)
@@ -292,8 +318,9 @@ void ChannelReport::ScanChannels()
     EVT_HANDLE session = source ? static_cast<EVT_HANDLE>(source->session) : nullptr;
     // A remote source whose session failed lists nothing: the null session
     // would read this computer's channels under the remote computer's name.
+    scanError_ = 0;
     if (!remote || session)
-        reader.EnumerateChannelPaths(session);
+        scanError_ = reader.EnumerateChannelPaths(session);
 
     // A first scan adds every channel; later ones mostly merge.
     ReserveItems(ItemCount() > reader.paths.Count() ? ItemCount() : reader.paths.Count());

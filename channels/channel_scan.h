@@ -7,9 +7,11 @@
 #include "channels/channel_record.h"
 #include "util/containers.h"
 
-// Size of the path buffer handed to EvtNextChannelPath, in characters; the
-// call is told one less.
+// First size of the path buffer handed to EvtNextChannelPath, in characters;
+// it grows to the size the service asks for when a path is longer.
 constexpr int kChannelPathChars = 4096;
+// A service asking for more than this is treated as failing.
+constexpr DWORD kLongestChannelPathChars = 1u << 24;
 // Bytes offered to EvtGetChannelConfigProperty.
 constexpr int kPropertyBufferBytes = 4096;
 
@@ -20,7 +22,10 @@ public:
 
     // Empties the path list and fills it with every channel path of the
     // session's computer (null session: this computer), in service order.
-    void EnumerateChannelPaths(EVT_HANDLE session);
+    // Returns 0 when the enumeration ran to its end (or could not be opened
+    // at all), otherwise the code of the path that failed: the list then
+    // holds only the paths before it.
+    DWORD EnumerateChannelPaths(EVT_HANDLE session);
 
     // One configuration property read into the property buffer, whose first
     // 16 bytes are zeroed first; a failed read therefore reads as 0 / null.

@@ -15,6 +15,7 @@ const char* const kColumnNames[ColCount] = {
     "level",        "keywords",
     "records",      "oldest",        "fileSize",        "fileCreated", "fileModified",
     "openConfigError", "setError",   "saveError",       "openLogError", "clearError",
+    "nextError",    "propertyError", "logInfoError",
     "sessionError", "enumError",     "denyChanges",
 };
 
@@ -246,6 +247,9 @@ void State::ParseRow(size_t lineIndex) {
   ch.saveError = number32(ColSaveError, 0);
   ch.openLogError = number32(ColOpenLogError, 0);
   ch.clearError = number32(ColClearError, 0);
+  ch.nextError = number32(ColNextError, 0);
+  ch.propertyError = number32(ColPropertyError, 0);
+  ch.logInfoError = number32(ColLogInfoError, 0);
 
   size_t index = channels_.size();
   channels_.push_back(std::move(ch));

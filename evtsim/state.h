@@ -36,6 +36,9 @@ enum Column {
   ColSaveError,
   ColOpenLogError,
   ColClearError,
+  ColNextError,
+  ColPropertyError,
+  ColLogInfoError,
   ColSessionError,
   ColEnumError,
   ColDenyChanges,
@@ -82,6 +85,9 @@ struct Channel {
   DWORD saveError = 0;
   DWORD openLogError = 0;
   DWORD clearError = 0;
+  DWORD nextError = 0;      // EvtNextChannelPath when this path is the next
+  DWORD propertyError = 0;  // every EvtGetChannelConfigProperty
+  DWORD logInfoError = 0;   // every EvtGetLogInfo
 };
 
 struct Computer {

@@ -43,6 +43,7 @@ struct SessionObject : Object {
 struct EnumObject : Object {
   EnumObject() : Object(Kind::ChannelEnum) {}
   std::vector<std::wstring> names;
+  std::vector<DWORD> errors;  // nextError of each path
   size_t next = 0;
 };
 
@@ -171,7 +172,11 @@ DWORD Service::OpenChannelEnum(EVT_HANDLE sessionHandle, DWORD flags, EVT_HANDLE
   if (computer) {
     if (computer->enumError) return computer->enumError;
     channels->names.reserve(computer->channels.size());
-    for (size_t index : computer->channels) channels->names.push_back(state_.Channels()[index].name);
+    channels->errors.reserve(computer->channels.size());
+    for (size_t index : computer->channels) {
+      channels->names.push_back(state_.Channels()[index].name);
+      channels->errors.push_back(state_.Channels()[index].nextError);
+    }
   }
   *result = Add(std::move(channels));
   return 0;
@@ -185,6 +190,8 @@ DWORD Service::NextChannelPath(EVT_HANDLE handle, DWORD size, LPWSTR buffer, PDW
     *used = 0;
     return ERROR_NO_MORE_ITEMS;
   }
+  // A failing path fails every time it is asked for: the enumeration stays on it.
+  if (channels->errors[channels->next]) return channels->errors[channels->next];
   const std::wstring& name = channels->names[channels->next];
   DWORD needed = static_cast<DWORD>(name.size() + 1);
   *used = needed;
@@ -219,6 +226,7 @@ DWORD Service::GetChannelConfigProperty(EVT_HANDLE handle, DWORD id, DWORD flags
   if (!config) return ERROR_INVALID_HANDLE;
   if (flags != 0 || id > kLastConfigProperty || !used) return ERROR_INVALID_PARAMETER;
   const Channel& ch = config->channel;
+  if (ch.propertyError) return ch.propertyError;
   EVT_VARIANT value = {};
   value.Type = EvtVarTypeNull;
   const std::wstring* text = nullptr;
@@ -373,6 +381,7 @@ DWORD Service::GetLogInfo(EVT_HANDLE handle, DWORD id, DWORD size, PEVT_VARIANT 
   LogObject* log = static_cast<LogObject*>(Find(handle, Kind::Log));
   if (!log) return ERROR_INVALID_HANDLE;
   if (id > kLastLogProperty || !used) return ERROR_INVALID_PARAMETER;
+  if (log->channel.logInfoError) return log->channel.logInfoError;
   *used = static_cast<DWORD>(kValueSize);
   if (size < kValueSize) return ERROR_INSUFFICIENT_BUFFER;
   if (!buffer) return ERROR_INVALID_PARAMETER;

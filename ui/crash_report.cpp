@@ -38,13 +38,8 @@ bool ReadOwnMemory(ULONG_PTR address, BYTE* out)
 void InitReportDialog(HWND dialog)
 {
     CenterWindow(dialog, true);
-    const wchar_t* moduleName = L"{Unknown}";
-    ModuleRecord module = {};
-    const ULONG_PTR address = reinterpret_cast<ULONG_PTR>(saved.record.ExceptionAddress);
-    if (FindModuleOfAddress(GetCurrentProcessId(), address, &module))
-        moduleName = FileNamePart(module.path);
     static wchar_t text[kReportChars];
-    FormatExceptionReport(saved, moduleName, text, kReportChars);
+    FormatSavedExceptionReport(text, kReportChars);
     SetDlgItemTextW(dialog, IDC_EXC_REPORT, text);
     SetFocus(GetDlgItem(dialog, IDC_EXC_REPORT));
 }
@@ -152,6 +147,16 @@ void FormatExceptionReport(const SavedException& s, const wchar_t* moduleName, w
 #endif
     // _snwprintf leaves a cut text unterminated.
     out[(written < 0 || written > size - 1) ? size - 1 : written] = L'\0';
+}
+
+void FormatSavedExceptionReport(wchar_t* out, int size)
+{
+    const wchar_t* moduleName = L"{Unknown}";
+    ModuleRecord module = {};
+    const ULONG_PTR address = reinterpret_cast<ULONG_PTR>(saved.record.ExceptionAddress);
+    if (FindModuleOfAddress(GetCurrentProcessId(), address, &module))
+        moduleName = FileNamePart(module.path);
+    FormatExceptionReport(saved, moduleName, out, size);
 }
 
 int ReportException(HWND parent)

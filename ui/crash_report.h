@@ -39,6 +39,10 @@ void FormatByteText(const BYTE* bytes, int count, int groupSize, wchar_t* out, i
 // 32-bit programs show EAX..EIP, 64-bit ones RAX..RIP with 16 digits.
 void FormatExceptionReport(const SavedException& saved, const wchar_t* moduleName, wchar_t* out, int size);
 
+// FormatExceptionReport of the saved exception with its module's file name
+// ("{Unknown}" when no module holds the address), as dialog 107 shows it.
+void FormatSavedExceptionReport(wchar_t* out, int size);
+
 // Shows the saved exception in dialog 107 over parent and returns the choice
 // (kReportContinue or kReportTerminate). While a report is open it shows no
 // second one and returns the previous choice (0 before any).

@@ -156,11 +156,17 @@ extern "C" EXCEPTION_DISPOSITION __cdecl TmGuardFrameHandler(EXCEPTION_RECORD* r
 #error "the exception guard knows x64 and x86 only"
 #endif
 
-LRESULT RunGuarded(HWND owner, GuardedCall call, void* context)
+bool CallGuarded(GuardedCall call, void* context, LRESULT* result)
 {
     GuardState state = {0};
-    const LRESULT result = TmGuardCall(call, context, &state);
-    if (!state.caught)
+    *result = TmGuardCall(call, context, &state);
+    return state.caught != 0;
+}
+
+LRESULT RunGuarded(HWND owner, GuardedCall call, void* context)
+{
+    LRESULT result = 0;
+    if (!CallGuarded(call, context, &result))
         return result;
     if (ReportException(IsWindow(owner) ? owner : nullptr) == kReportTerminate)
         ExitProcess(1);  // at once: no settings are written

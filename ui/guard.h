@@ -11,3 +11,8 @@ using GuardedCall = LRESULT (*)(void* context);
 // handler runs; an exception report is shown over it. When an exception was
 // reported and the user chose to continue, the result is 0.
 LRESULT RunGuarded(HWND owner, GuardedCall call, void* context);
+
+// The guard without the report: calls call(context) and returns whether a
+// processor exception escaped it. The exception is then the saved one of
+// the crash report (CurrentSavedException) and *result is 0.
+bool CallGuarded(GuardedCall call, void* context, LRESULT* result);

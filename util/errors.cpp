@@ -107,3 +107,24 @@ void ShowErrorBox(HWND owner, DWORD code)
     FormatErrorText(code, message, kErrorTextChars);
     MessageBoxW(owner, message, L"Error", MB_OK | MB_ICONWARNING);
 }
+
+void WriteErrorLine(DWORD code)
+{
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return;
+    wchar_t message[kErrorTextChars];
+    FormatErrorText(code, message, kErrorTextChars);
+    // The system's text ends with its own line break; the line gets one.
+    int length = static_cast<int>(wcslen(message));
+    while (length > 0 && (message[length - 1] == L'\r' || message[length - 1] == L'\n' || message[length - 1] == L' '))
+        --length;
+    if (length > kErrorTextChars - 3)
+        length = kErrorTextChars - 3;
+    CopyBounded(message + length, L"\r\n", 3);
+    char bytes[kErrorTextChars * 3];
+    const int count = WideCharToMultiByte(CP_UTF8, 0, message, -1, bytes, sizeof(bytes), nullptr, nullptr);
+    DWORD written = 0;
+    if (count > 1)
+        WriteFile(out, bytes, static_cast<DWORD>(count - 1), &written, nullptr);
+}

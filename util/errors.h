@@ -26,3 +26,7 @@ void FormatErrorText(DWORD code, wchar_t* out, int size = kErrorTextChars);
 // button, owned by owner. Code 0 means the calling thread's last error, read
 // before anything else can change it. Returns when the box is closed.
 void ShowErrorBox(HWND owner, DWORD code);
+
+// Writes FormatErrorText as one line of UTF-8 text to standard error, for
+// the command line, where no box is shown. Nothing when there is none.
+void WriteErrorLine(DWORD code);
