@@ -74,10 +74,13 @@ const FailureCase kCases[] = {
     {"save", "retention: do not overwrite", IDM_RETENTION_DO_NOT_OVERWRITE, "saveError", Where::Bravo, 1, kAll},
     {"clear", "clear", IDM_CLEAR_CHANNELS, "clearError", Where::Bravo, 1, kAll},
     {"clear", "clear (changes denied)", IDM_CLEAR_CHANNELS, "denyChanges", Where::Computer, 1, kAll},
-    // ---- Back Up and Clear: not built yet. Its rows go here once it exists:
-    // ---- "clear" (clearError) and the backup copy that fails, each checked
-    // ---- the same way (box, list, state unchanged).
+    // ---- Back Up and Clear on Bravo: one box naming the channel ----
+    {"clear", "back up and clear", IDM_BACKUP_AND_CLEAR, "clearError", Where::Bravo, 1, kAll},
+    {"clear", "back up and clear (changes denied)", IDM_BACKUP_AND_CLEAR, "denyChanges", Where::Computer, 1, kAll},
 };
+
+// The folder Back Up and Clear is given.
+std::wstring g_backupFolder;
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix)
 {
@@ -133,7 +136,10 @@ protected:
     {
         if (visit != 0)
             return;
-        if (HasControl(dialog, IDC_MAXSIZE_EDIT)) {
+        if (HasControl(dialog, IDC_BACKUP_FOLDER)) {
+            SetControlText(dialog, IDC_BACKUP_FOLDER, g_backupFolder.c_str());
+            ClickButton(dialog, IDOK);
+        } else if (HasControl(dialog, IDC_MAXSIZE_EDIT)) {
             SetControlText(dialog, IDC_MAXSIZE_EDIT, L"4096");
             ClickButton(dialog, IDOK);
         } else if (HasControl(dialog, IDC_DS_MODE)) {
@@ -175,6 +181,8 @@ protected:
 
 TEST_F(FailureTableTest, EachCallFailingInEachCommand)
 {
+    g_backupFolder = folder_.Path() + L"\\backups";
+    CreateDirectoryW(g_backupFolder.c_str(), nullptr);
     for (const FailureCase& c : kCases) {
         SCOPED_TRACE(std::string(c.call) + " fails in " + c.command);
         DialogDriver driver(&FailureTableTest::Answer);
@@ -197,11 +205,16 @@ TEST_F(FailureTableTest, EachCallFailingInEachCommand)
         harness_->Settle();
 
         // The message: "Error 1359: ..." as often as the table says, nothing else.
+        // Back Up and Clear names each failed channel in one box instead.
         const std::vector<std::wstring> boxes = driver.BoxTexts();
+        const std::wstring code = std::string(c.column) == "denyChanges" ? L"Error 5: " :
+                                                                           L"Error " + std::to_wstring(kCode) + L": ";
         int errorBoxes = 0;
         for (const std::wstring& box : boxes) {
-            if (StartsWith(box, L"Error " + std::to_wstring(kCode) + L": ") ||
-                (std::string(c.column) == "denyChanges" && StartsWith(box, L"Error 5: ")))
+            if (StartsWith(box, code) ||
+                (c.commandId == IDM_BACKUP_AND_CLEAR &&
+                 StartsWith(box, L"These channels were not backed up and cleared:") &&
+                 box.find(L"Bravo: " + code) != std::wstring::npos && box.find(L"Alpha") == std::wstring::npos))
                 ++errorBoxes;
             else if (!StartsWith(box, L"Do you really want to clear"))
                 ADD_FAILURE() << "unexpected box: " << ToUtf8(box);
