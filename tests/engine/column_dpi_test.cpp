@@ -101,8 +101,9 @@ TEST(ColumnWidthsAtDpi, ExportWithoutAListKeepsTheStoredVisibility)
     for (int i = 0; i < report.ExportColumnCount(); ++i)
         order.push_back(report.ExportColumn(i));
     std::vector<int> expected;
+    // Columns hidden by default (width 0) stay out as well.
     for (int c = 0; c < kChannelColumnCount; ++c)
-        if (c != 2 && c != 4)
+        if (c != 2 && c != 4 && kChannelColumns[c].defaultWidth != 0)
             expected.push_back(c);
     EXPECT_EQ(order, expected);
 }

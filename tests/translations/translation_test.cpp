@@ -166,7 +166,7 @@ TEST_F(GermanTranslationTest, MainWindowShowsGermanMenusAndColumnTitles)
     const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     ASSERT_GT(columns, 5);
     std::set<std::wstring> german;
-    for (int number = IDS_COL_CHANNEL_NAME; number <= IDS_COL_RETENTION_MODE; ++number)
+    for (int number = IDS_COL_CHANNEL_NAME; number <= IDS_COL_KEYWORDS; ++number)
         german.insert(FileValue(path_, L"strings", number));
     for (int i = 0; i < columns; ++i) {
         wchar_t text[256] = L"";
