@@ -119,13 +119,6 @@ protected:
 
     WindowHarness& W() { return *harness_; }
 
-    int RowOf(const std::wstring& name)
-    {
-        const std::vector<std::wstring> names = W().Column(kColChannelName);
-        const auto found = std::find(names.begin(), names.end(), name);
-        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-    }
-
     void SelectAll()
     {
         std::vector<int> rows;
@@ -185,7 +178,7 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
     const std::wstring backups = folder_.Path() + L"\\backups";
     ASSERT_TRUE(CreateDirectoryW(backups.c_str(), nullptr));
     SelectAll();
-    const bool slashFirst = RowOf(L"Alpha/Admin") < RowOf(L"Alpha%4Admin");
+    const bool slashFirst = W().RowOf(L"Alpha/Admin") < W().RowOf(L"Alpha%4Admin");
     const std::string failed = slashFirst ? "Alpha%4Admin" : "Alpha/Admin";
     const std::string backedUp = slashFirst ? "Alpha/Admin" : "Alpha%4Admin";
     const char backedUpSeed = slashFirst ? 'a' : 'b';
@@ -194,7 +187,7 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
     GetLocalTime(&before);
     std::wstring bravoAtBox;
     BackUpAndClear((backups + L"  ").c_str(), [&](HWND box, int) {
-        bravoAtBox = W().Cell(RowOf(L"Bravo"), kColEventsCount);
+        bravoAtBox = W().Cell(W().RowOf(L"Bravo"), kColEventsCount);
         ClickButton(box, IDOK);
     });
     SYSTEMTIME after;

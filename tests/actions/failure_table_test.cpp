@@ -193,11 +193,7 @@ TEST_F(FailureTableTest, EachCallFailingInEachCommand)
         harness_->Pump();
 
         if (c.commandId != IDM_REFRESH && c.commandId != IDM_CHOOSE_DATA_SOURCE) {
-            const std::vector<std::wstring> names = harness_->Column(kColChannelName);
-            int bravo = -1;
-            for (size_t i = 0; i < names.size(); ++i)
-                if (names[i] == L"Bravo")
-                    bravo = static_cast<int>(i);
+            const int bravo = harness_->RowOf(L"Bravo");
             ASSERT_GE(bravo, 0);
             harness_->Select({bravo});
         }

@@ -79,18 +79,11 @@ protected:
 
     WindowHarness& W() { return *harness_; }
 
-    int RowOf(const std::wstring& name)
-    {
-        const std::vector<std::wstring> names = W().Column(kColChannelName);
-        const auto found = std::find(names.begin(), names.end(), name);
-        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-    }
-
     void SelectNames(const std::vector<std::wstring>& names)
     {
         std::vector<int> rows;
         for (const std::wstring& name : names) {
-            rows.push_back(RowOf(name));
+            rows.push_back(W().RowOf(name));
             ASSERT_GE(rows.back(), 0) << ToUtf8(name);
         }
         W().Select(rows);
@@ -99,7 +92,7 @@ protected:
     const ChannelRecord* Item(const std::wstring& name)
     {
         ReportItem* item = nullptr;
-        const int row = RowOf(name);
+        const int row = W().RowOf(name);
         if (row < 0 || !W().Window().ChannelList().RowItem(row, &item))
             return nullptr;
         return AsChannel(item);
@@ -148,7 +141,7 @@ TEST_F(WindowActionsTest, OneBoxWithTheLastFailingCodeAfterTheReload)
                ChannelRow("Delta", {{"enabled", "0"}})});
         SelectNames({L"Alpha", L"Bravo", L"Charlie"});
         std::wstring alphaAtBox;
-        const int alphaRow = RowOf(L"Alpha");
+        const int alphaRow = W().RowOf(L"Alpha");
         DialogDriver driver([&](HWND box, int visit) {
             if (visit != 0)
                 return;
@@ -185,8 +178,8 @@ TEST_F(WindowActionsTest, DisableWritesEverySelectedChannelWithoutABox)
     EXPECT_EQ(StateField("Alpha", "enabled"), "0");
     EXPECT_EQ(StateField("Bravo", "enabled"), "1");
     EXPECT_EQ(StateField("Charlie", "enabled"), "0");
-    EXPECT_EQ(W().Cell(RowOf(L"Alpha"), kColEnabled), L"No");
-    EXPECT_EQ(W().Cell(RowOf(L"Bravo"), kColEnabled), L"Yes");
+    EXPECT_EQ(W().Cell(W().RowOf(L"Alpha"), kColEnabled), L"No");
+    EXPECT_EQ(W().Cell(W().RowOf(L"Bravo"), kColEnabled), L"Yes");
     EXPECT_EQ(GetFocus(), W().List());
 }
 
@@ -328,14 +321,14 @@ TEST_F(WindowActionsTest, ClearWithYesEmptiesTheLogsAndTheReloadShowsIt)
     Start({ChannelRow("Busy", {{"records", "1500"}, {"fileSize", "2097152"}, {"logFilePath", ToUtf8(busyFile)}}),
            ChannelRow("Kept", {{"records", "7"}, {"fileSize", "1052672"}, {"logFilePath", ToUtf8(keptFile)}})});
     SelectNames({L"Busy"});
-    ASSERT_EQ(W().Cell(RowOf(L"Busy"), kColEventsCount), L"1,500");
+    ASSERT_EQ(W().Cell(W().RowOf(L"Busy"), kColEventsCount), L"1,500");
     DialogDriver driver(IDYES);
     W().Command(IDM_CLEAR_CHANNELS);
     EXPECT_EQ(driver.Seen().size(), 1u) << "the question, and no error";
     EXPECT_EQ(StateField("Busy", "records"), "0");
     EXPECT_EQ(FileSize(busyFile), 69632);
-    EXPECT_EQ(W().Cell(RowOf(L"Busy"), kColEventsCount), L"0");
-    EXPECT_EQ(W().Cell(RowOf(L"Busy"), kColFileSize), L"69,632");
+    EXPECT_EQ(W().Cell(W().RowOf(L"Busy"), kColEventsCount), L"0");
+    EXPECT_EQ(W().Cell(W().RowOf(L"Busy"), kColFileSize), L"69,632");
     EXPECT_EQ(StateField("Kept", "records"), "7");
     EXPECT_EQ(FileSize(keptFile), 1052672);
 }

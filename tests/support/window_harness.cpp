@@ -109,6 +109,14 @@ std::vector<std::wstring> WindowHarness::Column(int column) const
     return texts;
 }
 
+int WindowHarness::RowOf(const std::wstring& channelName) const
+{
+    for (int row = 0; row < Rows(); ++row)
+        if (Cell(row, kColChannelName) == channelName)
+            return row;
+    return -1;
+}
+
 std::wstring WindowHarness::StatusText(int part) const
 {
     wchar_t buffer[1024] = {};

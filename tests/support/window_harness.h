@@ -38,6 +38,8 @@ public:
 
     int Rows() const;
     std::vector<std::wstring> Column(int column) const;
+    // The first row of the channel of that name, -1 when none.
+    int RowOf(const std::wstring& channelName) const;
     std::wstring Cell(int row, int column) const;
     std::wstring StatusText(int part = 0) const;
     void Select(const std::vector<int>& rows);
