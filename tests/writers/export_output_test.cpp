@@ -26,6 +26,16 @@ std::string WriteToFile(ExportEncoding encoding, const std::wstring& text)
     return bytes;
 }
 
+// A new empty file opened without write access: every WriteFile to it fails.
+HANDLE ReadOnlyHandle(const std::wstring& path)
+{
+    HANDLE create = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (create == INVALID_HANDLE_VALUE)
+        return INVALID_HANDLE_VALUE;
+    CloseHandle(create);
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 // A surrogate pair at every position around the end of a conversion piece
 // (8192 characters) must come out whole.
 TEST(WriteEncodedText, SurrogatePairAcrossPieceBoundaries)
@@ -53,11 +63,7 @@ TEST(WriteEncodedText, AnsiUsesTheSystemCodePage)
 TEST(WriteEncodedText, FailedWriteReportsTheSystemError)
 {
     const std::wstring path = TempPath(L"tm_readonly");
-    HANDLE create = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(create, INVALID_HANDLE_VALUE);
-    CloseHandle(create);
-    // A handle without write access makes every WriteFile fail.
-    HANDLE readOnly = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE readOnly = ReadOnlyHandle(path);
     ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
     for (ExportEncoding encoding : {ExportEncoding{true, false}, ExportEncoding{true, true}, ExportEncoding{false, false}}) {
         SetLastError(0);
@@ -177,10 +183,7 @@ TEST(ExportOutput, BufferedWritesKeepEveryByteInOrder)
 TEST(ExportOutput, AFailedFlushFailsEveryLaterWrite)
 {
     const std::wstring path = TempPath(L"tm_buffered_fail");
-    HANDLE create = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(create, INVALID_HANDLE_VALUE);
-    CloseHandle(create);
-    HANDLE readOnly = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE readOnly = ReadOnlyHandle(path);
     ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
     {
         ExportOutput output;
