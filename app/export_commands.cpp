@@ -99,6 +99,17 @@ int ExportToFile(ReportView& report, HWND owner, const wchar_t* path, int format
     return result;
 }
 
+bool OpenClipboardPatiently(HWND owner)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (OpenClipboard(owner))
+            return true;
+        if (attempt == 10)
+            return false;
+        Sleep(25);
+    }
+}
+
 DWORD PutFileOnClipboard(const wchar_t* path)
 {
     EmptyClipboard();
@@ -153,7 +164,7 @@ bool CopyRowsToClipboard(ReportView& report, HWND owner)
         return false;
     }
     DWORD error = 0;
-    if (!OpenClipboard(owner))
+    if (!OpenClipboardPatiently(owner))
         error = GetLastError();
     else
         error = PutFileOnClipboard(tempFile);

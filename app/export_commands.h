@@ -36,6 +36,11 @@ bool ChooseSaveFile(HWND owner, int* filterIndex, wchar_t* path);
 int ExportToFile(ReportView& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
                  int encoding);
 
+// Opens the clipboard for owner, waiting a moment when another program
+// holds it (clipboard viewers and synchronisers keep it open briefly).
+// False with the last error set when it stays held.
+bool OpenClipboardPatiently(HWND owner);
+
 // With the clipboard open: empties it and puts the UTF-16 text of the file
 // at path on it as CF_UNICODETEXT. Returns 0 or the error code; always
 // closes the clipboard.

@@ -78,7 +78,7 @@ class ClipboardCases : public ClipboardFile, public ::testing::WithParamInterfac
 TEST_P(ClipboardCases, FileBecomesUnicodeText)
 {
     Write(GetParam().bytes);
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(OpenClipboardPatiently(nullptr));
     EXPECT_EQ(PutFileOnClipboard(path_.c_str()), 0u);
     std::wstring text;
     EXPECT_TRUE(ClipboardText(&text));
@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipboardCases, ::testing::ValuesIn(kClipCases),
 TEST_F(ClipboardFile, MissingFileEmptiesClipboardAndClosesIt)
 {
     Write(std::string("o\0l\0d\0", 6));
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(OpenClipboardPatiently(nullptr));
     ASSERT_EQ(PutFileOnClipboard(path_.c_str()), 0u);
     DeleteFileW(path_.c_str());
 
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(OpenClipboardPatiently(nullptr));
     EXPECT_EQ(PutFileOnClipboard(path_.c_str()), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     std::wstring text;
     // The clipboard was closed again (it opens) and emptied.

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "app/export_commands.h"
+
 namespace {
 
 struct Search {
@@ -103,7 +105,7 @@ std::wstring DescribeChildren(HWND dialog)
 bool ClipboardText(std::wstring* text)
 {
     text->clear();
-    if (!OpenClipboard(nullptr))
+    if (!OpenClipboardPatiently(nullptr))
         return false;
     bool found = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
