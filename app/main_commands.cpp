@@ -5,8 +5,6 @@
 #include <commdlg.h>
 #include <string.h>
 
-#undef FindText
-
 #include "app/main_window_rules.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"

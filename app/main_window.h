@@ -7,8 +7,6 @@
 #include <winevt.h>
 #include <stdint.h>
 
-#undef FindText
-
 #include "app/quick_filter_pane.h"
 #include "app/tray_icon.h"
 #include "channels/channel_report.h"

@@ -35,7 +35,7 @@ void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat,
 
 bool IsAcceptedTitle(const wchar_t* text)
 {
-    return text && FindTextNoCase(text, kProductName) == 0;
+    return text && FindPartNoCase(text, kProductName) == 0;
 }
 
 void ComposeWindowTitle(const DataSource& source, wchar_t* out, int size)

@@ -364,9 +364,9 @@ bool ChannelReport::TextMatchesQuickFilter(const wchar_t* cellText) const
     const int findMode = quickFilter_->findMode;
     if (findMode == QuickFilterParams::kFindWords || findMode == QuickFilterParams::kFindStrings) {
         for (int i = 0; i < quickFilterTokens_.Count(); ++i)
-            if (FindTextNoCase(cellText, quickFilterTokens_.Get(i)) >= 0)
+            if (FindPartNoCase(cellText, quickFilterTokens_.Get(i)) >= 0)
                 return true;
         return false;
     }
-    return FindTextNoCase(cellText, quickFilter_->text) >= 0;
+    return FindPartNoCase(cellText, quickFilter_->text) >= 0;
 }

@@ -126,8 +126,8 @@ void ReportView::AddCommandLineSortKey(const wchar_t* specifier, bool descending
                 found = c;
         if (found < 0)
             for (int c = 0; c < columnCount_; ++c)
-                if (FindTextNoCase(columns_[c].titleText, specifier) >= 0 ||
-                    FindTextNoCase(columns_[c].untranslatedTitle, specifier) >= 0)
+                if (FindPartNoCase(columns_[c].titleText, specifier) >= 0 ||
+                    FindPartNoCase(columns_[c].untranslatedTitle, specifier) >= 0)
                     found = c;
         if (found >= 0)
             column = found;

@@ -298,7 +298,7 @@ int ReportView::ItemMatchesFind(const ReportItem* item, const FINDREPLACEW* find
         if (wholeCell)
             hit = matchCase ? wcscmp(text, part) == 0 : EqualTextNoCase(text, part);
         else
-            hit = (matchCase ? FindText(text, part) : FindTextNoCase(text, part)) >= 0;
+            hit = (matchCase ? FindPart(text, part) : FindPartNoCase(text, part)) >= 0;
         if (hit)
             return 1;
     }

@@ -11,10 +11,6 @@
 #include <commdlg.h>
 #include <stdint.h>
 
-// commdlg.h maps FindText to FindTextW; the program's own FindText (util/
-// strings.h) is meant wherever this header is seen. Call FindTextW by name.
-#undef FindText
-
 #include "util/containers.h"
 
 class ConfigStore;

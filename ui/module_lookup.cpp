@@ -202,7 +202,7 @@ void NormalizeModulePath(const wchar_t* path, const wchar_t* windowsFolder, wcha
         CopyBounded(out, colon - 1, size);
         return;
     }
-    const int systemRoot = FindTextNoCase(path, L"\\systemroot");
+    const int systemRoot = FindPartNoCase(path, L"\\systemroot");
     if (systemRoot >= 0) {
         CopyBounded(out, windowsFolder, size);
         const int used = static_cast<int>(wcslen(out));

@@ -38,12 +38,12 @@ wchar_t* CopyBounded(wchar_t* dst, const wchar_t* src, int size)
     return dst;
 }
 
-int FindText(const wchar_t* text, const wchar_t* part)
+int FindPart(const wchar_t* text, const wchar_t* part)
 {
     return FindWith(text, part, [](wchar_t a, wchar_t b) { return a == b; });
 }
 
-int FindTextNoCase(const wchar_t* text, const wchar_t* part)
+int FindPartNoCase(const wchar_t* text, const wchar_t* part)
 {
     return FindWith(text, part,
                     [](wchar_t a, wchar_t b) { return FoldAsciiCase(a) == FoldAsciiCase(b); });

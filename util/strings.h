@@ -13,8 +13,8 @@ wchar_t* CopyBounded(wchar_t* dst, const wchar_t* src, int size);
 
 // Index of the first occurrence of part in text, or -1. An empty part is
 // found at index 0; a part longer than text is never found.
-int FindText(const wchar_t* text, const wchar_t* part);
-int FindTextNoCase(const wchar_t* text, const wchar_t* part);
+int FindPart(const wchar_t* text, const wchar_t* part);
+int FindPartNoCase(const wchar_t* text, const wchar_t* part);
 
 // Maps A-Z to a-z and leaves every other code unit as it is.
 inline wchar_t FoldAsciiCase(wchar_t ch)

@@ -41,7 +41,7 @@ TEST(CopyBounded, NeverWritesPastSize)
     EXPECT_EQ(untouched[0], L'#');
 }
 
-TEST(FindText, Table)
+TEST(FindPart, Table)
 {
     struct Case {
         const wchar_t* text;
@@ -70,9 +70,9 @@ TEST(FindText, Table)
         {L"x_y", L"X_Y", -1, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindText(c.text, c.part), c.exact)
+        EXPECT_EQ(FindPart(c.text, c.part), c.exact)
             << testing::PrintToString(std::wstring(c.text)) << " / " << testing::PrintToString(std::wstring(c.part));
-        EXPECT_EQ(FindTextNoCase(c.text, c.part), c.noCase)
+        EXPECT_EQ(FindPartNoCase(c.text, c.part), c.noCase)
             << testing::PrintToString(std::wstring(c.text)) << " / " << testing::PrintToString(std::wstring(c.part));
     }
 }
