@@ -18,9 +18,7 @@
 
 ChannelRecord* MainWindow::NextSelectedChannel(int* row)
 {
-    HWND list = ListView();
-    while (list && (*row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(*row),
-                                                           MAKELPARAM(LVNI_SELECTED, 0)))) >= 0) {
+    while ((*row = channelList_.List().NextSelected(*row)) >= 0) {
         ReportItem* item = nullptr;
         if (channelList_.RowItem(*row, &item))
             return AsChannel(item);
@@ -28,22 +26,14 @@ ChannelRecord* MainWindow::NextSelectedChannel(int* row)
     return nullptr;
 }
 
-bool MainWindow::ChangeSession(EVT_HANDLE* session) const
-{
-    const DataSource& source = settings_.dataSource;
-    *session = static_cast<EVT_HANDLE>(source.session);
-    // A null session means this computer: a change meant for a remote
-    // computer whose session failed must not land here.
-    return !source.IsRemote() || *session;
-}
-
 void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)
 {
     if (!item || !IsChannelActionCommand(command))
         return;
-    EVT_HANDLE session = nullptr;
-    const DWORD code = ChangeSession(&session) ? RunChannelAction(command, session, item->name, newMaxSize_)
-                                               : ERROR_INVALID_HANDLE;
+    // A null session means this computer: a change meant for a remote
+    // computer whose session failed must not land here.
+    const DWORD code = session_.IsUsable() ? RunChannelAction(command, session_.Handle(), item->name, newMaxSize_)
+                                           : ERROR_INVALID_HANDLE;
     if (code != 0)
         lastActionError_ = code;
 }
@@ -77,8 +67,7 @@ void MainWindow::BackUpAndClearCommand()
     // One time stamp for every backup of the command.
     SYSTEMTIME now;
     GetLocalTime(&now);
-    EVT_HANDLE session = nullptr;
-    const bool reachable = ChangeSession(&session);
+    const bool reachable = session_.IsUsable();
     BackupFailures failures;
     lastActionError_ = 0;
     int row = -1;
@@ -87,7 +76,7 @@ void MainWindow::BackUpAndClearCommand()
         DWORD code = ERROR_INVALID_HANDLE;
         if (reachable)
             code = BuildBackupPath(dialog.folder, channel->name, now, target, kBackupPathChars)
-                       ? BackUpAndClearChannel(session, channel->name, target)
+                       ? BackUpAndClearChannel(session_.Handle(), channel->name, target)
                        : ERROR_FILENAME_EXCED_RANGE;
         if (code != 0) {
             failures.Add(channel->name, code);

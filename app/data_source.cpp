@@ -2,42 +2,30 @@
 // the full reload that follows a change of computer.
 #include "app/main_window.h"
 
-#include <winevt.h>
-
 #include "app/main_window_rules.h"
-#include "channels/event_log_api.h"
 #include "util/errors.h"
 
 void MainWindow::OpenSession()
 {
-    CloseSession();
-    DataSource& source = settings_.dataSource;
+    session_.Close();
+    const DataSource& source = settings_.dataSource;
     if (!source.IsRemote())
         return;
-    EVT_RPC_LOGIN login = {};
-    login.Server = source.computerName;
-    login.Flags = EvtRpcLoginAuthDefault;
-    source.session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
-    if (!source.session) {
-        // A missing entry point fails without a code; 0 would show success.
-        const DWORD code = GetLastError();
-        ShowErrorBox(Handle(), code != 0 ? code : ERROR_PROC_NOT_FOUND);
-    }
+    if (const DWORD code = session_.OpenRemote(source.computerName))
+        ShowErrorBox(Handle(), code);
 }
 
 void MainWindow::CloseSession()
 {
-    DataSource& source = settings_.dataSource;
-    if (!source.session)
-        return;
-    eventlog::EvtClose(static_cast<EVT_HANDLE>(source.session));
-    source.session = nullptr;
+    session_.Close();
 }
 
 void MainWindow::SetTitleAndLoad()
 {
     const DataSource& source = settings_.dataSource;
-    if (source.IsRemote() != (source.session != nullptr))
+    // A remote source without an open session tries again; a local one
+    // drops a session left open.
+    if (source.IsRemote() != (session_.Handle() != nullptr))
         OpenSession();
 
     wchar_t title[kTitleChars];
@@ -46,9 +34,9 @@ void MainWindow::SetTitleAndLoad()
 
     channelList_.SetRedraw(false);
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    channelList_.ClearItems();
+    channels_.ClearItems();
     channelList_.DeleteAllRows();
-    channelList_.LoadItems();
+    channels_.ScanChannels(session_);
     channelList_.Refresh(true);
     UpdateStatusBar();
     SetCursor(previous);

@@ -89,11 +89,13 @@ bool ChooseSaveFile(HWND owner, int* filterIndex, wchar_t* path)
     return true;
 }
 
-int ExportToFile(ReportView& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
+int ExportToFile(ReportList& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
                  int encoding)
 {
-    report.SetSaveFileEncoding(encoding);
+    report.Model().SetSaveFileEncoding(encoding);
+    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     const int result = report.SaveToFile(path, format, noBom, selectedOnly);
+    SetCursor(previousCursor);
     if (!result)
         ShowErrorBox(owner, 0);
     return result;
@@ -149,7 +151,7 @@ DWORD PutFileOnClipboard(const wchar_t* path)
     return error;
 }
 
-bool CopyRowsToClipboard(ReportView& report, HWND owner)
+bool CopyRowsToClipboard(ReportList& report, HWND owner)
 {
     wchar_t folder[kTempPathChars];
     if (GetTempPathW(kTempPathChars, folder) == 0)
@@ -174,7 +176,7 @@ bool CopyRowsToClipboard(ReportView& report, HWND owner)
     return error == 0;
 }
 
-bool WriteAndOpenHtmlReport(ReportView& report, HWND owner, const wchar_t* reportPath, bool selectedOnly,
+bool WriteAndOpenHtmlReport(ReportList& report, HWND owner, const wchar_t* reportPath, bool selectedOnly,
                             int encoding)
 {
     // The path is empty only when the folder's name left no room for the

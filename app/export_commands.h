@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "report/report_view.h"
+#include "report/report_list.h"
 
 // One entry of the Save As filter list; its 1-based position is the
 // ExportFormat it writes.
@@ -33,7 +33,7 @@ bool ChooseSaveFile(HWND owner, int* filterIndex, wchar_t* path);
 // Writes the listed (or the selected) rows of report to path in format with
 // the given output encoding; on failure shows the error box owned by owner.
 // Returns the writer's result.
-int ExportToFile(ReportView& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
+int ExportToFile(ReportList& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
                  int encoding);
 
 // Opens the clipboard for owner, waiting a moment when another program
@@ -49,12 +49,12 @@ DWORD PutFileOnClipboard(const wchar_t* path);
 // The selected rows of report as tab-delimited Unicode text on the
 // clipboard, owned by owner, through a temporary file that is removed in
 // every case. Errors are shown in the error box. True on success.
-bool CopyRowsToClipboard(ReportView& report, HWND owner);
+bool CopyRowsToClipboard(ReportList& report, HWND owner);
 
 // An HTML report of all rows or the selected rows written to reportPath and
 // opened with the shell. An empty reportPath (the folder's path was too
 // long for the file name) is reported with the error box for
 // ERROR_FILENAME_EXCED_RANGE rather than ignored. True when the report was
 // written.
-bool WriteAndOpenHtmlReport(ReportView& report, HWND owner, const wchar_t* reportPath, bool selectedOnly,
+bool WriteAndOpenHtmlReport(ReportList& report, HWND owner, const wchar_t* reportPath, bool selectedOnly,
                             int encoding);

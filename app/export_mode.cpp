@@ -5,6 +5,7 @@
 #include "app/app_modes.h"
 #include "app/command_line.h"
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
 #include "util/errors.h"
@@ -27,16 +28,16 @@ const ExportSwitch kExportSwitches[] = {
 // The settings file brings the report's saved columns and sort key along.
 class ExportSettingsHooks : public SettingsHooks {
 public:
-    explicit ExportSettingsHooks(ReportView& report) : report_(report) {}
+    explicit ExportSettingsHooks(ReportModel& report) : report_(report) {}
     void LoadSaveColumns(ConfigStore& store) override { report_.LoadSaveColumns(store); }
 
 private:
-    ReportView& report_;
+    ReportModel& report_;
 };
 
 } // namespace
 
-void AddSortKeys(const CommandLine& commandLine, ReportView& report)
+void AddSortKeys(const CommandLine& commandLine, ReportModel& report)
 {
     for (int i = 0; i < commandLine.Count(); ++i) {
         if (!EqualTextNoCase(commandLine.Argument(i), L"/sort"))
@@ -70,10 +71,9 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
     if (!FindExportRequest(commandLine, &request))
         return false;
 
-    // The channel list reads its view filters through the global settings.
     AppSettings settings;
-    ChannelReport report;
-    if (!report.Init(nullptr, 0)) {
+    ChannelReport report(&settings);
+    if (!report.Init()) {
         *exitCode = kExitExportFailed;
         return true;
     }
@@ -81,16 +81,19 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
     LoadSaveSettings(settings, ConfigStore::Load, &hooks);
 
     AddSortKeys(commandLine, report);
-    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // The export is always of this computer: the data source is never stored.
+    EventLogSession session;
     report.ClearItems();
-    report.LoadItems();
+    report.ScanChannels(session);
     if (commandLine.Find(L"/nosort") < 0)
         report.SortItemsForExport();
-    SetCursor(previousCursor);
 
     report.SetSaveFileEncoding(settings.saveFileEncoding);
-    if (!report.SaveAllItems(request.file, request.format))
+    if (!report.SaveAllItems(request.file, request.format)) {
+        const DWORD code = GetLastError();
+        ShowErrorBox(nullptr, code);
         *exitCode = kExitExportFailed;
+    }
     // The rows read before the failing path are written; the list is not whole.
     if (report.ScanError() != 0) {
         WriteErrorLine(report.ScanError());

@@ -3,7 +3,7 @@
 #pragma once
 
 class CommandLine;
-class ReportView;
+class ReportModel;
 
 // The export a command line asks for.
 struct ExportRequest {
@@ -18,7 +18,7 @@ bool FindExportRequest(const CommandLine& commandLine, ExportRequest* request);
 
 // Every "/sort" adds the next argument as a sort key of report; a leading
 // "~" makes it descending.
-void AddSortKeys(const CommandLine& commandLine, ReportView& report);
+void AddSortKeys(const CommandLine& commandLine, ReportModel& report);
 
 // Runs the export when the command line asks for one: returns false when it
 // does not (the window opens instead). exitCode: kExitOk, or

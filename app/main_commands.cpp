@@ -147,7 +147,7 @@ void MainWindow::ToggleViewFilter(int* setting)
 {
     ToggleSetting(setting);
     Reload();
-    channelList_.Resort();
+    channels_.Resort();
 }
 
 void MainWindow::RunChannelActionOnSelection(int command)

@@ -243,8 +243,9 @@ void MainWindow::CreateListView()
                                     LVS_ALIGNLEFT,
                                 0, 0, 400, 200, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHANNEL_LIST)),
                                 GetModuleHandleW(nullptr), nullptr);
-    channelList_.Init(list, 1);
-    channelList_.SetDpi(dpi_);
+    channels_.Init();
+    channelList_.Attach(list, 1);
+    channels_.SetDpi(dpi_);
     channelList_.InsertColumns();
     channelList_.SetStatusBar(statusBar_);
     CreateListImages();
@@ -370,7 +371,7 @@ void MainWindow::SettingsBridge::SetMainPlacement(const WINDOWPLACEMENT& placeme
 
 void MainWindow::SettingsBridge::LoadSaveColumns(ConfigStore& store)
 {
-    owner_.channelList_.LoadSaveColumns(store);
+    owner_.channels_.LoadSaveColumns(store);
 }
 
 // ---- Window procedure -----------------------------------------------------------
@@ -499,7 +500,7 @@ void MainWindow::OnListNotify(NMHDR* header)
         break;
     case LVN_COLUMNCLICK: {
         const NMLISTVIEW* view = reinterpret_cast<const NMLISTVIEW*>(header);
-        channelList_.SortBy(view->iSubItem, false, GetKeyState(VK_SHIFT) < 0);
+        channels_.SortBy(view->iSubItem, false, GetKeyState(VK_SHIFT) < 0);
         break;
     }
     case LVN_ITEMCHANGED: {
@@ -649,7 +650,7 @@ void MainWindow::ShowContextMenu()
 
 void MainWindow::Reload()
 {
-    channelList_.LoadItems();
+    channels_.ScanChannels(session_);
     channelList_.Refresh(false);
     UpdateStatusBar();
     ReportScanError();
@@ -658,13 +659,13 @@ void MainWindow::Reload()
 void MainWindow::ReportScanError()
 {
     // A list that ends at an unreadable path must not pass for the whole one.
-    if (channelList_.ScanError() != 0)
-        ShowErrorBox(Handle(), channelList_.ScanError());
+    if (channels_.ScanError() != 0)
+        ShowErrorBox(Handle(), channels_.ScanError());
 }
 
 void MainWindow::ApplyFilterAndRefresh()
 {
-    channelList_.ApplyQuickFilter();
+    channels_.ApplyQuickFilter();
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     channelList_.SetRedraw(false);
     channelList_.Refresh(false);

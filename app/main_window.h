@@ -10,6 +10,8 @@
 #include "app/quick_filter_pane.h"
 #include "app/tray_icon.h"
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
+#include "report/report_list.h"
 #include "report/properties_window.h"
 #include "settings/app_settings.h"
 #include "ui/window_base.h"
@@ -81,12 +83,15 @@ public:
     HWND PaneWindow() const { return pane_.Handle(); }
     HWND StatusBar() const { return statusBar_; }
     HWND Toolbar() const { return toolbar_; }
-    HWND ListView() const { return channelList_.ListView(); }
+    HWND ListView() const { return channelList_.ListViewHandle(); }
     HMENU MainMenu() const { return mainMenu_; }
     HMENU ContextMenu() const { return contextMenu_.Get(); }
     HMENU TrayMenu() const { return trayMenu_; }
     HIMAGELIST DisabledImages() const { return disabledImages_; }
-    ChannelReport& ChannelList() { return channelList_; }
+    // The channel model and the list that shows it.
+    ChannelReport& Channels() { return channels_; }
+    ReportList& ChannelList() { return channelList_; }
+    const EventLogSession& Session() const { return session_; }
     AppSettings& Settings() { return settings_; }
     QuickFilterPane& Pane() { return pane_; }
     const wchar_t* ReportFilePath() const { return reportFilePath_; }
@@ -149,9 +154,6 @@ private:
     // The channel of the next selected row after *row (start with -1), or
     // null after the last; *row moves to that row.
     ChannelRecord* NextSelectedChannel(int* row);
-    // The session for a change to the data source's channels; false when the
-    // data source is remote and its session failed.
-    bool ChangeSession(EVT_HANDLE* session) const;
     void SaveSelectedItems();
     void CopySelectedItems();
     void ShowHtmlReport(bool selectedOnly);
@@ -175,7 +177,9 @@ private:
     wchar_t linkCaption_[256];
     FontHandle linkFont_;
     AppSettings settings_;
-    ChannelReport channelList_;
+    ChannelReport channels_{&settings_};
+    ReportList channelList_{channels_};
+    EventLogSession session_;
     UINT findMessage_ = 0;
     DWORD lastActionError_ = 0;
     uint64_t newMaxSize_ = 0;

@@ -7,7 +7,7 @@ void MainWindow::ShowProperties()
 {
     int row = 0, index = 0;
     if (channelList_.SingleSelection(&row, &index)) {
-        properties_.SetItem(&channelList_, channelList_.ItemAt(index));
+        properties_.SetItem(&channels_, channels_.ItemAt(index));
         properties_.DoModal(Handle());
     }
     channelList_.SetFocus();
@@ -29,7 +29,7 @@ void MainWindow::FindNext(FINDREPLACEW* findInfo)
 bool MainWindow::RunColumnSettingsDialog()
 {
     ColumnSettingsDialog dialog;
-    return dialog.Open(channelList_.Columns(), channelList_.Dpi(), Handle(), channelList_.ListView());
+    return dialog.Open(channelList_, Handle());
 }
 
 int MainWindow::SettingsBridge::PropertiesPlacement(WINDOWPLACEMENT* placement)

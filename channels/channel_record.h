@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "report/report_view.h"
+#include "report/report_model.h"
 
 // Text fields, in characters including the terminator.
 constexpr int kChannelNameChars = 256;      // at most 254 characters are kept

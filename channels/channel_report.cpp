@@ -15,16 +15,11 @@ namespace {
 
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
-constexpr int kMaskText = LVCF_WIDTH | LVCF_TEXT;               // 6
-constexpr int kMaskAligned = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT; // 7
+constexpr int kMaskText = kColumnWidthAndText;
+constexpr int kMaskAligned = kColumnAligned;
 
 // Characters of the "%s KB" cell.
 constexpr int kSizeCellChars = 256;
-
-bool ShowTimeInGmt()
-{
-    return g_appSettings && g_appSettings->showTimeInGmt;
-}
 
 const wchar_t* YesNo(int32_t value)
 {
@@ -68,9 +63,10 @@ int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
     return OrderPresentAs(presentA, Signed(a), presentB, Signed(b));
 }
 
-const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer)
+const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model)
 {
     const ChannelRecord& c = *AsChannel(item);
+    const bool utc = static_cast<const ChannelReport&>(model).UtcTimes();
     buffer[0] = L'\0';
     switch (column) {
     case kColChannelName:
@@ -114,11 +110,11 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
         return buffer;
     case kColFileModified:
         if (c.fileFound)
-            FormatFileTime(c.fileEntry.ftLastWriteTime, ShowTimeInGmt(), buffer, 2 * kDateTimePartChars + 2);
+            FormatFileTime(c.fileEntry.ftLastWriteTime, utc, buffer, 2 * kDateTimePartChars + 2);
         return buffer;
     case kColFileCreated:
         if (c.fileFound)
-            FormatFileTime(c.fileEntry.ftCreationTime, ShowTimeInGmt(), buffer, 2 * kDateTimePartChars + 2);
+            FormatFileTime(c.fileEntry.ftCreationTime, utc, buffer, 2 * kDateTimePartChars + 2);
         return buffer;
     case kColFileSize:
         if (c.fileFound)
@@ -170,21 +166,6 @@ int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherIt
     }
 }
 
-int ChannelIsShown(const ReportItem* item)
-{
-    const ChannelRecord& c = *AsChannel(item);
-    const AppSettings* settings = g_appSettings;
-    if (!settings)
-        return 1;
-    if (settings->showOnlyEnabled && !c.enabled)
-        return 0;
-    if (settings->hideChannelsZeroEvents && c.eventsCount == 0)
-        return 0;
-    if (settings->useQuickFilter && c.hiddenByQuickFilter)
-        return 0;
-    return 1;
-}
-
 // The next piece of text up to a delimiter, without leading and trailing
 // spaces and at most 1022 characters; empty pieces count. Returns false at
 // the end of the text.
@@ -218,9 +199,7 @@ bool NextToken(const wchar_t* text, int* position, const wchar_t* delimiters, wc
 const ReportItemOps kChannelItemOps = {
     ChannelCellText,
     ChannelCompare,
-    nullptr,  // sameness is decided by ChannelReport::SameItem
     nullptr,  // a channel owns nothing
-    ChannelIsShown,
 };
 
 void InitChannelRecord(ChannelRecord* record)
@@ -259,14 +238,14 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
 
 #undef CHANNEL_COLUMN
 
-ChannelReport::ChannelReport()
+ChannelReport::ChannelReport(const AppSettings* settings) : settings_(settings)
 {
     SetColumnTable(kChannelColumns, kChannelColumnCount);
 }
 
-int ChannelReport::Init(HWND listView, int descendingImage)
+int ChannelReport::Init()
 {
-    const int ok = ReportView::Init(listView, descendingImage);
+    const int ok = ReportModel::Init();
     reuseVanishedSlots = false;
     SetGrowthStep(64);
     titleNumber = IDS_CHANNELS_TITLE;
@@ -288,11 +267,6 @@ int ChannelReport::SameItem(const ReportItem* candidate, const ReportItem* exist
     return EqualTextNoCase(AsChannel(candidate)->name, AsChannel(existing)->name) ? 1 : 0;
 }
 
-void ChannelReport::LoadItems()
-{
-    ScanChannels();
-}
-
 int ChannelReport::ItemSize()
 {
     return static_cast<int>(sizeof(ChannelRecord));
@@ -303,12 +277,32 @@ int ChannelReport::IsColumnSearchable(int)
     return 1;
 }
 
-void ChannelReport::ItemColors(const ReportItem*, NMLVCUSTOMDRAW* drawInfo)
+bool ChannelReport::UtcTimes() const
 {
-    if (!g_appSettings || !g_appSettings->markOddEvenRows || (drawInfo->nmcd.dwItemSpec & 1) == 0)
-        return;
-    drawInfo->clrText = 0;
-    drawInfo->clrTextBk = 0xE0E0E0;
+    return settings_ && settings_->showTimeInGmt;
+}
+
+int ChannelReport::ItemShown(const ReportItem* item, int)
+{
+    const ChannelRecord& c = *AsChannel(item);
+    if (!settings_)
+        return 1;
+    if (settings_->showOnlyEnabled && !c.enabled)
+        return 0;
+    if (settings_->hideChannelsZeroEvents && c.eventsCount == 0)
+        return 0;
+    if (settings_->useQuickFilter && c.hiddenByQuickFilter)
+        return 0;
+    return 1;
+}
+
+bool ChannelReport::ItemColors(const ReportItem*, int row, RowColors* colors)
+{
+    if (!settings_ || !settings_->markOddEvenRows || (row & 1) == 0)
+        return false;
+    colors->text = 0;
+    colors->back = 0xE0E0E0;
+    return true;
 }
 
 const wchar_t* ChannelReport::ProductName()
@@ -325,9 +319,9 @@ const wchar_t* ChannelReport::CreatedByText()
 
 void ChannelReport::ApplyQuickFilter()
 {
-    if (!g_appSettings || !g_appSettings->useQuickFilter)
+    if (!settings_ || !settings_->useQuickFilter)
         return;
-    quickFilter_ = &g_appSettings->quickFilter;
+    quickFilter_ = &settings_->quickFilter;
     const int findMode = quickFilter_->findMode;
     if (findMode == QuickFilterParams::kFindWords || findMode == QuickFilterParams::kFindStrings) {
         quickFilterTokens_.Clear();
@@ -352,7 +346,7 @@ int ChannelReport::ItemFailsQuickFilter(const ReportItem* item)
     wchar_t* buffer = WorkBuffer(3);
     for (int i = 0; i < count; ++i) {
         const int column = visibleOnly ? ExportColumn(i) : i;
-        const wchar_t* text = CellTextInto(item, column, buffer);
+        const wchar_t* text = CellText(item, column, buffer);
         if (TextMatchesQuickFilter(text))
             return 0;
     }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "channels/channel_record.h"
-#include "report/report_view.h"
+#include "report/report_model.h"
 #include "util/containers.h"
 
+class AppSettings;
+class EventLogSession;
 struct QuickFilterParams;
 
 // Column numbers of the channel list (what Columns, Sort and /sort refer to).
@@ -34,27 +36,34 @@ enum ChannelColumn {
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];
 
-class ChannelReport : public ReportView {
+class ChannelReport : public ReportModel {
 public:
-    ChannelReport();
+    // settings (may be null: no view filters, local times) supplies the view
+    // options and the quick filter; it must outlive the report.
+    explicit ChannelReport(const AppSettings* settings = nullptr);
+    void SetSettings(const AppSettings* settings) { settings_ = settings; }
 
     // The base Init with the channel columns, then: no reuse of vanished
     // slots, growth step 64, title string 8.
-    int Init(HWND listView, int descendingImage);
+    int Init();
 
-    int ItemImage(const ReportItem* item) override;
-    const wchar_t* ProgressFormat() override;
-    int SameItem(const ReportItem* candidate, const ReportItem* existing) override;
-    void LoadItems() override;
     int ItemSize() override;
+    int ItemImage(const ReportItem* item) override;
+    int SameItem(const ReportItem* candidate, const ReportItem* existing) override;
     int IsColumnSearchable(int column) override;
-    void ItemColors(const ReportItem* item, NMLVCUSTOMDRAW* drawInfo) override;
+    int ItemShown(const ReportItem* item, int index) override;
+    bool ItemColors(const ReportItem* item, int row, RowColors* colors) override;
+    const wchar_t* ProgressFormat() override;
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 
-    // LoadItems: reads every channel of the data source and merges the
-    // readings into the items (update in place, append new, mark vanished).
-    void ScanChannels();
+    // Times in the cells in UTC instead of local time.
+    bool UtcTimes() const;
+
+    // Reads every channel of session's computer and merges the readings into
+    // the items (update in place, append new, mark vanished). A remote
+    // session that is not open lists nothing.
+    void ScanChannels(const EventLogSession& session);
 
     // The code of the channel path the last scan could not read, or 0 when
     // it read the whole enumeration. The list then ends before that path.
@@ -69,6 +78,7 @@ public:
     ChannelRecord* ChannelAt(int index) { return AsChannel(ItemAt(index)); }
 
 private:
+    const AppSettings* settings_ = nullptr;
     const QuickFilterParams* quickFilter_ = nullptr;
     StringList quickFilterTokens_;
     DWORD scanError_ = 0;

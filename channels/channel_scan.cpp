@@ -6,7 +6,7 @@
 
 #include "channels/channel_report.h"
 #include "channels/event_log_api.h"
-#include "settings/app_settings.h"
+#include "channels/event_log_session.h"
 #include "util/handles.h"
 #include "util/strings.h"
 
@@ -307,20 +307,18 @@ int HasReachedMaxSize(const ChannelRecord& record)
     return size >= record.maxSize ? 1 : 0;
 }
 
-void ChannelReport::ScanChannels()
+void ChannelReport::ScanChannels(const EventLogSession& session)
 {
     for (int i = 0; i < ItemCount(); ++i)
         ItemAt(i)->mark = 0;
 
     ChannelReader reader;
-    const DataSource* source = g_appSettings ? &g_appSettings->dataSource : nullptr;
-    const bool remote = source && source->IsRemote();
-    EVT_HANDLE session = source ? static_cast<EVT_HANDLE>(source->session) : nullptr;
+    const bool remote = session.IsRemote();
     // A remote source whose session failed lists nothing: the null session
     // would read this computer's channels under the remote computer's name.
     scanError_ = 0;
-    if (!remote || session)
-        scanError_ = reader.EnumerateChannelPaths(session);
+    if (session.IsUsable())
+        scanError_ = reader.EnumerateChannelPaths(session.Handle());
 
     // A first scan adds every channel; later ones mostly merge.
     ReserveItems(ItemCount() > reader.paths.Count() ? ItemCount() : reader.paths.Count());
@@ -334,13 +332,13 @@ void ChannelReport::ScanChannels()
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
         InitChannelRecord(item);
-        item->configRead = reader.ReadChannel(session, path, item);
+        item->configRead = reader.ReadChannel(session.Handle(), path, item);
         if (!item->configRead)
             CopyBounded(item->name, path, kChannelNameKeep);
 
         const wchar_t* lookup = item->logFilePath;
         if (remote) {
-            BuildRemoteFilePath(source->computerName, item->logFilePath, item->remoteFilePath);
+            BuildRemoteFilePath(session.Computer(), item->logFilePath, item->remoteFilePath);
             lookup = item->remoteFilePath;
         }
         if (lookup[0])

@@ -11,56 +11,47 @@ constexpr int kTitleChars = 256;
 constexpr int kFallbackDefaultWidth = 120;
 constexpr int kShownAgainWidth = 100;
 
-bool IsChecked(HWND list, int item)
+bool IsSelected(const ListView& list, int item)
 {
-    return ListView_GetCheckState(list, item) != 0;
+    return (list.RowState(item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
 }
 
-void SetChecked(HWND list, int item, bool checked)
+int ItemColumn(const ListView& list, int item)
 {
-    ListView_SetItemState(list, item, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
-}
-
-bool IsSelected(HWND list, int item)
-{
-    return (ListView_GetItemState(list, item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-}
-
-int ItemColumn(HWND list, int item)
-{
-    LVITEMW lvi = {};
-    lvi.mask = LVIF_PARAM;
-    lvi.iItem = item;
-    if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lvi)))
-        return -1;
-    return static_cast<int>(lvi.lParam);
+    LPARAM column = 0;
+    return list.RowParam(item, &column) ? static_cast<int>(column) : -1;
 }
 
 }  // namespace
 
 ColumnSettingsDialog::ColumnSettingsDialog() : DialogBase(IDD_COLUMN_SETTINGS) {}
 
-HWND ColumnSettingsDialog::List() const
+ListView ColumnSettingsDialog::List() const
 {
-    return GetDlgItem(Handle(), IDC_COLS_LIST);
+    return ListView(GetDlgItem(Handle(), IDC_COLS_LIST));
 }
 
-bool ColumnSettingsDialog::Open(const ColumnDef* defaults, int dpi, HWND parent, HWND reportList)
+bool ColumnSettingsDialog::Open(ReportList& report, HWND parent)
 {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(reportList, LVM_GETHEADER, 0, 0));
+    report_ = &report;
+    HWND reportList = report.ListViewHandle();
+    HWND header = report.List().Header();
     const int count = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-    state_.Create(count, reportList);
-    state_.ReadFromList();
+    state_.Create(count);
+    report.ReadColumnLayout(&state_);
+    const ColumnDef* defaults = report.Model().Columns();
+    const int columns = report.Model().ColumnCount();
     for (int c = 0; c < kMaxReportColumns; ++c)
-        defaultWidths_[c] =
-            ScaleToDpi((defaults && c < state_.Count()) ? defaults[c].defaultWidth : kFallbackDefaultWidth, dpi);
+        defaultWidths_[c] = ScaleToDpi(c < columns ? defaults[c].defaultWidth : kFallbackDefaultWidth,
+                                       report.Model().Dpi());
 
     const bool confirmed = DoModal(parent);
     if (confirmed) {
-        state_.ApplyToList();
+        report.ApplyColumnLayout(state_);
         InvalidateRect(reportList, nullptr, FALSE);
     }
     SetFocus(reportList);
+    report_ = nullptr;
     return confirmed;
 }
 
@@ -80,7 +71,7 @@ INT_PTR ColumnSettingsDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lPa
         if (header->code == NM_DBLCLK) {
             const NMITEMACTIVATE* click = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
             if (click->iItem >= 0)
-                SetChecked(List(), click->iItem, !IsChecked(List(), click->iItem));
+                List().SetChecked(click->iItem, !List().IsChecked(click->iItem));
             return 0;
         }
         if (header->code == LVN_ITEMCHANGED) {
@@ -144,17 +135,16 @@ INT_PTR ColumnSettingsDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lPa
 
 void ColumnSettingsDialog::FillList()
 {
-    HWND list = List();
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
+    const ListView list = List();
+    list.DeleteAllRows();
+    while (list.DeleteColumn(0)) {
     }
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_SUBITEMIMAGES);
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_SUBITEMIMAGES);
     LVCOLUMNW column = {};
     column.mask = LVCF_WIDTH | LVCF_TEXT;
     column.cx = 200;
     column.pszText = const_cast<wchar_t*>(L"");
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    list.InsertColumn(0, column);
 
     for (int p = 0; p < state_.Count(); ++p) {
         for (int c = 0; c < state_.Count(); ++c) {
@@ -165,43 +155,42 @@ void ColumnSettingsDialog::FillList()
             source.mask = LVCF_TEXT;
             source.pszText = title;
             source.cchTextMax = kTitleChars - 1;
-            if (!SendMessageW(state_.ListView(), LVM_GETCOLUMNW, static_cast<WPARAM>(c),
-                              reinterpret_cast<LPARAM>(&source)))
+            if (!report_ || !report_->List().GetColumn(c, &source))
                 continue;
             LVITEMW item = {};
             item.mask = LVIF_TEXT | LVIF_PARAM;
-            item.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+            item.iItem = list.Count();
             item.pszText = title;
             item.lParam = c;
-            const int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+            const int index = list.InsertRow(item);
             if (index < 0)
                 continue;
             const bool visible = state_.entries[c].width > 0;
-            SetChecked(list, index, visible);
+            list.SetChecked(index, visible);
             // Checked again later, a hidden column comes back at its default width.
             if (!visible)
                 state_.entries[c].width = static_cast<int16_t>(DefaultWidth(c));
         }
     }
-    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    SetFocus(list);
+    list.SetRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetFocus(list.Handle());
 }
 
 void ColumnSettingsDialog::OnItemChanged(const NMLISTVIEW* change)
 {
     if (!(change->uChanged & LVIF_STATE) || change->iItem < 0)
         return;
-    HWND list = List();
+    const ListView list = List();
     const bool nowSelected = (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED);
     const bool checkChanged = ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) != 0;
     if ((nowSelected || checkChanged) && IsSelected(list, change->iItem)) {
-        const bool checked = IsChecked(list, change->iItem);
+        const bool checked = list.IsChecked(change->iItem);
         EnableWindow(GetDlgItem(Handle(), IDC_COLS_SHOW), !checked);
         EnableWindow(GetDlgItem(Handle(), IDC_COLS_HIDE), checked);
     }
     if (!nowSelected)
         return;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const int count = list.Count();
     EnableWindow(GetDlgItem(Handle(), IDC_COLS_MOVE_UP), change->iItem != 0);
     EnableWindow(GetDlgItem(Handle(), IDC_COLS_MOVE_DOWN), change->iItem != count - 1);
     const int column = ItemColumn(list, change->iItem);
@@ -218,10 +207,10 @@ void ColumnSettingsDialog::OnWidthChanged()
     const UINT width = GetDlgItemInt(Handle(), IDC_COLS_WIDTH, &valid, FALSE);
     if (!valid || width < 1 || width > 999)
         return;
-    HWND list = List();
-    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
+    const ListView list = List();
+    if (list.SelectedCount() != 1)
         return;
-    const int item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    const int item = list.NextSelected(-1);
     const int column = ItemColumn(list, item);
     if (column >= 0 && column < state_.Count())
         state_.entries[column].width = static_cast<int16_t>(width);
@@ -229,12 +218,12 @@ void ColumnSettingsDialog::OnWidthChanged()
 
 void ColumnSettingsDialog::SwapItems(int a, int b)
 {
-    HWND list = List();
+    const ListView list = List();
     wchar_t textA[kTitleChars] = {}, textB[kTitleChars] = {};
-    ListView_GetItemText(list, a, 0, textA, kTitleChars);
-    ListView_GetItemText(list, b, 0, textB, kTitleChars);
+    list.CellText(a, 0, textA, kTitleChars);
+    list.CellText(b, 0, textB, kTitleChars);
     const int columnA = ItemColumn(list, a), columnB = ItemColumn(list, b);
-    const bool checkedA = IsChecked(list, a), checkedB = IsChecked(list, b);
+    const bool checkedA = list.IsChecked(a), checkedB = list.IsChecked(b);
     const bool selectedA = IsSelected(list, a), selectedB = IsSelected(list, b);
 
     LVITEMW item = {};
@@ -242,29 +231,29 @@ void ColumnSettingsDialog::SwapItems(int a, int b)
     item.iItem = a;
     item.pszText = textB;
     item.lParam = columnB;
-    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    list.SetRow(item);
     item.iItem = b;
     item.pszText = textA;
     item.lParam = columnA;
-    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    SetChecked(list, a, checkedB);
-    SetChecked(list, b, checkedA);
+    list.SetRow(item);
+    list.SetChecked(a, checkedB);
+    list.SetChecked(b, checkedA);
     // Deselect first so the item that ends up selected reports it last.
     const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
     if (!selectedB)
-        ListView_SetItemState(list, a, 0, both);
+        list.SetRowState(a, 0, both);
     if (!selectedA)
-        ListView_SetItemState(list, b, 0, both);
+        list.SetRowState(b, 0, both);
     if (selectedB)
-        ListView_SetItemState(list, a, both, both);
+        list.SetRowState(a, both, both);
     if (selectedA)
-        ListView_SetItemState(list, b, both, both);
+        list.SetRowState(b, both, both);
 }
 
 void ColumnSettingsDialog::MoveSelected(bool up)
 {
-    HWND list = List();
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const ListView list = List();
+    const int count = list.Count();
     if (up) {
         for (int i = 1; i < count; ++i)
             if (IsSelected(list, i))
@@ -274,31 +263,31 @@ void ColumnSettingsDialog::MoveSelected(bool up)
             if (IsSelected(list, i))
                 SwapItems(i, i + 1);
     }
-    const int selected = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    const int selected = list.NextSelected(-1);
     if (selected >= 0)
-        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+        list.EnsureVisible(selected);
 }
 
 void ColumnSettingsDialog::CheckSelected(bool check)
 {
-    HWND list = List();
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const ListView list = List();
+    const int count = list.Count();
     for (int i = 0; i < count; ++i)
         if (IsSelected(list, i))
-            SetChecked(list, i, check);
+            list.SetChecked(i, check);
 }
 
 void ColumnSettingsDialog::CollectState()
 {
-    HWND list = List();
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const ListView list = List();
+    const int count = list.Count();
     for (int i = 0; i < count && i < state_.Count(); ++i) {
         const int column = ItemColumn(list, i);
         if (column < 0 || column >= state_.Count())
             continue;
         ColumnEntry& entry = state_.entries[column];
         entry.position = static_cast<int16_t>(i);
-        if (!IsChecked(list, i))
+        if (!list.IsChecked(i))
             entry.width = 0;
         else if (entry.width == 0)
             entry.width = kShownAgainWidth;

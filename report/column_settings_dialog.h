@@ -3,19 +3,21 @@
 // state and changes the list only when OK is pressed.
 #pragma once
 
-#include "report/report_view.h"
+#include "report/report_list.h"
+#include "report/report_model.h"
+#include "ui/list_view.h"
 #include "ui/dialog_base.h"
 
 class ColumnSettingsDialog : public DialogBase {
 public:
     ColumnSettingsDialog();
 
-    // Reads the state of reportList, shows the dialog modally over parent
-    // and on OK applies the edited state to the list. defaults supplies
-    // each column's default width at 96 DPI (120 for every column when
-    // null), scaled to the list's dpi. The focus returns to reportList in
-    // every case. True when OK was pressed.
-    bool Open(const ColumnDef* defaults, int dpi, HWND parent, HWND reportList);
+    // Reads the column layout of report's list, shows the dialog modally
+    // over parent and on OK applies the edited layout to the list. Default
+    // widths are the model's, at its DPI (120 for a column it does not
+    // have). The focus returns to the list in every case. True when OK was
+    // pressed.
+    bool Open(ReportList& report, HWND parent);
 
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -31,8 +33,9 @@ private:
     void MoveSelected(bool up);
     void CheckSelected(bool check);
     int DefaultWidth(int column) const { return defaultWidths_[column]; }
-    HWND List() const;
+    ListView List() const;
 
+    ReportList* report_ = nullptr;  // during Open
     ColumnState state_{};
     int defaultWidths_[kMaxReportColumns] = {};
     int settingWidth_ = 0;

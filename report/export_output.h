@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "report/report_view.h"
+#include "report/report_model.h"
 
 // Values of the SaveFileEncoeding option.
 enum SaveFileEncodingChoice {

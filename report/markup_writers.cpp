@@ -3,7 +3,7 @@
 #include <wchar.h>
 
 #include "report/export_escape.h"
-#include "report/report_view.h"
+#include "report/report_model.h"
 #include "report/writer_formats.h"
 #include "settings/language_file.h"
 #include "util/product.h"
@@ -15,7 +15,8 @@ const wchar_t kProductWebPage[] = L"" PRODUCT_WEB_ADDRESS;
 const wchar_t kTableStart[] = L"<table border=\"1\" cellpadding=\"5\">";
 
 constexpr int kWhite = 0xFFFFFF;
-const int kCellColors[] = {kWhite};
+// Header cells are grey; their titles keep the page's text colour.
+constexpr int kHeaderBackColor = 0xE0E0E0;
 
 int AppendColor(StringBuffer* out, int color)
 {
@@ -30,12 +31,9 @@ int AppendEscapedTitle(StringBuffer* out, const wchar_t* title)
 }
 
 // " bgcolor=\"RRGGBB\"" for the header cells, or nothing.
-int AppendHeaderBackAttribute(StringBuffer* out, ReportView& report)
+int AppendHeaderBackAttribute(StringBuffer* out, ReportModel& report)
 {
-    const int color = report.HeaderBackColor();
-    if (color == -1)
-        return 1;
-    return out->Append(L" bgcolor=\"") && AppendColor(out, color) && out->Append(L"\"");
+    return out->Append(L" bgcolor=\"") && AppendColor(out, kHeaderBackColor) && out->Append(L"\"");
 }
 
 // WrapStyle: font and bold tags around text (and its suffix) as the style asks.
@@ -67,26 +65,18 @@ int AppendWrapped(StringBuffer* out, const CellStyle& style, const wchar_t* text
 // The cell's value as an HTML data cell shows it: escaped, passed to the
 // report's hook, "&nbsp;" after an empty text or one that starts with a
 // space, wrapped in the cell's style.
-int AppendHtmlValue(StringBuffer* out, ReportView& report, const ReportItem* item, int column,
+int AppendHtmlValue(StringBuffer* out, ReportModel& report, const ReportItem* item, int column,
                     const CellStyle& style)
 {
     StringBuffer escaped;
     if (!escaped.Assign(L"") || !AppendHtmlEscaped(&escaped, ExportCellText(report, item, column)))
         return 0;
     const wchar_t* value = escaped.Value();
-    // The hook edits a work buffer in place; a text too long for one is kept
-    // whole rather than cut.
-    wchar_t* hookBuffer = report.WorkBuffer(1);
-    if (hookBuffer && escaped.Length() < report.TextBufferSize()) {
-        CopyBounded(hookBuffer, value, report.TextBufferSize());
-        report.AdjustHtmlCell(hookBuffer, item, column);
-        value = hookBuffer;
-    }
     const bool blank = value[0] == L'\0' || value[0] == L' ';
     return AppendWrapped(out, style, value, blank ? L"&nbsp;" : L"");
 }
 
-CellStyle StyleFor(ReportView& report, int format, int position, const ReportItem* item)
+CellStyle StyleFor(ReportModel& report, int format, int position, const ReportItem* item)
 {
     CellStyle style = {-1, -1, -1, 0};
     report.CellStyle(format, position, item, &style);
@@ -99,7 +89,7 @@ int AppendJsonPair(StringBuffer* out, const wchar_t* key, const wchar_t* value)
            AppendJsonEscaped(out, value) && out->Append(L"\"");
 }
 
-void RootTagName(ReportView& report, wchar_t* tag)
+void RootTagName(ReportModel& report, wchar_t* tag)
 {
     XmlTagName(report.UntranslatedTitle(), tag, kXmlTagChars);
 }
@@ -108,7 +98,7 @@ void RootTagName(ReportView& report, wchar_t* tag)
 
 // ---- Item writers -------------------------------------------------------------
 
-int WriteHtmlRow(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteHtmlRow(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer row(kLineBufferStep);
     bool built = row.Assign(L"<tr>");
@@ -123,12 +113,11 @@ int WriteHtmlRow(ReportView& report, ExportOutput& file, const ReportItem* item)
     return WriteBuiltText(report, file, row, built);
 }
 
-int WriteHtmlTable(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteHtmlTable(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer headerBack;
     if (!headerBack.Assign(L"") || !AppendHeaderBackAttribute(&headerBack, report))
         return WriteBuiltText(report, file, headerBack, false);
-    const int headerTextColor = report.HeaderTextColor();
 
     StringBuffer table(kLineBufferStep);
     // Each row is built apart: appending measures the text it extends.
@@ -138,11 +127,7 @@ int WriteHtmlTable(ReportView& report, ExportOutput& file, const ReportItem* ite
         const int column = report.ExportColumn(p);
         const CellStyle style = StyleFor(report, kFormatHtmlVertical, p, item);
         built = row.Assign(L"<tr><td") && row.Append(headerBack.Value()) && row.Append(L" nowrap><b>");
-        if (built && headerTextColor != -1)
-            built = row.Append(L"<font color=\"") && AppendColor(&row, headerTextColor) && row.Append(L"\">");
         built = built && AppendEscapedTitle(&row, report.Column(column).titleText);
-        if (built && headerTextColor != -1)
-            built = row.Append(L"</font>");
         built = built && row.Append(L"</b><td bgcolor=#") && AppendColor(&row, style.backColor) &&
                 row.Append(report.Column(column).noWrap ? L" nowrap>" : L">") &&
                 AppendHtmlValue(&row, report, item, column, style) && row.Append(L"\r\n") &&
@@ -152,7 +137,7 @@ int WriteHtmlTable(ReportView& report, ExportOutput& file, const ReportItem* ite
     return WriteBuiltText(report, file, table, built);
 }
 
-int WriteXmlItem(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteXmlItem(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     // Character references keep a single-byte file lossless and true to the
     // ISO-8859-1 its declaration names.
@@ -171,7 +156,7 @@ int WriteXmlItem(ReportView& report, ExportOutput& file, const ReportItem* item)
     return WriteBuiltText(report, file, text, built);
 }
 
-int WriteJsonItem(ReportView& report, ExportOutput& file, const ReportItem* item, bool firstObject)
+int WriteJsonItem(ReportModel& report, ExportOutput& file, const ReportItem* item, bool firstObject)
 {
     StringBuffer text(kLineBufferStep);
     bool built = text.Assign(firstObject ? L"\r\n{\r\n" : L",\r\n{\r\n");
@@ -185,41 +170,16 @@ int WriteJsonItem(ReportView& report, ExportOutput& file, const ReportItem* item
     return WriteBuiltText(report, file, text, built);
 }
 
-// ---- ReportView: the markup operations ------------------------------------------
+// ---- ReportModel: the markup operations ------------------------------------------
 
-int ReportView::HeaderBackColor()
+void ReportModel::CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style)
 {
-    return 0xE0E0E0;
-}
-
-int ReportView::HeaderTextColor()
-{
-    return -1;
-}
-
-const int* ReportView::CellColorTable(int format)
-{
-    return kCellColors;
-}
-
-int ReportView::CellColorCount(int format)
-{
-    return static_cast<int>(sizeof(kCellColors) / sizeof(kCellColors[0]));
-}
-
-void ReportView::CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style)
-{
-    const int* colors = CellColorTable(format);
-    style->backColor = (colors && CellColorCount(format) > 0) ? colors[0] : kWhite;
+    style->backColor = kWhite;
     style->textColor = -1;
     style->fontSize = -1;
 }
 
-void ReportView::AdjustHtmlCell(wchar_t* text, const ReportItem* item, int column)
-{
-}
-
-int ReportView::WriteHtmlHeader(ExportOutput& file, int format)
+int ReportModel::WriteHtmlHeader(ExportOutput& file, int format)
 {
     StringBuffer text(kLineBufferStep);
     bool built = text.Assign(L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n<html><head>");
@@ -239,7 +199,6 @@ int ReportView::WriteHtmlHeader(ExportOutput& file, int format)
             AppendEscapedTitle(&text, ProductName()) && text.Append(L"</a></h4><p>");
 
     if (built && format == kFormatHtmlHorizontal) {
-        const int headerTextColor = HeaderTextColor();
         built = text.Append(kTableStart) && text.Append(L"<tr") && AppendHeaderBackAttribute(&text, *this) &&
                 text.Append(L">\r\n");
         for (int p = 0; built && p < ExportColumnCount(); ++p) {
@@ -248,18 +207,14 @@ int ReportView::WriteHtmlHeader(ExportOutput& file, int format)
             if (built && column.htmlWidth[0])
                 built = text.Append(L" width=\"") && text.Append(column.htmlWidth) && text.Append(L"\"");
             built = built && text.Append(L">");
-            if (built && headerTextColor != -1)
-                built = text.Append(L"<font color=\"") && AppendColor(&text, headerTextColor) && text.Append(L"\">");
             built = built && AppendEscapedTitle(&text, column.titleText);
-            if (built && headerTextColor != -1)
-                built = text.Append(L"</font>");
             built = built && text.Append(L"\r\n");
         }
     }
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteHtmlFooter(ExportOutput& file, int format)
+int ReportModel::WriteHtmlFooter(ExportOutput& file, int format)
 {
     StringBuffer text;
     bool built = text.Assign(format == kFormatHtmlHorizontal ? L"</table>\r\n" : L"");
@@ -269,7 +224,7 @@ int ReportView::WriteHtmlFooter(ExportOutput& file, int format)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteXmlHeader(ExportOutput& file)
+int ReportModel::WriteXmlHeader(ExportOutput& file)
 {
     wchar_t tag[kXmlTagChars];
     RootTagName(*this, tag);
@@ -280,7 +235,7 @@ int ReportView::WriteXmlHeader(ExportOutput& file)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteXmlFooter(ExportOutput& file)
+int ReportModel::WriteXmlFooter(ExportOutput& file)
 {
     wchar_t tag[kXmlTagChars];
     RootTagName(*this, tag);
@@ -289,7 +244,7 @@ int ReportView::WriteXmlFooter(ExportOutput& file)
     return WriteBuiltText(*this, file, text, built);
 }
 
-int ReportView::WriteJsonHeader(ExportOutput& file, int format)
+int ReportModel::WriteJsonHeader(ExportOutput& file, int format)
 {
     if (format != kFormatJson)
         return 1;
@@ -297,7 +252,7 @@ int ReportView::WriteJsonHeader(ExportOutput& file, int format)
     return WriteText(file, L"[\r\n");
 }
 
-int ReportView::WriteJsonFooter(ExportOutput& file, int format)
+int ReportModel::WriteJsonFooter(ExportOutput& file, int format)
 {
     if (format != kFormatJson)
         return 1;

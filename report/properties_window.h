@@ -4,7 +4,7 @@
 // remembered between openings and, through the settings, between runs.
 #pragma once
 
-#include "report/report_view.h"
+#include "report/report_model.h"
 #include "ui/anchor_layout.h"
 #include "ui/dialog_base.h"
 #include "util/containers.h"
@@ -21,7 +21,7 @@ public:
 
     // The item to show and the report that supplies columns and cell texts;
     // set before each opening.
-    void SetItem(ReportView* report, const ReportItem* item)
+    void SetItem(ReportModel* report, const ReportItem* item)
     {
         report_ = report;
         item_ = item;
@@ -48,7 +48,7 @@ private:
     void SizeAndPlace(int contentHeight, const RECT* monitor, int maximumHeight);
     static LRESULT CALLBACK PageKeyHook(int code, WPARAM wParam, LPARAM lParam);
 
-    ReportView* report_ = nullptr;
+    ReportModel* report_ = nullptr;
     const ReportItem* item_ = nullptr;
     GrowArrayOf<Row> rows_{32};
     AnchorLayout anchors_;

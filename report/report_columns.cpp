@@ -1,14 +1,14 @@
 // Persisting the column layout and the sort key in the settings file.
-#include "report/report_view.h"
+#include "report/report_model.h"
 
 #include "settings/config_store.h"
 #include "util/dpi.h"
 
-void ReportView::LoadSaveColumns(ConfigStore& store)
+void ReportModel::LoadSaveColumns(ConfigStore& store)
 {
     const int bytes = columnState_.count * static_cast<int>(sizeof(ColumnEntry));
     if (store.IsSaving()) {
-        columnState_.ReadFromList();
+        ReadColumnLayout();
         ColumnState stored = columnState_;
         for (int i = 0; i < stored.count; ++i)
             stored.entries[i].width = static_cast<int16_t>(ScaleFromDpi(stored.entries[i].width, dpi_));
@@ -27,5 +27,6 @@ void ReportView::LoadSaveColumns(ConfigStore& store)
     for (int i = 0; i < loaded.count; ++i)
         loaded.entries[i].width = static_cast<int16_t>(ColumnPixelsFromStored(loaded.entries[i].width, dpi_));
     columnState_ = loaded;
-    columnState_.ApplyToList();
+    if (display_)
+        display_->ApplyColumnLayout(columnState_);
 }

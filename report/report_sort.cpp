@@ -1,6 +1,6 @@
-// Sorting of the report: header clicks, secondary keys, the list comparator
-// and the command-line sort of the item array.
-#include "report/report_view.h"
+// Sorting of the report: header clicks, secondary keys, the list order and
+// the command-line sort of the item array.
+#include "report/report_model.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,34 +10,20 @@
 
 #include "util/strings.h"
 
-namespace {
-
-int CALLBACK ListComparator(LPARAM first, LPARAM second, LPARAM self)
-{
-    ReportView* report = reinterpret_cast<ReportView*>(self);
-    const ReportItem* a = report->ItemAt(static_cast<int>(first));
-    const ReportItem* b = report->ItemAt(static_cast<int>(second));
-    if (!a || !b)
-        return 0;
-    return report->CompareForList(a, b);
-}
-
-}  // namespace
-
-int ReportView::CompareByKey(int key, const ReportItem* a, const ReportItem* b)
+int ReportModel::CompareByKey(int key, const ReportItem* a, const ReportItem* b)
 {
     const int column = key & kSortColumnMask;
-    int r = CompareItems(column, a, b);
+    int r = a->Compare(column, b);
     if (r == kCompareByText) {
-        const wchar_t* textA = CellTextInto(a, column, workBuffers_[0]);
-        const wchar_t* textB = CellTextInto(b, column, workBuffers_[1]);
+        const wchar_t* textA = CellText(a, column, workBuffers_[0]);
+        const wchar_t* textB = CellText(b, column, workBuffers_[1]);
         r = CompareTextNoCase(textA, textB);
         r = r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     return (key & kSortDescending) ? -r : r;
 }
 
-int ReportView::CompareForList(const ReportItem* a, const ReportItem* b)
+int ReportModel::CompareForList(const ReportItem* a, const ReportItem* b)
 {
     int r = CompareByKey(listSortKey_, a, b);
     for (int i = 0; r == 0 && i < secondaryKeyCount_; ++i)
@@ -45,32 +31,7 @@ int ReportView::CompareForList(const ReportItem* a, const ReportItem* b)
     return r;
 }
 
-void ReportView::UpdateHeaderArrows()
-{
-    if (!headerImages_ || !listView_)
-        return;
-    HWND header = reinterpret_cast<HWND>(SendMessageW(listView_, LVM_GETHEADER, 0, 0));
-    if (!header)
-        return;
-    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    const int sorted = primarySortKey_ & kSortColumnMask;
-    for (int i = 0; i < count; ++i) {
-        HDITEMW item = {};
-        item.mask = HDI_FORMAT;
-        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        const int alignment = item.fmt & HDF_JUSTIFYMASK;
-        item.mask = HDI_FORMAT;
-        item.fmt = HDF_STRING | alignment;
-        if (i == sorted) {
-            item.mask |= HDI_IMAGE;
-            item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-            item.iImage = (primarySortKey_ & kSortDescending) ? descendingImage_ : ascendingImage_;
-        }
-        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    }
-}
-
-void ReportView::SortBy(int key, bool keepDirection, bool addSecondary)
+void ReportModel::SortBy(int key, bool keepDirection, bool addSecondary)
 {
     if (addSecondary) {
         if (secondaryKeyCount_ > 0 && (secondaryKeys_[secondaryKeyCount_ - 1] & 0xFFFF) == (key & 0xFFFF))
@@ -83,15 +44,15 @@ void ReportView::SortBy(int key, bool keepDirection, bool addSecondary)
         if (!keepDirection && (primarySortKey_ & kSortColumnMask) == key)
             key = primarySortKey_ ^ kSortDescending;
         primarySortKey_ = key;
-        UpdateHeaderArrows();
+        if (display_)
+            display_->ShowSortKey(primarySortKey_);
     }
     listSortKey_ = key;
-    if (listView_)
-        SendMessageW(listView_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
-                     reinterpret_cast<LPARAM>(&ListComparator));
+    if (display_)
+        display_->SortRows();
 }
 
-void ReportView::Resort()
+void ReportModel::Resort()
 {
     // The secondary keys stay as they are: re-adding the primary key as a
     // tie-break would not change the order, only fill the key list.
@@ -100,12 +61,11 @@ void ReportView::Resort()
         return;
     }
     listSortKey_ = primarySortKey_;
-    if (listView_)
-        SendMessageW(listView_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
-                     reinterpret_cast<LPARAM>(&ListComparator));
+    if (display_)
+        display_->SortRows();
 }
 
-void ReportView::AddCommandLineSortKey(const wchar_t* specifier, bool descending)
+void ReportModel::AddCommandLineSortKey(const wchar_t* specifier, bool descending)
 {
     if (!specifier)
         specifier = L"";
@@ -136,7 +96,7 @@ void ReportView::AddCommandLineSortKey(const wchar_t* specifier, bool descending
         commandLineKeys_[commandLineKeyCount_++] = column | (descending ? kSortDescending : 0);
 }
 
-void ReportView::SortItemsForExport()
+void ReportModel::SortItemsForExport()
 {
     if (commandLineKeyCount_ == 0)
         commandLineKeys_[commandLineKeyCount_++] = primarySortKey_;
@@ -160,12 +120,7 @@ void ReportView::SortItemsForExport()
         for (int k = 0; k < commandLineKeyCount_; ++k) {
             const int key = commandLineKeys_[k];
             const int column = key & kSortColumnMask;
-            int r = a->Compare(column, b);
-            if (r == kCompareByText)
-                r = CompareTextNoCase(CellTextInto(a, column, workBuffers_[0]),
-                                      CellTextInto(b, column, workBuffers_[1]));
-            if (key & kSortDescending)
-                r = -r;
+            const int r = CompareByKey(key, a, b);
             if (r != 0)
                 return r < 0;
         }

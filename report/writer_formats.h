@@ -6,33 +6,33 @@
 
 #include <windows.h>
 
-#include "report/report_view.h"
+#include "report/report_model.h"
 #include "util/containers.h"
 
 // Growth step of the line buffers: one item of a wide report fits a few steps.
 constexpr int kLineBufferStep = 4096;
 
 // Text of the cell in work buffer 0 (or held by the item); never null.
-const wchar_t* ExportCellText(ReportView& report, const ReportItem* item, int column);
+const wchar_t* ExportCellText(ReportModel& report, const ReportItem* item, int column);
 
 // Appends a line of 50 "=".
 int AppendRule(StringBuffer* out);
 
 // Writes text when it was built completely; otherwise fails with
 // ERROR_NOT_ENOUGH_MEMORY and writes nothing.
-int WriteBuiltText(ReportView& report, ExportOutput& file, const StringBuffer& text, bool built);
+int WriteBuiltText(ReportModel& report, ExportOutput& file, const StringBuffer& text, bool built);
 
 // Plain-text formats (1 to 4).
-int WriteTextBlock(ReportView& report, ExportOutput& file, const ReportItem* item);
-int WriteTabLine(ReportView& report, ExportOutput& file, const ReportItem* item);
-int WriteTabularLine(ReportView& report, ExportOutput& file, const ReportItem* item);
-int WriteCommaLine(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteTextBlock(ReportModel& report, ExportOutput& file, const ReportItem* item);
+int WriteTabLine(ReportModel& report, ExportOutput& file, const ReportItem* item);
+int WriteTabularLine(ReportModel& report, ExportOutput& file, const ReportItem* item);
+int WriteCommaLine(ReportModel& report, ExportOutput& file, const ReportItem* item);
 // The title line of the tab- and comma-delimited formats.
-int WriteTitleLine(ReportView& report, ExportOutput& file, int format);
+int WriteTitleLine(ReportModel& report, ExportOutput& file, int format);
 
 // Markup formats (5 to 8).
-int WriteHtmlRow(ReportView& report, ExportOutput& file, const ReportItem* item);
-int WriteHtmlTable(ReportView& report, ExportOutput& file, const ReportItem* item);
-int WriteXmlItem(ReportView& report, ExportOutput& file, const ReportItem* item);
+int WriteHtmlRow(ReportModel& report, ExportOutput& file, const ReportItem* item);
+int WriteHtmlTable(ReportModel& report, ExportOutput& file, const ReportItem* item);
+int WriteXmlItem(ReportModel& report, ExportOutput& file, const ReportItem* item);
 // firstObject: no object was written before it in this export.
-int WriteJsonItem(ReportView& report, ExportOutput& file, const ReportItem* item, bool firstObject);
+int WriteJsonItem(ReportModel& report, ExportOutput& file, const ReportItem* item, bool firstObject);

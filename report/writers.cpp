@@ -4,7 +4,7 @@
 
 #include "report/export_escape.h"
 #include "report/export_output.h"
-#include "report/report_view.h"
+#include "report/report_model.h"
 #include "report/writer_formats.h"
 #include "util/errors.h"
 
@@ -16,7 +16,7 @@ constexpr int kTextTitleWidth = 18;
 // One line of the export columns: each cell (or title) in its field form,
 // `separator` between cells, `terminator` after each cell.
 template <typename AppendField>
-int WriteDelimited(ReportView& report, ExportOutput& file, const wchar_t* separator, const wchar_t* terminator,
+int WriteDelimited(ReportModel& report, ExportOutput& file, const wchar_t* separator, const wchar_t* terminator,
                    AppendField appendField)
 {
     StringBuffer line(kLineBufferStep);
@@ -38,7 +38,7 @@ DWORD FailureCode()
 }
 
 // Headers and footers: 0 when a write failed.
-int WriteHeaders(ReportView& report, ExportOutput& file, int format)
+int WriteHeaders(ReportModel& report, ExportOutput& file, int format)
 {
     int ok = report.WriteJsonHeader(file, format);
     if (format == kFormatHtmlHorizontal || format == kFormatHtmlVertical)
@@ -50,7 +50,7 @@ int WriteHeaders(ReportView& report, ExportOutput& file, int format)
     return ok;
 }
 
-int WriteFooters(ReportView& report, ExportOutput& file, int format)
+int WriteFooters(ReportModel& report, ExportOutput& file, int format)
 {
     int ok = 1;
     if (format == kFormatHtmlHorizontal || format == kFormatHtmlVertical)
@@ -78,17 +78,15 @@ private:
 
 // ---- Shared pieces of the item writers ------------------------------------
 
-const wchar_t* ExportCellText(ReportView& report, const ReportItem* item, int column)
+const wchar_t* ExportCellText(ReportModel& report, const ReportItem* item, int column)
 {
     wchar_t* buffer = report.WorkBuffer(0);
     if (!buffer)
         return L"";
-    buffer[0] = L'\0';
-    const wchar_t* text = item->CellText(column, buffer);
-    return text ? text : L"";
+    return report.CellText(item, column, buffer);
 }
 
-int WriteBuiltText(ReportView& report, ExportOutput& file, const StringBuffer& text, bool built)
+int WriteBuiltText(ReportModel& report, ExportOutput& file, const StringBuffer& text, bool built)
 {
     if (!built) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -108,7 +106,7 @@ int AppendRule(StringBuffer* out)
 
 // ---- Plain-text formats -----------------------------------------------------
 
-int WriteTextBlock(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteTextBlock(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer block(kLineBufferStep);
     bool built = block.Assign(L"") && AppendRule(&block) && block.Append(L"\r\n");
@@ -121,28 +119,28 @@ int WriteTextBlock(ReportView& report, ExportOutput& file, const ReportItem* ite
     return WriteBuiltText(report, file, block, built);
 }
 
-int WriteTabLine(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteTabLine(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     return WriteDelimited(report, file, L"", L"\t", [&](StringBuffer* line, int column) {
         return line->Append(ExportCellText(report, item, column));
     });
 }
 
-int WriteTabularLine(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteTabularLine(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     return WriteDelimited(report, file, L"", L"", [&](StringBuffer* line, int column) {
         return AppendTabularField(line, ExportCellText(report, item, column), report.Column(column).tabularWidth);
     });
 }
 
-int WriteCommaLine(ReportView& report, ExportOutput& file, const ReportItem* item)
+int WriteCommaLine(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     return WriteDelimited(report, file, L",", L"", [&](StringBuffer* line, int column) {
         return AppendCsvField(line, ExportCellText(report, item, column));
     });
 }
 
-int WriteTitleLine(ReportView& report, ExportOutput& file, int format)
+int WriteTitleLine(ReportModel& report, ExportOutput& file, int format)
 {
     if (format == kFormatTabDelimited) {
         return WriteDelimited(report, file, L"", L"\t", [&](StringBuffer* line, int column) {
@@ -155,21 +153,21 @@ int WriteTitleLine(ReportView& report, ExportOutput& file, int format)
     });
 }
 
-// ---- ReportView: encoding, text output, dispatch and the loops -------------
+// ---- ReportModel: encoding, text output, dispatch and the loops -------------
 
-void ReportView::ChooseEncoding(int format)
+void ReportModel::ChooseEncoding(int format)
 {
     const ExportEncoding encoding = ChooseExportEncoding(saveFileEncoding_, format);
     wideOutput_ = encoding.wide;
     utf8Output_ = encoding.utf8;
 }
 
-int ReportView::WriteText(ExportOutput& file, const wchar_t* text)
+int ReportModel::WriteText(ExportOutput& file, const wchar_t* text)
 {
     return file.WriteText({wideOutput_, utf8Output_}, text);
 }
 
-int ReportView::WriteItem(ExportOutput& file, const ReportItem* item, int format)
+int ReportModel::WriteItem(ExportOutput& file, const ReportItem* item, int format)
 {
     switch (format) {
     case kFormatText:
@@ -201,7 +199,7 @@ int ReportView::WriteItem(ExportOutput& file, const ReportItem* item, int format
 // footer, fails the export: a file that lacks any of them is not the file
 // that was asked for. The items stop at the first failure; the footers are
 // still tried.
-int ReportView::SaveToFile(const wchar_t* path, int format, bool noBom, bool selectedOnly)
+int ReportModel::WriteItems(const wchar_t* path, int format, bool noBom, ExportItems& items)
 {
     ChooseEncoding(format);
     BuildExportColumns();
@@ -213,33 +211,16 @@ int ReportView::SaveToFile(const wchar_t* path, int format, bool noBom, bool sel
     WriteFailure failure;
     if (!noBom)
         failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_}));
-
-    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     failure.Note(WriteHeaders(*this, file, format));
-
-    const int rowCount = selectedOnly ? 0 : RowCount();
-    int row = -1;
     while (!failure.Code()) {
-        if (selectedOnly) {
-            if (!listView_)
-                break;
-            row = static_cast<int>(SendMessageW(listView_, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                                MAKELPARAM(LVNI_SELECTED, 0)));
-            if (row < 0)
-                break;
-        } else if (++row >= rowCount) {
+        const ReportItem* item = items.Next();
+        if (!item)
             break;
-        }
-        ReportItem* item = nullptr;
-        if (!RowItem(row, &item) || !item || !RowExported(item, row))
-            continue;
         failure.Note(WriteItem(file, item, format));
     }
-
     failure.Note(WriteFooters(*this, file, format));
     failure.Note(file.Flush());
     output.Close();
-    SetCursor(previousCursor);
     if (failure.Code()) {
         SetLastError(failure.Code());
         return 0;
@@ -247,38 +228,31 @@ int ReportView::SaveToFile(const wchar_t* path, int format, bool noBom, bool sel
     return 1;
 }
 
-int ReportView::SaveAllItems(const wchar_t* path, int format)
+namespace {
+
+// The stored items that pass the view filters, in array order.
+class ShownItems : public ExportItems {
+public:
+    explicit ShownItems(ReportModel& report) : report_(report) {}
+    const ReportItem* Next() override
+    {
+        while (next_ < report_.ItemCount()) {
+            const ReportItem* item = report_.ItemAt(next_++);
+            if (item && report_.ItemShown(item, 0))
+                return item;
+        }
+        return nullptr;
+    }
+
+private:
+    ReportModel& report_;
+    int next_ = 0;
+};
+
+}  // namespace
+
+int ReportModel::SaveAllItems(const wchar_t* path, int format)
 {
-    ChooseEncoding(format);
-    BuildExportColumns();
-
-    ExportOutput output;
-    if (!output.Open(path)) {
-        ShowErrorBox(nullptr, GetLastError());
-        return 0;
-    }
-    ExportOutput& file = output;
-    WriteFailure failure;
-    failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_}));
-
-    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    failure.Note(WriteHeaders(*this, file, format));
-
-    const int count = ItemCount();
-    for (int i = 0; i < count && !failure.Code(); ++i) {
-        ReportItem* item = ItemAt(i);
-        if (item && IsItemExported(item))
-            failure.Note(WriteItem(file, item, format));
-    }
-
-    failure.Note(WriteFooters(*this, file, format));
-    failure.Note(file.Flush());
-    output.Close();
-    SetCursor(previousCursor);
-    if (failure.Code()) {
-        ShowErrorBox(nullptr, failure.Code());
-        SetLastError(failure.Code());
-        return 0;
-    }
-    return 1;
+    ShownItems items(*this);
+    return WriteItems(path, format, false, items);
 }

@@ -8,8 +8,6 @@ static_assert(sizeof(LOGFONTW) == kFontBytes, "the font is stored as 92 bytes");
 static_assert(std::is_trivially_copyable<QuickFilterParams>::value, "copied as a whole");
 static_assert(std::is_trivially_copyable<DataSource>::value, "a plain record");
 
-AppSettings* g_appSettings = nullptr;
-
 namespace {
 
 // The highest Save dialog file type (JSON).
@@ -56,13 +54,6 @@ void ExchangePlacement(ConfigStore& store, const wchar_t* key, SettingsHooks* ho
 AppSettings::AppSettings()
 {
     SetDefaults();
-    g_appSettings = this;
-}
-
-AppSettings::~AppSettings()
-{
-    if (g_appSettings == this)
-        g_appSettings = nullptr;
 }
 
 void AppSettings::SetDefaults()
@@ -77,7 +68,6 @@ void AppSettings::SetDefaults()
     trayIcon = 0;
     memset(&dataSource, 0, sizeof(dataSource));
     dataSource.mode = DataSource::kLocal;
-    dataSource.session = nullptr;
     useQuickFilter = 0;
     memset(&quickFilter, 0, sizeof(quickFilter));
     quickFilter.columnsMode = QuickFilterParams::kColumnsAll;

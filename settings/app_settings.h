@@ -33,26 +33,24 @@ struct QuickFilterParams {
     int findMode;
 };
 
-// Where the channels come from. Never stored: every start is local.
+// Where the channels come from. Never stored: every start is local. The
+// session to a remote computer is the main window's (EventLogSession).
 struct DataSource {
     static constexpr int kLocal = 1;
     static constexpr int kRemote = 2;
 
     int mode;
     wchar_t computerName[kComputerNameChars];
-    HANDLE session; // the open remote Event Log session, or null
 
     // Remote only with a name; any other combination means this computer.
     bool IsRemote() const { return mode == kRemote && computerName[0] != L'\0'; }
 };
 
-// The options. One instance lives with the main window; g_appSettings points
-// to the most recently constructed one so the channel list and the quick
-// filter can read the options.
+// The options. One instance lives with the main window, which hands it to
+// the channel list; the command-line export makes its own.
 class AppSettings {
 public:
     AppSettings();
-    ~AppSettings();
 
     // Every field to the defaults of the settings file and the initial data source.
     void SetDefaults();
@@ -72,8 +70,6 @@ public:
     int saveFilterIndex; // Save dialog file type, 1-8; 0 before the first save
     wchar_t backupFolder[kBackupFolderChars]; // last folder of Back Up and Clear; "" before the first
 };
-
-extern AppSettings* g_appSettings;
 
 // What the settings walk needs from the windows and the report. Each
 // operation has a do-nothing default, so the command-line export implements

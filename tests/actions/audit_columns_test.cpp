@@ -147,7 +147,7 @@ TEST_F(AuditColumnsTest, ASettingsFileFromBeforeKeepsItsSeventeenColumns)
         EXPECT_EQ(Width(column), 60 + column) << column;
     for (int column = kColAccess; column < kChannelColumnCount; ++column)
         EXPECT_EQ(Width(column), 0) << column;
-    ReportView& report = W().Window().ChannelList();
+    ReportModel& report = W().Window().Channels();
     report.BuildExportColumns();
     ASSERT_EQ(report.ExportColumnCount(), 17);
     EXPECT_EQ(report.ExportColumn(0), kColFullPath);
@@ -171,7 +171,7 @@ TEST_F(AuditColumnsTest, ShownColumnsComeBackWithTheirPlaceAndWidth)
     layout[kColPublisher].second = 17;
     WriteSetting(L"Columns", ColumnsValue(layout).c_str());
     Start(L"");
-    ReportView& report = W().Window().ChannelList();
+    ReportModel& report = W().Window().Channels();
     report.BuildExportColumns();
     ASSERT_EQ(report.ExportColumnCount(), 4);
     EXPECT_EQ(report.ExportColumn(0), kColChannelName);

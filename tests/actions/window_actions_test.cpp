@@ -351,8 +351,7 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
     ChooseDataSource(1, L"tmactionhost");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - tmactionhost");
-    const DataSource& source = W().Window().Settings().dataSource;
-    EXPECT_NE(source.session, nullptr);
+    EXPECT_NE(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"}));
     const ChannelRecord* farItem = Item(L"Far");
     ASSERT_NE(farItem, nullptr);
@@ -368,7 +367,7 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
     ChooseDataSource(0, L"tmactionhost");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
-    EXPECT_EQ(W().Window().Settings().dataSource.session, nullptr);
+    EXPECT_EQ(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Rows(), 2);
     EXPECT_STREQ(W().Window().Settings().dataSource.computerName, L"tmactionhost") << "the name is kept";
 }
@@ -411,7 +410,7 @@ TEST_F(WindowActionsTest, RemoteChoiceWithAnEmptyNameIsLocal)
     ChooseDataSource(1, L"");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
-    EXPECT_EQ(W().Window().Settings().dataSource.session, nullptr);
+    EXPECT_EQ(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"LocalOne"}));
 }
 
@@ -432,7 +431,7 @@ TEST_F(WindowActionsTest, AnUnknownComputerGivesAnEmptyListAndNoMessage)
     ChooseDataSource(1, L"NOSUCHHOST");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - NOSUCHHOST");
-    EXPECT_NE(W().Window().Settings().dataSource.session, nullptr);
+    EXPECT_NE(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Rows(), 0);
     EXPECT_EQ(W().StatusText(), L"0 item(s)");
 }
@@ -446,7 +445,7 @@ TEST_F(WindowActionsTest, ASessionThatFailsIsReportedByTheCommandAndByTheLoad)
     for (const std::wstring& box : boxes_)
         EXPECT_TRUE(StartsWith(box, L"Error 1753: ")) << ToUtf8(box);
     EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - TMACTIONHOST");
-    EXPECT_EQ(W().Window().Settings().dataSource.session, nullptr);
+    EXPECT_EQ(W().Window().Session().Handle(), nullptr);
 
     // Refresh does not try again.
     DialogDriver driver(IDOK);

@@ -14,6 +14,8 @@
 #include "channels/channel_report.h"
 #include "channels/channel_scan.h"
 #include "channels/event_log_api.h"
+#include "channels/event_log_session.h"
+#include "report/report_list.h"
 #include "settings/app_settings.h"
 
 namespace {
@@ -141,29 +143,31 @@ int wmain(int argc, wchar_t** argv)
         bare.Take(Now() - t);
         bareFiles.Take(filesMs);
 
-        ChannelReport report;
-        report.Init(list, 1);
-        report.InsertColumns();
-        report.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, true);
+        ChannelReport report(&settings);
+        report.Init();
+        ReportList rows(report);
+        rows.Attach(list, 1);
+        rows.InsertColumns();
+        rows.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, true);
         // The window's full reload.
-        report.SetRedraw(false);
+        rows.SetRedraw(false);
         report.ClearItems();
-        report.DeleteAllRows();
+        rows.DeleteAllRows();
         t = Now();
-        report.LoadItems();
+        report.ScanChannels(EventLogSession());
         first.Take(Now() - t);
         t = Now();
-        report.Refresh(true);
+        rows.Refresh(true);
         finalRefresh.Take(Now() - t);
-        report.SetRedraw(true);
+        rows.SetRedraw(true);
         items = report.ItemCount();
 
         // F5: scan and merge into the items, then a plain refresh.
         t = Now();
-        report.LoadItems();
+        report.ScanChannels(EventLogSession());
         rescan.Take(Now() - t);
         t = Now();
-        report.Refresh(false);
+        rows.Refresh(false);
         plainRefresh.Take(Now() - t);
 
         // What a merge by linear search in array order would cost.
@@ -177,10 +181,10 @@ int wmain(int argc, wchar_t** argv)
         }
 
         // The command-line export's steps, without a window.
-        ChannelReport exporting;
-        if (exporting.Init(nullptr, 0)) {
+        ChannelReport exporting(&settings);
+        if (exporting.Init()) {
             const double start = Now();
-            exporting.LoadItems();
+            exporting.ScanChannels(EventLogSession());
             const double scanned = Now();
             exporting.SortItemsForExport();
             const double sorted = Now();

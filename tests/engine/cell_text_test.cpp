@@ -12,10 +12,12 @@
 
 namespace {
 
-std::wstring CellOf(const ChannelRecord& record, int column)
+// The cell as a channel list with the given options shows it.
+std::wstring CellOf(const ChannelRecord& record, int column, const AppSettings* settings = nullptr)
 {
+    ChannelReport report(settings);
     wchar_t buffer[kReportTextChars];
-    return record.CellText(column, buffer);
+    return report.CellText(&record, column, buffer);
 }
 
 bool UserLocaleIs(WORD language)
@@ -95,7 +97,7 @@ TEST_F(EnglishCellText, EveryColumnShowsItsText)
         ChannelRecord record = MakeChannel(L"Channel");
         if (k.setUp)
             k.setUp(record);
-        EXPECT_EQ(CellOf(record, k.column), k.text) << k.what;
+        EXPECT_EQ(CellOf(record, k.column, &settings_), k.text) << k.what;
     }
 }
 
@@ -104,11 +106,11 @@ TEST_F(EnglishCellText, TimesInGmtShowTheStoredUtcTime)
     settings_.showTimeInGmt = 1;
     ChannelRecord record = MakeChannel(L"Channel");
     WithFile(record, 1, UtcTime(2024, 7, 15, 12, 0, 0), UtcTime(2024, 1, 15, 23, 30, 5));
-    EXPECT_EQ(CellOf(record, kColFileModified), L"7/15/2024 12:00:00 PM");
-    EXPECT_EQ(CellOf(record, kColFileCreated), L"1/15/2024 11:30:05 PM");
+    EXPECT_EQ(CellOf(record, kColFileModified, &settings_), L"7/15/2024 12:00:00 PM");
+    EXPECT_EQ(CellOf(record, kColFileCreated, &settings_), L"1/15/2024 11:30:05 PM");
     // Local conversion would have moved this one into the next day.
     settings_.showTimeInGmt = 0;
-    EXPECT_EQ(CellOf(record, kColFileCreated), L"1/16/2024 12:30:05 AM");
+    EXPECT_EQ(CellOf(record, kColFileCreated, &settings_), L"1/16/2024 12:30:05 AM");
 }
 
 class GermanCellText : public ::testing::Test {
@@ -133,7 +135,7 @@ TEST_F(GermanCellText, NumbersAndTimesFollowTheLocale)
         ChannelRecord record = MakeChannel(L"Kanal");
         if (k.setUp)
             k.setUp(record);
-        EXPECT_EQ(CellOf(record, k.column), k.text) << k.what;
+        EXPECT_EQ(CellOf(record, k.column, &settings_), k.text) << k.what;
     }
 
     // The short date is the platform's (Wine writes 15.1.2024, Windows
@@ -152,7 +154,7 @@ TEST_F(GermanCellText, NumbersAndTimesFollowTheLocale)
         EXPECT_NE(wcschr(date, L'.'), nullptr) << "a German short date";
         ChannelRecord record = MakeChannel(L"Kanal");
         WithFile(record, 1, UtcTime(2024, t.month, 15, 12, 0, 0), FILETIME{});
-        EXPECT_EQ(CellOf(record, kColFileModified), std::wstring(date) + t.clock);
+        EXPECT_EQ(CellOf(record, kColFileModified, &settings_), std::wstring(date) + t.clock);
     }
 }
 
@@ -216,9 +218,10 @@ TEST(ChannelShown, ViewOptionsHideChannels)
         settings.showOnlyEnabled = k.onlyEnabled;
         settings.hideChannelsZeroEvents = k.hideZero;
         settings.useQuickFilter = k.quick;
-        EXPECT_EQ(disabled.IsShown(), k.d);
-        EXPECT_EQ(empty.IsShown(), k.e);
-        EXPECT_EQ(filtered.IsShown(), k.f);
+        ChannelReport report(&settings);
+        EXPECT_EQ(report.ItemShown(&disabled, 0), k.d);
+        EXPECT_EQ(report.ItemShown(&empty, 0), k.e);
+        EXPECT_EQ(report.ItemShown(&filtered, 0), k.f);
     }
 }
 

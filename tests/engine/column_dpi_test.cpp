@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
+#include "report/report_list.h"
 #include "settings/config_store.h"
 #include "util/dpi.h"
 #include "tests/support/files.h"
@@ -30,7 +32,7 @@ void Store(const std::wstring& path, std::vector<ColumnEntry> entries)
     save.BlobValue(L"Columns", entries.data(), static_cast<int>(entries.size() * sizeof(ColumnEntry)));
 }
 
-void LoadOrSave(ReportView& report, const std::wstring& path, ConfigStore::Mode mode)
+void LoadOrSave(ReportModel& report, const std::wstring& path, ConfigStore::Mode mode)
 {
     ConfigStore store(mode, path.c_str());
     report.LoadSaveColumns(store);
@@ -55,9 +57,11 @@ TEST(ColumnWidthsAtDpi, LoadScalesSaveUnscalesAndOutOfRangeStaysOut)
 
     ListWindow window;
     ChannelReport report;
-    report.Init(window.List(), 1);
+    report.Init();
+    ReportList list(report);
+    list.Attach(window.List(), 1);
     report.SetDpi(192);
-    report.InsertColumns();
+    list.InsertColumns();
     EXPECT_EQ(Width(window.List(), 5), 2 * kChannelColumns[5].defaultWidth) << "defaults at 192 DPI";
     EXPECT_EQ(report.DefaultColumnWidth(5), 2 * kChannelColumns[5].defaultWidth);
 
@@ -72,7 +76,7 @@ TEST(ColumnWidthsAtDpi, LoadScalesSaveUnscalesAndOutOfRangeStaysOut)
     SendMessageW(window.List(), LVM_SETCOLUMNWIDTH, 6, MAKELPARAM(1, 0));
     LoadOrSave(report, path, ConfigStore::Save);
     ChannelReport reader;
-    reader.Init(nullptr, 0);
+    reader.Init();
     LoadOrSave(reader, path, ConfigStore::Load);
     const ColumnEntry* saved = reader.State().entries;
     EXPECT_EQ(saved[0].width, 1999);
@@ -94,7 +98,7 @@ TEST(ColumnWidthsAtDpi, ExportWithoutAListKeepsTheStoredVisibility)
     stored[4].width = -5;
     Store(path, stored);
     ChannelReport report;
-    report.Init(nullptr, 0);
+    report.Init();
     LoadOrSave(report, path, ConfigStore::Load);
     report.BuildExportColumns();
     std::vector<int> order;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
+#include "report/report_list.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
 #include "tests/support/list_window.h"
@@ -19,9 +21,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(window_.List(), nullptr);
-        report_.Init(window_.List(), 1);
-        report_.InsertColumns();
-        report_.CreateImageLists();
+        report_.Init();
+        list_.Attach(window_.List(), 1);
+        list_.InsertColumns();
+        list_.CreateImageLists();
     }
 
     int Add(const wchar_t* name, uint64_t events = 0)
@@ -52,33 +55,35 @@ protected:
 
     AppSettings settings_;
     ListWindow window_;
-    ChannelReport report_;
+    ChannelReport report_{&settings_};
+    ReportList list_{report_};
+    EventLogSession session_;
 };
 
 TEST_F(ListViewTest, PlainRefreshWritesOnlyTheCellsThatChanged)
 {
     for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma", L"Delta", L"Epsilon"})
         Add(name, 10);
-    report_.Refresh(true);
+    list_.Refresh(true);
     ASSERT_EQ(window_.Rows(), 5);
     EXPECT_EQ(window_.insertCount, 5);
 
     window_.ResetCounts();
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(window_.setTextCount, 0);
     EXPECT_EQ(window_.setItemCount, 0);
     EXPECT_EQ(window_.insertCount + window_.deleteCount, 0);
 
     report_.ChannelAt(2)->eventsCount = 12345;
     window_.ResetCounts();
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(window_.setTextCount, 1);
     EXPECT_EQ(window_.RowText(RowOf(2), kColEventsCount), L"12,345");
 
     // Disabling changes one text and the row image.
     report_.ChannelAt(3)->enabled = 0;
     window_.ResetCounts();
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(window_.setTextCount, 1);
     EXPECT_EQ(window_.setItemCount, 1);
     EXPECT_EQ(window_.RowText(RowOf(3), kColEnabled), L"No");
@@ -90,10 +95,10 @@ TEST_F(ListViewTest, PlainRefreshWritesOnlyTheCellsThatChanged)
         c->fileEntry.ftLastWriteTime = UtcTime(2024, 7, 1, 12, 0, 0);
         c->fileEntry.ftCreationTime = UtcTime(2024, 1, 1, 12, 0, 0);
     }
-    report_.UpdateAllRowTexts();
+    list_.UpdateAllRowTexts();
     window_.ResetCounts();
     settings_.showTimeInGmt = 1;
-    report_.UpdateAllRowTexts();
+    list_.UpdateAllRowTexts();
     EXPECT_EQ(window_.setTextCount, 10);
 }
 
@@ -102,7 +107,7 @@ TEST_F(ListViewTest, PlainRefreshKeepsRowOrderAndFinalRefreshSorts)
     Add(L"Mike");
     Add(L"Alpha");
     Add(L"Zulu");
-    report_.Refresh(true);
+    list_.Refresh(true);
     EXPECT_EQ(RowOrder(), (std::vector<int>{1, 0, 2}));
     LVITEMW state = {};
     EXPECT_EQ(SendMessageW(window_.List(), LVM_GETITEMSTATE, 0, LVIS_SELECTED | LVIS_FOCUSED),
@@ -110,9 +115,9 @@ TEST_F(ListViewTest, PlainRefreshKeepsRowOrderAndFinalRefreshSorts)
     (void)state;
 
     Add(L"Bravo");
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(RowOrder(), (std::vector<int>{1, 0, 2, 3})) << "new rows are appended";
-    report_.Refresh(true);
+    list_.Refresh(true);
     EXPECT_EQ(RowOrder(), (std::vector<int>{1, 3, 0, 2}));
 }
 
@@ -121,42 +126,42 @@ TEST_F(ListViewTest, HiddenItemsLoseTheirRowsAndComeBackAtTheEnd)
     Add(L"A", 1);
     Add(L"B", 0);
     Add(L"C", 2);
-    report_.Refresh(true);
+    list_.Refresh(true);
     settings_.hideChannelsZeroEvents = 1;
     window_.ResetCounts();
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(window_.deleteCount, 1);
     EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2}));
     settings_.hideChannelsZeroEvents = 0;
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2, 1}));
 }
 
 TEST_F(ListViewTest, EmptyReportGivesAnEmptyList)
 {
-    report_.Refresh(true);
+    list_.Refresh(true);
     EXPECT_EQ(window_.Rows(), 0);
-    EXPECT_EQ(report_.SelectedCount(), 0);
+    EXPECT_EQ(list_.SelectedCount(), 0);
     int row = -1, index = -1;
-    EXPECT_EQ(report_.SingleSelection(&row, &index), 0);
+    EXPECT_EQ(list_.SingleSelection(&row, &index), 0);
 }
 
 TEST_F(ListViewTest, SelectionHelpersReadTheRowsItemParameter)
 {
     Add(L"B");
     Add(L"A");
-    report_.Refresh(true);
+    list_.Refresh(true);
     int row = -1, index = -1;
-    ASSERT_EQ(report_.SingleSelection(&row, &index), 1);
+    ASSERT_EQ(list_.SingleSelection(&row, &index), 1);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(index, 1);
-    report_.SetRowState(-1, LVIS_SELECTED, LVIS_SELECTED);
-    EXPECT_EQ(report_.SelectedCount(), 2);
-    EXPECT_EQ(report_.SingleSelection(&row, &index), 0);
+    list_.SetRowState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(list_.SelectedCount(), 2);
+    EXPECT_EQ(list_.SingleSelection(&row, &index), 0);
     ReportItem* item = nullptr;
-    ASSERT_EQ(report_.RowItem(1, &item), 1);
+    ASSERT_EQ(list_.RowItem(1, &item), 1);
     EXPECT_STREQ(AsChannel(item)->name, L"B");
-    EXPECT_EQ(report_.RowItem(2, &item), 0);
+    EXPECT_EQ(list_.RowItem(2, &item), 0);
 }
 
 TEST_F(ListViewTest, CustomDrawShadesOddDisplayRows)
@@ -164,11 +169,11 @@ TEST_F(ListViewTest, CustomDrawShadesOddDisplayRows)
     Add(L"A");
     NMLVCUSTOMDRAW draw = {};
     draw.nmcd.dwDrawStage = CDDS_PREPAINT;
-    EXPECT_EQ(report_.HandleCustomDraw(&draw), CDRF_NOTIFYITEMDRAW);
+    EXPECT_EQ(list_.HandleCustomDraw(&draw), CDRF_NOTIFYITEMDRAW);
     // Access, Level and Keywords are hidden until shown.
     EXPECT_EQ(report_.ExportColumnCount(), kColAccess);
     draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-    EXPECT_EQ(report_.HandleCustomDraw(&draw), CDRF_NOTIFYSUBITEMDRAW);
+    EXPECT_EQ(list_.HandleCustomDraw(&draw), CDRF_NOTIFYSUBITEMDRAW);
 
     struct Case {
         int markOption;
@@ -187,12 +192,12 @@ TEST_F(ListViewTest, CustomDrawShadesOddDisplayRows)
         draw.nmcd.lItemlParam = 0;
         draw.clrText = 0x123456;
         draw.clrTextBk = 0x654321;
-        EXPECT_EQ(report_.HandleCustomDraw(&draw), CDRF_NEWFONT);
+        EXPECT_EQ(list_.HandleCustomDraw(&draw), CDRF_NEWFONT);
         EXPECT_EQ(draw.clrText, k.text) << k.row;
         EXPECT_EQ(draw.clrTextBk, k.back) << k.row;
     }
     draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
-    EXPECT_EQ(report_.HandleCustomDraw(&draw), CDRF_DODEFAULT);
+    EXPECT_EQ(list_.HandleCustomDraw(&draw), CDRF_DODEFAULT);
 }
 
 // ---- Columns and Sort settings -----------------------------------------------
@@ -212,7 +217,7 @@ protected:
             WritePrivateProfileStringW(L"General", L"Sort", sort, path_.c_str());
     }
 
-    void Load(ReportView& report)
+    void Load(ReportModel& report)
     {
         ConfigStore load(ConfigStore::Load, path_.c_str());
         report.LoadSaveColumns(load);
@@ -226,7 +231,7 @@ protected:
 
     int Width(int column) { return static_cast<int>(SendMessageW(window_.List(), LVM_GETCOLUMNWIDTH, column, 0)); }
 
-    std::vector<int> ExportOrder(ReportView& report)
+    std::vector<int> ExportOrder(ReportModel& report)
     {
         report.BuildExportColumns();
         std::vector<int> order;
@@ -272,8 +277,8 @@ TEST_F(ColumnSettingsTest, ValueNamingPositionZeroTwiceIsIgnored)
     EXPECT_EQ(report_.PrimarySortKey(), 4099) << "the sort key is read all the same";
 
     // Without a list view the state itself must not take the value either.
-    ChannelReport commandLine;
-    commandLine.Init(nullptr, 0);
+    ChannelReport commandLine(&settings_);
+    commandLine.Init();
     ColumnEntry zeros[kChannelColumnCount] = {};
     Store(zeros, kChannelColumnCount);
     Load(commandLine);
@@ -300,7 +305,7 @@ TEST_F(ColumnSettingsTest, PositionsApplyAndWidthsOutsideTheRangeAreSkipped)
             expected.push_back(i);
     EXPECT_EQ(ExportOrder(report_), expected) << "the hidden column is left out";
 
-    report_.AutoSizeColumns(true);
+    list_.AutoSizeColumns(true);
     EXPECT_EQ(Width(4), 0) << "auto-size leaves hidden columns hidden";
     EXPECT_GT(Width(0), 0);
 }
@@ -333,8 +338,8 @@ TEST_F(ColumnSettingsTest, SavingWritesWidthAndPositionOfEveryColumn)
     EXPECT_EQ(GetPrivateProfileIntW(L"General", L"Sort", -1, path_.c_str()), 4099);
 
     // And a fresh report reads the same layout back.
-    ChannelReport commandLine;
-    commandLine.Init(nullptr, 0);
+    ChannelReport commandLine(&settings_);
+    commandLine.Init();
     Load(commandLine);
     EXPECT_EQ(commandLine.State().entries[16].width, 350);
     EXPECT_EQ(commandLine.PrimarySortKey(), 4099);
@@ -342,8 +347,8 @@ TEST_F(ColumnSettingsTest, SavingWritesWidthAndPositionOfEveryColumn)
 
 TEST_F(ColumnSettingsTest, CommandLineModeExportsVisibleColumnsInSavedOrder)
 {
-    ChannelReport commandLine;
-    commandLine.Init(nullptr, 0);
+    ChannelReport commandLine(&settings_);
+    commandLine.Init();
     EXPECT_EQ(ExportOrder(commandLine), DefaultColumns());
 
     ColumnEntry entries[kChannelColumnCount];
@@ -370,19 +375,19 @@ TEST_F(ListViewTest, RescanRemovesTheRowOfAVanishedChannelAndAppendsItWhenItRetu
         return spec;
     };
     ASSERT_TRUE(UseState(folder, {named(L"Alpha"), named(L"Bravo"), named(L"Charlie")}));
-    report_.LoadItems();
-    report_.Refresh(true);
+    report_.ScanChannels(session_);
+    list_.Refresh(true);
     EXPECT_EQ(RowOrder(), (std::vector<int>{0, 1, 2}));
 
     ASSERT_TRUE(UseState(folder, {named(L"Alpha"), named(L"Charlie")}));
-    report_.LoadItems();
-    report_.Refresh(false);
+    report_.ScanChannels(session_);
+    list_.Refresh(false);
     EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2}));
 
     ASSERT_TRUE(UseState(folder, {named(L"Alpha"), named(L"Bravo"), named(L"Charlie")}));
-    report_.LoadItems();
+    report_.ScanChannels(session_);
     window_.ResetCounts();
-    report_.Refresh(false);
+    list_.Refresh(false);
     EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2, 1}));
     EXPECT_EQ(window_.insertCount, 1);
     EXPECT_EQ(window_.deleteCount, 0);
@@ -416,8 +421,8 @@ TEST_F(ListViewTest, QuickFilterHidesItemsWithoutAMatchingCell)
         wcscpy(settings_.quickFilter.text, k.text);
         settings_.quickFilter.findMode = k.findMode;
         report_.ApplyQuickFilter();
-        report_.DeleteAllRows();
-        report_.Refresh(false);
+        list_.DeleteAllRows();
+        list_.Refresh(false);
         EXPECT_EQ(RowOrder(), k.rows) << ToUtf8(k.text);
     }
 }

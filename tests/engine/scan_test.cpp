@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
+#include "report/report_list.h"
 #include "channels/channel_scan.h"
 #include "channels/event_log_api.h"
 #include "settings/app_settings.h"
@@ -17,12 +19,12 @@ namespace {
 
 class ScanTest : public ::testing::Test {
 protected:
-    ScanTest() : folder_(L"scan") { report_.Init(nullptr, 0); }
+    ScanTest() : folder_(L"scan") { report_.Init(); }
 
     void Scan(const std::vector<ChannelSpec>& rows)
     {
         ASSERT_TRUE(UseState(folder_, rows));
-        report_.LoadItems();
+        report_.ScanChannels(session_);
     }
 
     int IndexOf(const wchar_t* name)
@@ -36,7 +38,7 @@ protected:
     std::wstring Cell(int index, int column)
     {
         wchar_t buffer[kReportTextChars];
-        const wchar_t* text = report_.ItemAt(index)->CellText(column, buffer);
+        const wchar_t* text = report_.CellText(report_.ItemAt(index), column, buffer);
         return text;
     }
 
@@ -44,7 +46,9 @@ protected:
 
     AppSettings settings_;
     TestFolder folder_;
-    ChannelReport report_;
+    ChannelReport report_{&settings_};
+    ReportList list_{report_};
+    EventLogSession session_;
 };
 
 ChannelSpec Named(const wchar_t* name)
@@ -249,19 +253,13 @@ TEST_F(ScanTest, RemoteDataSourceLooksUpLogFilesOnTheAdministrativeShare)
     SetEndOfFile(file);
     CloseHandle(file);
 
-    settings_.dataSource.mode = DataSource::kRemote;
-    wcscpy(settings_.dataSource.computerName, share.c_str());
     ChannelSpec spec = Named(L"Remote");
     spec.computer = share;
     spec.logFilePath = L"C:\\Logs\\Remote.evtx";
     ASSERT_TRUE(UseState(folder_, {spec}));
-    EVT_RPC_LOGIN login{};
-    login.Server = settings_.dataSource.computerName;
-    settings_.dataSource.session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
-    ASSERT_NE(settings_.dataSource.session, nullptr);
-    report_.LoadItems();
-    eventlog::EvtClose(static_cast<EVT_HANDLE>(settings_.dataSource.session));
-    settings_.dataSource.session = nullptr;
+    ASSERT_EQ(session_.OpenRemote(share.c_str()), 0u);
+    report_.ScanChannels(session_);
+    session_.Close();
 
     const ChannelRecord& c = *report_.ChannelAt(0);
     EXPECT_EQ(std::wstring(c.remoteFilePath), share + L"\\C$\\Logs\\Remote.evtx");
@@ -275,10 +273,10 @@ TEST_F(ScanTest, RemoteDataSourceWithoutSessionListsNothing)
 {
     Scan({Named(L"A"), Named(L"B")});
     ASSERT_EQ(report_.ItemCount(), 2);
-    settings_.dataSource.mode = DataSource::kRemote;
-    wcscpy(settings_.dataSource.computerName, L"FILESRV01");
-    settings_.dataSource.session = nullptr;
-    Scan({Named(L"A"), Named(L"B")});
+    ASSERT_TRUE(UseStateRows(folder_, {ChannelRow("A"), ChannelRow("B"),
+                                       {{"name", "*"}, {"computer", "FILESRV01"}, {"sessionError", "53"}}}));
+    ASSERT_EQ(session_.OpenRemote(L"FILESRV01"), 53u);
+    report_.ScanChannels(session_);
     for (int i = 0; i < report_.ItemCount(); ++i)
         EXPECT_TRUE(report_.ItemAt(i)->flags & kItemVanished) << i;
 }
@@ -326,7 +324,8 @@ TEST_F(ScanTest, EveryFiftiethNewItemUpdatesTheProgressText)
     HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr,
                                  nullptr);
     HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0, frame, nullptr, nullptr, nullptr);
-    report_.SetStatusBar(status);
+    list_.Attach(nullptr, 0);
+    list_.SetStatusBar(status);
 
     std::vector<ChannelSpec> rows;
     for (int i = 0; i < 149; ++i)

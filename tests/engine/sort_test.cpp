@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
+#include "report/report_list.h"
 #include "settings/app_settings.h"
 #include "tests/support/list_window.h"
 #include "tests/support/text.h"
@@ -34,9 +36,10 @@ class SortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        report_.Init(window_.List(), 1);
-        report_.InsertColumns();
-        report_.CreateImageLists();
+        report_.Init();
+        list_.Attach(window_.List(), 1);
+        list_.InsertColumns();
+        list_.CreateImageLists();
         for (const Row& r : kRows) {
             ChannelRecord record = MakeChannel(r.name);
             wcscpy(record.publisher, r.publisher);
@@ -45,7 +48,7 @@ protected:
             record.eventsCount = r.events;
             report_.AddItem(&record);
         }
-        report_.Refresh(true);
+        list_.Refresh(true);
     }
 
     std::vector<std::wstring> RowNames()
@@ -67,7 +70,9 @@ protected:
 
     AppSettings settings_;
     ListWindow window_;
-    ChannelReport report_;
+    ChannelReport report_{&settings_};
+    ReportList list_{report_};
+    EventLogSession session_;
 };
 
 using Names = std::vector<std::wstring>;
@@ -119,7 +124,7 @@ TEST_F(SortTest, ShiftClicksAddTieBreaksUntilAPlainClick)
     EXPECT_EQ(RowNames(), (Names{L"bravo", L"alpha", L"Delta", L"Echo", L"Charlie"}));
 
     // A final refresh keeps the tie-breaks.
-    report_.Refresh(true);
+    list_.Refresh(true);
     EXPECT_EQ(RowNames(), (Names{L"bravo", L"alpha", L"Delta", L"Echo", L"Charlie"}));
     EXPECT_EQ(report_.SecondarySortKeyCount(), 1);
 
@@ -159,7 +164,7 @@ class CommandLineSortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        report_.Init(nullptr, 0);
+        report_.Init();
         for (const Row& r : kRows) {
             ChannelRecord record = MakeChannel(r.name);
             wcscpy(record.publisher, r.publisher);
@@ -179,7 +184,9 @@ protected:
     }
 
     AppSettings settings_;
-    ChannelReport report_;
+    ChannelReport report_{&settings_};
+    ReportList list_{report_};
+    EventLogSession session_;
 };
 
 TEST_F(CommandLineSortTest, SpecifiersResolveByPositionThenExactThenPartialTitle)
@@ -208,8 +215,8 @@ TEST_F(CommandLineSortTest, SpecifiersResolveByPositionThenExactThenPartialTitle
         {L"", false, 0},
     };
     for (const Case& k : cases) {
-        ChannelReport fresh;
-        fresh.Init(nullptr, 0);
+        ChannelReport fresh(&settings_);
+        fresh.Init();
         fresh.AddCommandLineSortKey(k.specifier, k.descending);
         ASSERT_EQ(fresh.CommandLineSortKeyCount(), 1);
         EXPECT_EQ(fresh.CommandLineSortKey(0), k.key) << ToUtf8(k.specifier);
@@ -253,8 +260,8 @@ TEST_F(CommandLineSortTest, AtMostThirtyTwoKeys)
 
 TEST_F(CommandLineSortTest, LargeArraysKeepEveryRecord)
 {
-    ChannelReport big;
-    big.Init(nullptr, 0);
+    ChannelReport big(&settings_);
+    big.Init();
     for (int i = 0; i < 3000; ++i) {
         ChannelRecord record = MakeChannel((L"C" + std::to_wstring((i * 7919) % 3000)).c_str());
         record.maxSize = static_cast<uint64_t>(i);

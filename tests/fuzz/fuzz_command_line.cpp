@@ -38,8 +38,8 @@ void FuzzCommandLine(FuzzInput& input)
     ExportRequest request;
     const bool wanted = FindExportRequest(commandLine, &request);
     AppSettings settings;
-    ChannelReport report;
-    if (!report.Init(nullptr, 0))
+    ChannelReport report(&settings);
+    if (!report.Init())
         return;
     FillReportFromText(report, text, input.bytes);
     AddSortKeys(commandLine, report);

@@ -86,8 +86,8 @@ void FuzzExport(FuzzInput& input)
         return;
 
     AppSettings settings;
-    ChannelReport report;
-    if (!report.Init(nullptr, 0))
+    ChannelReport report(&settings);
+    if (!report.Init())
         return;
     FillReportFromText(report, text, input.bytes);
     // One encoding per input, chosen by it.

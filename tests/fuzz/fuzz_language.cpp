@@ -58,8 +58,8 @@ void FuzzLanguage(FuzzInput& input)
 
     // The translated column titles and texts in an export.
     AppSettings settings;
-    ChannelReport report;
-    if (report.Init(nullptr, 0)) {
+    ChannelReport report(&settings);
+    if (report.Init()) {
         FillReportFromText(report, L"Alpha\tPublisher\tC:\\a.evtx\nBeta", input.bytes);
         ExportEveryFormat(report, input);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
 #include "channels/event_log_api.h"
 #include "fuzz_harness.h"
 #include "settings/app_settings.h"
@@ -71,10 +72,10 @@ void FuzzScan(FuzzInput& input)
     SetEnvironmentVariableW(L"EVTSIM_STATE", state.c_str());
 
     AppSettings settings;
-    ChannelReport report;
-    if (!report.Init(nullptr, 0))
+    ChannelReport report(&settings);
+    if (!report.Init())
         return;
-    report.LoadItems();
+    report.ScanChannels(EventLogSession());
 
     const Enumeration expected = EnumerateDirectly();
     std::set<std::wstring> keys;
@@ -85,7 +86,7 @@ void FuzzScan(FuzzInput& input)
     for (int i = 0; i < report.ItemCount(); ++i) {
         listed.insert(MergeKey(report.ChannelAt(i)->name));
         for (int column = 0; column < kChannelColumnCount; ++column)
-            report.ItemAt(i)->CellText(column, cell);
+            report.CellText(report.ItemAt(i), column, cell);
     }
     char text[160];
     if (listed != keys) {

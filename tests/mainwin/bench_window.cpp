@@ -75,14 +75,15 @@ int wmain(int argc, wchar_t** argv)
     double firstScan = 0;
     {
         AppSettings settings;
-        ChannelReport report;
-        report.Init(nullptr, 0);
+        ChannelReport report(&settings);
+        report.Init();
+        EventLogSession thisComputer;
         const double first = Now();
-        report.LoadItems();
+        report.ScanChannels(thisComputer);
         firstScan = Now() - first;
         for (int i = 0; i < repeats; ++i) {
             const double start = Now();
-            report.LoadItems();
+            report.ScanChannels(thisComputer);
             scans.push_back(Now() - start);
         }
     }
@@ -100,15 +101,16 @@ int wmain(int argc, wchar_t** argv)
     const int items = window.ChannelList().RowCount();
 
     std::vector<double> refreshes, rowSyncs, cells, filters, unfilters, numberSorts, textSorts;
-    ChannelReport& list = window.ChannelList();
+    ReportList& list = window.ChannelList();
+    ChannelReport& channels = window.Channels();
 
     // What the first load adds to its scan: every row inserted, then sorted.
     double fill = 0;
     {
         list.SetRedraw(false);
-        list.ClearItems();
+        channels.ClearItems();
         list.DeleteAllRows();
-        list.LoadItems();
+        channels.ScanChannels(window.Session());
         const double t = Now();
         list.Refresh(true);
         fill = Now() - t;
@@ -131,9 +133,9 @@ int wmain(int argc, wchar_t** argv)
 
         t = Now();
         wchar_t buffer[kReportTextChars];
-        for (int item = 0; item < list.ItemCount(); ++item)
-            for (int column = 0; column < list.ColumnCount(); ++column)
-                list.ItemAt(item)->CellText(column, buffer);
+        for (int item = 0; item < channels.ItemCount(); ++item)
+            for (int column = 0; column < channels.ColumnCount(); ++column)
+                channels.CellText(channels.ItemAt(item), column, buffer);
         cells.push_back(Now() - t);
 
         wcscpy(settings.quickFilter.text, L"Operational");

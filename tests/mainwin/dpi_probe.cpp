@@ -52,7 +52,7 @@ int wmain(int argc, wchar_t** argv)
     harness.Settle();
     std::string text = FormatMeasures(MeasureWindow(harness.Window()));
     // The column table's widths, for 96 DPI.
-    ChannelReport& report = harness.Window().ChannelList();
+    ChannelReport& report = harness.Window().Channels();
     text += "defaults=";
     for (int c = 0; c < report.ColumnCount(); ++c)
         text += (c ? "," : "") + std::to_string(report.Column(c).defaultWidth);

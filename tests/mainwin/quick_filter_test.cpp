@@ -207,8 +207,8 @@ TEST_F(QuickFilterTest, SwitchingOffShowsEveryChannelAndOnAgainRecomputes)
     EXPECT_EQ(W().StatusText().substr(0, 9), L"6 item(s)");
     // The flags stay as the last pass left them.
     int flagged = 0;
-    for (int i = 0; i < W().Window().ChannelList().ItemCount(); ++i)
-        flagged += W().Window().ChannelList().ChannelAt(i)->hiddenByQuickFilter ? 1 : 0;
+    for (int i = 0; i < W().Window().Channels().ItemCount(); ++i)
+        flagged += W().Window().Channels().ChannelAt(i)->hiddenByQuickFilter ? 1 : 0;
     EXPECT_EQ(flagged, 5);
 
     // Switching on runs a pass with the text the settings hold.

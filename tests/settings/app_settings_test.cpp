@@ -133,17 +133,7 @@ TEST(AppSettings, NewRecordHoldsTheDefaults)
     EXPECT_TRUE(SameBytes(&settings.mainFont, &zero, sizeof(zero)));
     EXPECT_EQ(settings.dataSource.mode, DataSource::kLocal);
     EXPECT_STREQ(settings.dataSource.computerName, L"");
-    EXPECT_EQ(settings.dataSource.session, nullptr);
     EXPECT_FALSE(settings.dataSource.IsRemote());
-}
-
-TEST(AppSettings, GlobalPointerFollowsTheLiveRecord)
-{
-    {
-        AppSettings settings;
-        EXPECT_EQ(g_appSettings, &settings);
-    }
-    EXPECT_EQ(g_appSettings, nullptr);
 }
 
 TEST(DataSource, RemoteNeedsModeAndName)
@@ -304,7 +294,6 @@ TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
     AppSettings saved;
     saved.dataSource.mode = DataSource::kRemote;
     wcscpy(saved.dataSource.computerName, L"REMOTE-BOX-7");
-    saved.dataSource.session = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x1234));
     LoadSaveSettings(saved, ConfigStore::Save, nullptr, file.Path());
 
     const std::wstring text = file.Text();
@@ -317,13 +306,11 @@ TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
     LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
     EXPECT_EQ(fresh.dataSource.mode, DataSource::kLocal);
     EXPECT_STREQ(fresh.dataSource.computerName, L"");
-    EXPECT_EQ(fresh.dataSource.session, nullptr);
 
-    // Nor does a load disturb an open session.
+    // Nor does a load disturb the data source in use.
     LoadSaveSettings(saved, ConfigStore::Load, nullptr, file.Path());
     EXPECT_EQ(saved.dataSource.mode, DataSource::kRemote);
     EXPECT_STREQ(saved.dataSource.computerName, L"REMOTE-BOX-7");
-    EXPECT_EQ(saved.dataSource.session, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x1234)));
 }
 
 TEST(LoadSaveSettings, WindowsWithoutPlacementKeepTheStoredOne)

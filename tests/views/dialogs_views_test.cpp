@@ -49,13 +49,13 @@ protected:
     }
 
     WindowHarness& W() { return *harness_; }
-    ChannelReport& Report() { return W().Window().ChannelList(); }
+    ChannelReport& Report() { return W().Window().Channels(); }
 
     ColumnState ListState()
     {
         ColumnState state;
-        state.Create(kChannelColumnCount, W().List());
-        state.ReadFromList();
+        state.Create(kChannelColumnCount);
+        W().Window().ChannelList().ReadColumnLayout(&state);
         return state;
     }
 
@@ -175,12 +175,12 @@ TEST_F(DialogsTest, PropertiesShowEveryColumnInDefinitionOrder)
     ASSERT_EQ(seen.labels.size(), static_cast<size_t>(kChannelColumnCount));
     ASSERT_EQ(seen.values.size(), static_cast<size_t>(kChannelColumnCount));
     ReportItem* item = nullptr;
-    ASSERT_TRUE(Report().RowItem(row, &item));
+    ASSERT_TRUE(W().Window().ChannelList().RowItem(row, &item));
     wchar_t buffer[kReportTextChars];
     int widestLabel = 0;
     for (int c = 0; c < kChannelColumnCount; ++c) {
         EXPECT_EQ(seen.labels[c], std::wstring(Report().Column(c).titleText) + L":");
-        EXPECT_EQ(seen.values[c], item->CellText(c, buffer));
+        EXPECT_EQ(seen.values[c], Report().CellText(item, c, buffer));
         EXPECT_TRUE(seen.readOnly[c]);
         // Labels share one width; the value boxes start after them and end
         // where the template's box ends.

@@ -101,14 +101,12 @@ TEST_P(CellMatch, ChannelNameColumn)
 {
     const CellCase& c = GetParam();
     ChannelReport report;
-    ASSERT_TRUE(report.Init(nullptr, 1));
+    ASSERT_TRUE(report.Init());
     ChannelRecord record = MakeChannel(c.channel);
     wchar_t text[256];
     wcscpy(text, c.search);
-    FINDREPLACEW find = {};
-    find.Flags = c.flags | FR_DOWN;
-    find.lpstrFindWhat = text;
-    EXPECT_EQ(report.ItemMatchesFind(&record, &find) != 0, c.expected);
+    EXPECT_EQ(report.ItemMatchesFind(&record, text, (c.flags & FR_MATCHCASE) != 0, (c.flags & FR_WHOLEWORD) != 0),
+              c.expected);
 }
 
 const CellCase kCellCases[] = {

@@ -248,7 +248,7 @@ TEST_P(CopyEncoding, SelectedRowsAsTabbedUnicode)
     const std::vector<std::wstring> lines = ClipboardLines();
     ASSERT_EQ(lines.size(), 3u);
     const std::vector<std::wstring> titles = Split(lines[0], L"\t");
-    EXPECT_EQ(titles[0], W().Window().ChannelList().Column(0).titleText);
+    EXPECT_EQ(titles[0], W().Window().Channels().Column(0).titleText);
     std::vector<std::wstring> names = {Split(lines[1], L"\t")[0], Split(lines[2], L"\t")[0]};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"System", L"\u00C9v\u00E9nements"}));

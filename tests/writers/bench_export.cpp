@@ -10,6 +10,7 @@
 #include <wchar.h>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_session.h"
 #include "settings/app_settings.h"
 
 namespace {
@@ -39,13 +40,13 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     AppSettings settings;
-    ChannelReport report;
-    if (!report.Init(nullptr, 0))
+    ChannelReport report(&settings);
+    if (!report.Init())
         return 3;
 
     LARGE_INTEGER start, scanned, sorted;
     QueryPerformanceCounter(&start);
-    report.LoadItems();
+    report.ScanChannels(EventLogSession());
     QueryPerformanceCounter(&scanned);
     report.SortItemsForExport();
     QueryPerformanceCounter(&sorted);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "report/report_view.h"
+#include "report/report_model.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "report/report_view.h"
+#include "report/report_list.h"
+#include "report/report_model.h"
 
 namespace writers_test {
 
@@ -17,7 +18,7 @@ struct FakeItem : ReportItem {
     int shown;
 };
 
-inline const wchar_t* FakeCellText(const ReportItem* item, int column, wchar_t* buffer)
+inline const wchar_t* FakeCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel&)
 {
     const FakeItem* fake = static_cast<const FakeItem*>(item);
     if (column < 0 || column >= kFakeColumns || !fake->cells[column])
@@ -30,12 +31,7 @@ inline int FakeCompare(const ReportItem*, int, const ReportItem*)
     return kCompareByText;
 }
 
-inline int FakeIsShown(const ReportItem* item)
-{
-    return static_cast<const FakeItem*>(item)->shown;
-}
-
-const ReportItemOps kFakeOps = {FakeCellText, FakeCompare, nullptr, nullptr, FakeIsShown};
+const ReportItemOps kFakeOps = {FakeCellText, FakeCompare, nullptr};
 
 // Column 1's title carries a double quote, column 2's markup characters;
 // column 3's is longer than the Text File's 18-character title field.
@@ -50,17 +46,19 @@ const ColumnDef kFakeColumnTable[kFakeColumns] = {
 const wchar_t* const kFakeUntranslatedTitles[kFakeColumns] = {
     L"Channel Name", L"Quote Title", L"Less More", L"Oldest Record Number"};
 
-class FakeReport : public ReportView {
+class FakeReport : public ReportModel {
 public:
     explicit FakeReport(HWND listView = nullptr)
     {
         SetColumnTable(kFakeColumnTable, kFakeColumns);
-        Init(listView, listView ? 1 : 0);
+        Init();
+        list_.Attach(listView, listView ? 1 : 0);
         for (int c = 0; c < kFakeColumns; ++c)
             columns_[c].untranslatedTitle = kFakeUntranslatedTitles[c];
     }
 
     int ItemSize() override { return static_cast<int>(sizeof(FakeItem)); }
+    int ItemShown(const ReportItem* item, int) override { return static_cast<const FakeItem*>(item)->shown; }
     const wchar_t* Title() override { return L"Fake <List> & \"Co\""; }
     const wchar_t* UntranslatedTitle() override { return L"Fake (Report) List"; }
     const wchar_t* ProductName() override { return L"Tallowmere"; }
@@ -88,6 +86,12 @@ public:
         for (int c : visible)
             State().entries[c] = {100, position++};
     }
+
+    // The list that shows the report (no list view unless one was given).
+    ReportList& List() { return list_; }
+
+private:
+    ReportList list_{*this};
 };
 
 } // namespace writers_test

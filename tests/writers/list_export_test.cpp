@@ -23,7 +23,7 @@ protected:
                                 GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(list_, nullptr);
         report_ = new FakeReport(list_);
-        report_->InsertColumns();
+        report_->List().InsertColumns();
         // Column 2 hidden, the rest in column order.
         SendMessageW(list_, LVM_SETCOLUMNWIDTH, 2, 0);
         report_->Add(L"alpha", L"1");
@@ -31,7 +31,7 @@ protected:
         report_->Add(L"hidden by filter", L"x", L"", L"", 0);
         report_->Add(L"charlie", L"3");
         report_->Add(L"delta", L"4");
-        report_->Refresh(true);
+        report_->List().Refresh(true);
         path_ = TempPath(L"tm_rows");
         report_->SetSaveFileEncoding(2);
     }
@@ -46,7 +46,7 @@ protected:
 
     std::wstring Saved(bool noBom, bool selectedOnly)
     {
-        EXPECT_TRUE(report_->SaveToFile(path_.c_str(), kFormatTabDelimited, noBom, selectedOnly));
+        EXPECT_TRUE(report_->List().SaveToFile(path_.c_str(), kFormatTabDelimited, noBom, selectedOnly));
         const std::string bytes = ReadBytes(path_);
         std::wstring text(bytes.size() / 2, L'\0');
         memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
@@ -62,22 +62,22 @@ const wchar_t kTitles[] = L"Channel Name\tQuote \"Title\"\tOldest Record Number\
 
 TEST_F(ListExport, AllRowsInListOrder)
 {
-    ASSERT_EQ(report_->RowCount(), 4);
+    ASSERT_EQ(report_->List().RowCount(), 4);
     EXPECT_EQ(Saved(false, false), std::wstring(L"\xFEFF") + kTitles +
                                        L"alpha\t1\t\t\r\nbravo\t2\t\t\r\ncharlie\t3\t\t\r\ndelta\t4\t\t\r\n");
 }
 
 TEST_F(ListExport, SelectedRowsOnlyWithoutMark)
 {
-    report_->SetRowState(1, LVIS_SELECTED, LVIS_SELECTED);
-    report_->SetRowState(3, LVIS_SELECTED, LVIS_SELECTED);
-    report_->SetRowState(0, 0, LVIS_SELECTED);
+    report_->List().SetRowState(1, LVIS_SELECTED, LVIS_SELECTED);
+    report_->List().SetRowState(3, LVIS_SELECTED, LVIS_SELECTED);
+    report_->List().SetRowState(0, 0, LVIS_SELECTED);
     EXPECT_EQ(Saved(true, true), std::wstring(kTitles) + L"bravo\t2\t\t\r\ndelta\t4\t\t\r\n");
 }
 
 TEST_F(ListExport, NoSelectionGivesMarkAndTitlesOnly)
 {
-    report_->SetRowState(-1, 0, LVIS_SELECTED);
+    report_->List().SetRowState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(Saved(false, true), std::wstring(L"\xFEFF") + kTitles);
 }
 

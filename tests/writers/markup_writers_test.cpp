@@ -94,11 +94,10 @@ TEST(Html, RightToLeftTranslationWrapsTheBodyAndNamesItsCharset)
     EXPECT_EQ(vertical.substr(vertical.size() - verticalEnd.size()), verticalEnd);
 }
 
-// A report whose hooks change the look of the cells.
+// A report that gives its data cells a look of their own; the header cells
+// keep theirs.
 class StyledReport : public FakeReport {
 public:
-    int HeaderBackColor() override { return -1; }
-    int HeaderTextColor() override { return 0x0000FF; }
     void CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style) override
     {
         FakeReport::CellStyle(format, position, item, style);
@@ -107,27 +106,21 @@ public:
         style->fontSize = 2;
         style->bold = 1;
     }
-    void AdjustHtmlCell(wchar_t* text, const ReportItem*, int column) override
-    {
-        if (column == 0)
-            text[0] = L'#';
-    }
 };
 
-TEST(HtmlStyles, ColoursFontsAndTheCellHook)
+TEST(HtmlStyles, CellColoursAndFontsBesideGreyHeaders)
 {
     StyledReport report;
     report.ShowColumns({0});
     report.Add(L"abc");
     const std::wstring horizontal = ExportText(report, kFormatHtmlHorizontal);
-    EXPECT_NE(horizontal.find(L"<tr>\r\n<th><font color=\"FF0000\">Channel Name</font>\r\n"), std::wstring::npos)
-        << horizontal;
-    EXPECT_NE(horizontal.find(L"<tr><td bgcolor=#563412 nowrap><font size=\"2\" color=\"#00FF00\"><b>#bc</b></font>\r\n"),
+    EXPECT_NE(horizontal.find(L"<tr bgcolor=\"E0E0E0\">\r\n<th>Channel Name\r\n"), std::wstring::npos) << horizontal;
+    EXPECT_NE(horizontal.find(L"<tr><td bgcolor=#563412 nowrap><font size=\"2\" color=\"#00FF00\"><b>abc</b></font>\r\n"),
               std::wstring::npos)
         << horizontal;
     const std::wstring vertical = ExportText(report, kFormatHtmlVertical);
-    EXPECT_NE(vertical.find(L"<tr><td nowrap><b><font color=\"FF0000\">Channel Name</font></b>"
-                            L"<td bgcolor=#563412 nowrap><font size=\"2\" color=\"#00FF00\"><b>#bc</b></font>\r\n"),
+    EXPECT_NE(vertical.find(L"<tr><td bgcolor=\"E0E0E0\" nowrap><b>Channel Name</b>"
+                            L"<td bgcolor=#563412 nowrap><font size=\"2\" color=\"#00FF00\"><b>abc</b></font>\r\n"),
               std::wstring::npos)
         << vertical;
 }

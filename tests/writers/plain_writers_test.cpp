@@ -265,7 +265,7 @@ TEST(SaveToFile, UnwritablePathFailsWithTheSystemError)
     report.Add(L"x");
     const std::wstring path = TempPath(L"no_such_folder") + L"\\out.txt";
     SetLastError(0);
-    EXPECT_FALSE(report.SaveToFile(path.c_str(), kFormatText, false, false));
+    EXPECT_FALSE(report.List().SaveToFile(path.c_str(), kFormatText, false, false));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
@@ -276,9 +276,9 @@ TEST(SaveToFile, WithoutAListThereAreNoRowsOnlyMarkAndTitles)
     report.Add(L"not a row");
     const std::wstring path = TempPath(L"tm_norows");
     report.SetSaveFileEncoding(3);
-    ASSERT_TRUE(report.SaveToFile(path.c_str(), kFormatCommaDelimited, false, true));
+    ASSERT_TRUE(report.List().SaveToFile(path.c_str(), kFormatCommaDelimited, false, true));
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "Channel Name,\"Quote \"\"Title\"\"\"\r\n");
-    ASSERT_TRUE(report.SaveToFile(path.c_str(), kFormatCommaDelimited, true, false));
+    ASSERT_TRUE(report.List().SaveToFile(path.c_str(), kFormatCommaDelimited, true, false));
     EXPECT_EQ(ReadBytes(path), "Channel Name,\"Quote \"\"Title\"\"\"\r\n");
     DeleteFileW(path.c_str());
 }

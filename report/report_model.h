@@ -1,14 +1,12 @@
-// The generic list report: a fixed set of columns, an array of fixed-size
-// item records and, in window mode, a report-style list view that shows one
-// row per listed item. The same object works without a window (command-line
-// export): every list-view message is then skipped.
+// The generic report model: a fixed set of columns, an array of fixed-size
+// item records, the sort keys, the find test and the export state. It knows
+// no window; a window that shows it (report/report_list.h) registers as its
+// ReportDisplay and keeps the rows in step.
 //
 // Functions returning int give non-zero for success.
 #pragma once
 
 #include <windows.h>
-#include <commctrl.h>
-#include <commdlg.h>
 #include <stdint.h>
 
 #include "util/containers.h"
@@ -35,6 +33,11 @@ constexpr uint16_t kItemVanished = 0x0001;
 // CellText/Compare: "no ordering of its own, compare the cell texts".
 constexpr int kCompareByText = 255;
 
+// Column attribute masks of the column tables (the list view's LVCF_*
+// values, which the column settings keep).
+constexpr int kColumnWidthAndText = 0x0006;
+constexpr int kColumnAligned = 0x0007;
+
 // Export formats, shared by the command line, the Save dialog's filter index
 // and the writers.
 enum ExportFormat {
@@ -52,8 +55,8 @@ enum ExportFormat {
 // column-number order; Init copies it and fills both title pointers.
 struct ColumnDef {
     int column;          // 0 .. count - 1; also the list view's sub-item index
-    int attributeMask;   // LVCF_*: 6 width and text, 7 also alignment
-    int alignment;       // 0 left, 1 right (used when the mask has LVCF_FMT)
+    int attributeMask;   // kColumnWidthAndText, or kColumnAligned to use alignment
+    int alignment;       // 0 left, 1 right (used by kColumnAligned)
     int defaultWidth;    // pixels at 96 DPI
     int titleNumber;     // string number of the title; 0: titleText is used as given
     const wchar_t* titleText;          // translated title (filled by Init for numbered titles)
@@ -70,34 +73,22 @@ struct ColumnEntry {
 };
 
 // The persistent picture of the columns: one entry per column in
-// column-number order plus the list view it belongs to (none without a
-// window). Plain data, so the column settings dialog may work on a copy.
-class ColumnState {
-public:
+// column-number order. Plain data, so the column settings dialog may work on
+// a copy.
+struct ColumnState {
     // Every entry becomes {100, column number}.
-    void Create(int count, HWND listView);
-
-    // Clears all entries to zero, then reads width and order of every column
-    // from the list view; a column that cannot be read stays {0, 0}.
-    void ReadFromList();
-
-    // Writes positions (and widths in 0 .. kUnusedColumnWidth - 1) to the
-    // list view, by display position. Ignored as a whole when two or more
-    // entries have position 0.
-    void ApplyToList() const;
+    void Create(int count);
 
     // True when two or more entries name display position 0.
     bool HasDuplicateFirstPosition() const;
 
     int Count() const { return count; }
-    HWND ListView() const { return listView; }
 
     ColumnEntry entries[kMaxReportColumns];
     int count;
-    HWND listView;
 };
 
-// The look of one HTML data cell (filled by ReportView::CellStyle).
+// The look of one HTML data cell (filled by ReportModel::CellStyle).
 struct CellStyle {
     int backColor;  // 0x00BBGGRR
     int textColor;  // -1 = none
@@ -105,23 +96,27 @@ struct CellStyle {
     int bold;
 };
 
+// Colours of a list row; -1 leaves the list's own.
+struct RowColors {
+    COLORREF text;
+    COLORREF back;
+};
+
 struct ReportItem;
+class ReportModel;
 
 // The operations every item record implements, in this order. Records are
 // plain data copied bitwise, so the operations live in a static table that
 // the record points to instead of a C++ vtable.
 struct ReportItemOps {
     // Text of the cell; may return text held in the item or write into
-    // buffer (kReportTextChars characters) and return it.
-    const wchar_t* (*cellText)(const ReportItem* item, int column, wchar_t* buffer);
+    // buffer (kReportTextChars characters) and return it. model is the
+    // report that holds the item (for its display options).
+    const wchar_t* (*cellText)(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model);
     // -1, 0 or 1, or kCompareByText when the column has no ordering of its own.
     int (*compare)(const ReportItem* item, int column, const ReportItem* other);
-    // Whether two records denote the same item.
-    int (*matches)(const ReportItem* item, const ReportItem* other);
     // Releases what the item owns.
     void (*destroy)(ReportItem* item);
-    // 1 when the item passes the view filters.
-    int (*isShown)(const ReportItem* item);
 };
 
 // The common head of every item record; the subclass's data follows it.
@@ -130,88 +125,73 @@ struct ReportItem {
     uint16_t flags;   // kItemVanished
     uint16_t mark;    // scratch: seen-by-this-scan, then must-be-listed
     int32_t image;    // small-image index last given to the row; -1 = not yet known
-    int32_t overlay;  // overlay-image index last given to the row; -1 = none
 
-    const wchar_t* CellText(int column, wchar_t* buffer) const { return ops->cellText(this, column, buffer); }
     int Compare(int column, const ReportItem* other) const { return ops->compare(this, column, other); }
-    int Matches(const ReportItem* other) const { return ops->matches ? ops->matches(this, other) : 0; }
     void Destroy() { if (ops->destroy) ops->destroy(this); }
-    int IsShown() const { return ops->isShown ? ops->isShown(this) : 1; }
     bool IsVanished() const { return (flags & kItemVanished) != 0; }
 };
 
-class ReportView {
+// What a window showing the report does for it. A report without one (the
+// command-line export, tests) keeps its rows in the item array only.
+class ReportDisplay {
 public:
-    ReportView();
-    virtual ~ReportView();
-    ReportView(const ReportView&) = delete;
-    ReportView& operator=(const ReportView&) = delete;
+    virtual ~ReportDisplay() = default;
+    // Reads the columns' widths and order as the user left them; false when
+    // the model's own state stands.
+    virtual bool ReadColumnLayout(ColumnState* state) = 0;
+    virtual void ApplyColumnLayout(const ColumnState& state) = 0;
+    // Re-sorts the shown rows with CompareForList.
+    virtual void SortRows() = 0;
+    // The header marks the primary sort key.
+    virtual void ShowSortKey(int key) = 0;
+    // Another progressInterval items were added.
+    virtual void ShowProgress(int itemCount) = 0;
+};
 
-    // ---- Virtual operations, in slot order ----------------------------------
+// The items an export writes, in order; null ends them.
+class ExportItems {
+public:
+    virtual ~ExportItems() = default;
+    virtual const ReportItem* Next() = 0;
+};
 
-    virtual GrowArray* ItemBlock();
-    // Destroy on every item, then releases the array.
-    virtual void FreeItems();
-    virtual int ItemImage(const ReportItem* item);
-    virtual int ItemIndent(const ReportItem* item);
-    virtual int HeaderBackColor();                  // writers (HTML)
-    virtual int HeaderTextColor();                  // writers (HTML)
-    virtual int ItemMatchesFind(const ReportItem* item, const FINDREPLACEW* findInfo);
-    virtual const wchar_t* Title();
-    virtual const wchar_t* UntranslatedTitle();
-    virtual int WriteXmlHeader(ExportOutput& file);        // writers
-    virtual int WriteXmlFooter(ExportOutput& file);        // writers
-    virtual int IsItemExported(const ReportItem* item);
-    // `struct` because the operation shares the name of the record type.
-    virtual void CellStyle(int format, int position, const ReportItem* item,
-                           struct CellStyle* style);  // writers
-    virtual void OnItemAdded();
-    virtual const wchar_t* ProgressFormat();
-    virtual int TextBufferSize();
-    virtual int ItemOverlay(const ReportItem* item);
-    virtual int SameItem(const ReportItem* candidate, const ReportItem* existing);
-    virtual ReportItem* FindItem(const ReportItem* candidate);
-    virtual void AdjustHtmlCell(wchar_t* text, const ReportItem* item, int column);  // writers
-    virtual int WriteHtmlFooter(ExportOutput& file, int format);                          // writers
-    virtual int WriteHtmlHeader(ExportOutput& file, int format);                          // writers
-    virtual const int* CellColorTable(int format);                                 // writers
-    virtual int CellColorCount(int format);                                        // writers
-    virtual void LoadItems();
+class ReportModel {
+public:
+    ReportModel();
+    virtual ~ReportModel();
+    ReportModel(const ReportModel&) = delete;
+    ReportModel& operator=(const ReportModel&) = delete;
+
+    // ---- What a report overrides --------------------------------------------
+
     virtual int ItemSize() = 0;
-    virtual int IsColumnSearchable(int column);
-    virtual int ItemShown(const ReportItem* item, int index);
-    virtual int RowExported(const ReportItem* item, int row);
-    virtual int CompareItems(int column, const ReportItem* a, const ReportItem* b);
-    virtual void Refresh(bool final);
-    virtual int WriteItem(ExportOutput& file, const ReportItem* item, int format);         // writers
-    virtual void ItemColors(const ReportItem* item, NMLVCUSTOMDRAW* drawInfo);
-    virtual const wchar_t* ProductName();
-    virtual const wchar_t* CreatedByText();
-    virtual int WriteJsonFooter(ExportOutput& file, int format);                          // writers
-    virtual int WriteJsonHeader(ExportOutput& file, int format);                          // writers
+    // Small-image index of the item's row.
+    virtual int ItemImage(const ReportItem*) { return 0; }
+    // Whether two records denote the same item.
+    virtual int SameItem(const ReportItem* candidate, const ReportItem* existing) { return 0; }
+    virtual int IsColumnSearchable(int column) { return column == 0; }
+    // 1 when the item passes the view filters (index: its item index).
+    virtual int ItemShown(const ReportItem* item, int index) { return 1; }
+    // Colours of list row `row`; false keeps the list's.
+    virtual bool ItemColors(const ReportItem* item, int row, RowColors* colors) { return false; }
+    // The status text while items are added ("%d" the count); null: none.
+    virtual const wchar_t* ProgressFormat() { return nullptr; }
+    virtual const wchar_t* ProductName() { return L""; }
+    virtual const wchar_t* CreatedByText() { return L""; }
 
     // ---- Set-up -------------------------------------------------------------
 
-    // Copies the column table, sets the options to their defaults and creates
-    // the ColumnState bound to listView (null: command-line mode).
-    int Init(HWND listView, int descendingImage);
-    // The DPI the list's pixel sizes are for (96 until set); set it before
-    // InsertColumns.
+    // Copies the column table, sets the options to their defaults and
+    // creates the column state.
+    int Init();
+    // The window that shows the report, or null.
+    void SetDisplay(ReportDisplay* display) { display_ = display; }
+    ReportDisplay* Display() const { return display_; }
+    // The DPI the column pixel sizes are for (96 until set).
     void SetDpi(int dpi) { dpi_ = dpi; }
     int Dpi() const { return dpi_; }
-    // Every column's width from the current DPI to dpi, which becomes current.
-    void RescaleColumns(int dpi);
     // The column's default width at the current DPI.
     int DefaultColumnWidth(int column) const;
-    // Inserts the list view's columns from the column array.
-    void InsertColumns();
-    // Small-image list (2 blank images) and the header arrow images 133, 134,
-    // imageSize pixels square; replaces the lists made before.
-    void CreateImageLists(int imageSize = 16);
-    void SetStatusBar(HWND statusBar) { statusBar_ = statusBar; }
-    HWND ListView() const { return listView_; }
-    HWND StatusBar() const { return statusBar_; }
-    HIMAGELIST SmallImageList() const { return smallImages_; }
 
     // ---- Items ----------------------------------------------------------------
 
@@ -220,35 +200,27 @@ public:
     ReportItem* AddItem(const ReportItem* record);
     ReportItem* ItemAt(int index);
     int ItemCount() const { return items_.Count(); }
+    // The index of a stored item.
+    int IndexOf(const ReportItem* item) const;
     // Empties the item array (a full reload); the block stays allocated.
     void ClearItems() { items_.Truncate(0); }
     // Grows the item block at once to hold total items, so that a scan
     // adding thousands of items does not copy the block again every step.
     void ReserveItems(int total);
-
-    // ---- Rows -----------------------------------------------------------------
-
-    // The item shown in a row, through the row's item parameter.
-    int RowItem(int row, ReportItem** item, int* index = nullptr);
-    int RowCount();
-    int SelectedCount();
-    // Succeeds only when exactly one row is selected.
-    int SingleSelection(int* row, int* index);
-    void SetRowState(int row, UINT state, UINT mask);
-    void DeleteAllRows();
-    void UpdateAllRowTexts();
-    void AutoSizeColumns(bool useHeader);
-    void SetRedraw(bool on);
-    void SetExtendedStyle(DWORD bits, bool on);
-    void SetFocus();
-    LRESULT HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo);
+    // The first stored item that SameItem finds equal to candidate.
+    ReportItem* FindItem(const ReportItem* candidate);
+    // The cell's text (never null); buffer as for ReportItemOps::cellText.
+    const wchar_t* CellText(const ReportItem* item, int column, wchar_t* buffer) const;
 
     // ---- Columns --------------------------------------------------------------
 
     int ColumnCount() const { return columnCount_; }
     const ColumnDef& Column(int column) const { return columns_[column]; }
     const ColumnDef* Columns() const { return columns_; }
+    // The column state; with a display, as the display last reported it.
     ColumnState& State() { return columnState_; }
+    // Takes the display's column layout into State (nothing without one).
+    void ReadColumnLayout();
     // Visible columns (width above 0) in display order.
     void BuildExportColumns();
     int ExportColumnCount() const { return exportColumnCount_; }
@@ -272,11 +244,18 @@ public:
     // Ordering of two items under the list key and the secondary keys.
     int CompareForList(const ReportItem* a, const ReportItem* b);
 
+    // ---- Find ---------------------------------------------------------------
+
+    // Whether a searchable cell of item holds part (anywhere, or as the whole
+    // cell), with or without regard to case.
+    bool ItemMatchesFind(const ReportItem* item, const wchar_t* part, bool matchCase, bool wholeCell);
+
     // ---- Export (defined by the writers, report/writers*.cpp) -----------------
 
-    // The window's export loop over list rows.
-    int SaveToFile(const wchar_t* path, int format, bool noBom, bool selectedOnly);
-    // The command-line export loop over the item array; empty path: stdout.
+    // Writes items to path in format (empty path: standard output). Returns
+    // 0 with the last error set when a write failed.
+    int WriteItems(const wchar_t* path, int format, bool noBom, ExportItems& items);
+    // The command-line export: every exported item of the array.
     int SaveAllItems(const wchar_t* path, int format);
     // Sets wideOutput_ and utf8Output_ from saveFileEncoding_ for format.
     void ChooseEncoding(int format);
@@ -286,10 +265,25 @@ public:
     int SaveFileEncoding() const { return saveFileEncoding_; }
     bool WideOutput() const { return wideOutput_; }
     bool Utf8Output() const { return utf8Output_; }
+    // The report's title (the string titleNumber), and its built-in form.
+    virtual const wchar_t* Title();
+    virtual const wchar_t* UntranslatedTitle();
+    // The look of one HTML data cell; the base gives every cell a white
+    // background and no font. `struct` because the operation shares the
+    // name of the record type.
+    virtual void CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style);
+    // The writers' pieces.
+    int WriteItem(ExportOutput& file, const ReportItem* item, int format);
+    int WriteXmlHeader(ExportOutput& file);
+    int WriteXmlFooter(ExportOutput& file);
+    int WriteHtmlHeader(ExportOutput& file, int format);
+    int WriteHtmlFooter(ExportOutput& file, int format);
+    int WriteJsonHeader(ExportOutput& file, int format);
+    int WriteJsonFooter(ExportOutput& file, int format);
 
     // ---- Work buffers ---------------------------------------------------------
 
-    // One of the four buffers of TextBufferSize characters (0 .. 3).
+    // One of the four buffers of kReportTextChars characters (0 .. 3).
     wchar_t* WorkBuffer(int i) { return workBuffers_[i]; }
 
     // ---- Options (public so owners and tests can set them) --------------------
@@ -302,22 +296,15 @@ public:
     int titleNumber = 0;
     int defaultSortKey = 0;
 
-    // The Find dialog's record and search text (kept across openings).
-    FINDREPLACEW findRecord{};
+    // The last search text of Find (kept across openings).
     wchar_t findText[256] = {};
 
 protected:
     // Subclasses name their column table before Init.
     void SetColumnTable(const ColumnDef* table, int count);
     void SetGrowthStep(int step) { items_.SetStep(step); }
-
-    // Row maintenance used by Refresh.
-    void InsertRow(int index, ReportItem* item);
-    void UpdateRowTexts(int row, const ReportItem* item);
-    void UpdateRowImages(int row, ReportItem* item);
-    void UpdateHeaderArrows();
-    const wchar_t* CellTextInto(const ReportItem* item, int column, wchar_t* buffer);
     int CompareByKey(int key, const ReportItem* a, const ReportItem* b);
+    void FreeItems();
 
     const ColumnDef* columnTable_ = nullptr;
     int columnTableCount_ = 0;
@@ -333,16 +320,9 @@ protected:
     int exportColumnCount_ = 0;
 
     wchar_t* workBuffers_[4] = {};
-    int workBufferChars_ = 0;
 
-    HWND listView_ = nullptr;
-    HWND statusBar_ = nullptr;
+    ReportDisplay* display_ = nullptr;
     int dpi_ = 96;
-    HIMAGELIST headerImages_ = nullptr;
-    HIMAGELIST smallImages_ = nullptr;
-
-    int ascendingImage_ = 0;
-    int descendingImage_ = 0;
 
     int primarySortKey_ = 0;
     int secondaryKeys_[kMaxSecondarySortKeys] = {};
@@ -356,9 +336,4 @@ protected:
     bool wideOutput_ = true;      // UTF-16 or UTF-8
     bool utf8Output_ = false;
     bool jsonObjectWritten_ = false;
-
-    // Hash of the text last written to each cell, per item and column, so
-    // unchanged cells cause no list-view traffic.
-    uint64_t* cellHashes_ = nullptr;
-    int cellHashCapacity_ = 0;  // items covered
 };

@@ -1,0 +1,33 @@
+// The Event Log session the channels are read and changed through: this
+// computer (no session handle) or one remote computer.
+#pragma once
+
+#include <windows.h>
+#include <winevt.h>
+
+class EventLogSession {
+public:
+    EventLogSession() = default;
+    ~EventLogSession() { Close(); }
+    EventLogSession(const EventLogSession&) = delete;
+    EventLogSession& operator=(const EventLogSession&) = delete;
+
+    // Opens a session to computer with the caller's own account. Returns 0
+    // or the error code; on failure the session stays remote but unusable,
+    // so nothing is read from this computer under the remote one's name.
+    DWORD OpenRemote(const wchar_t* computer);
+    // Back to this computer.
+    void Close();
+
+    bool IsRemote() const { return computer_[0] != L'\0'; }
+    // This computer, or a remote computer whose session is open.
+    bool IsUsable() const { return !IsRemote() || handle_ != nullptr; }
+    // Null for this computer.
+    EVT_HANDLE Handle() const { return handle_; }
+    // The remote computer's name as given; "" for this computer.
+    const wchar_t* Computer() const { return computer_; }
+
+private:
+    EVT_HANDLE handle_ = nullptr;
+    wchar_t computer_[256] = {};
+};
