@@ -7,6 +7,7 @@
 #include "app/backup_clear_dialog.h"
 #include "app/data_source_dialog.h"
 #include "app/max_size_dialog.h"
+#include "app/menu_state.h"
 #include "app/shell_folders.h"
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
@@ -39,10 +40,11 @@ bool MainWindow::ChangeSession(EVT_HANDLE* session) const
 
 void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)
 {
-    if (!item || !IsChannelActionCommand(command))
+    ChannelAction action;
+    if (!item || !ChannelActionOfCommand(command, &action))
         return;
     EVT_HANDLE session = nullptr;
-    const DWORD code = ChangeSession(&session) ? RunChannelAction(command, session, item->name, newMaxSize_)
+    const DWORD code = ChangeSession(&session) ? RunChannelAction(action, session, item->name, newMaxSize_)
                                                : ERROR_INVALID_HANDLE;
     if (code != 0)
         lastActionError_ = code;
