@@ -162,13 +162,20 @@ TEST_F(WindowBaseTest, DestroyedObjectLeavesItsWindowToTheDefault)
     }
 }
 
-TEST_F(WindowBaseTest, NothingReachesTheObjectAfterItsDestroy)
+// The watch subclasses the window as another module might (through
+// comctl32, which keeps its data elsewhere): the binding stays until the
+// object's WM_DESTROY.
+TEST_F(WindowBaseTest, SubclassedWindowReachesItsObjectUntilItsDestroy)
 {
     RecordingWindow object;
     HWND window = Create(&object);
     ASSERT_NE(window, nullptr);
     TeardownWatch watch = {GWLP_USERDATA, WM_APP};
     ASSERT_TRUE(WatchTeardown(window, &watch));
+    EXPECT_EQ(Bound(window), &object);
+    EXPECT_EQ(SendMessageW(window, WM_APP, 0, 0), 4711);
+    EXPECT_EQ(SendMessageW(window, WM_COMMAND, MAKEWPARAM(77, 0), 0), 99);
+
     DestroyWindow(window);
     EXPECT_EQ(watch.slotAfterDestroy, 0);
     EXPECT_EQ(watch.probeAfterDestroy, 0);
@@ -232,23 +239,6 @@ TEST_F(WindowBaseTest, ChildWindowsKeepTheirOwnObjectsAndData)
     EXPECT_EQ(parentObject.events.back(), L"destroy");
     EXPECT_EQ(childObject.Handle(), nullptr);
     EXPECT_EQ(parentObject.Handle(), nullptr);
-}
-
-// Another module subclassing the window (here through comctl32, which keeps
-// its data elsewhere) leaves the binding alone.
-TEST_F(WindowBaseTest, SubclassedWindowStillReachesItsObject)
-{
-    RecordingWindow object;
-    HWND window = Create(&object);
-    ASSERT_NE(window, nullptr);
-    TeardownWatch watch = {GWLP_USERDATA, WM_APP};
-    ASSERT_TRUE(WatchTeardown(window, &watch));
-    EXPECT_EQ(Bound(window), &object);
-    EXPECT_EQ(SendMessageW(window, WM_APP, 0, 0), 4711);
-    EXPECT_EQ(SendMessageW(window, WM_COMMAND, MAKEWPARAM(77, 0), 0), 99);
-    DestroyWindow(window);
-    EXPECT_EQ(object.events.back(), L"destroy");
-    EXPECT_EQ(watch.slotAfterNcDestroy, 0);
 }
 
 }  // namespace
