@@ -7,6 +7,7 @@
 #include "app/backup_clear_dialog.h"
 #include "app/data_source_dialog.h"
 #include "app/max_size_dialog.h"
+#include "app/menu_state.h"
 #include "app/shell_folders.h"
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
@@ -28,11 +29,12 @@ ChannelRecord* MainWindow::NextSelectedChannel(int* row)
 
 void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)
 {
-    if (!item || !IsChannelActionCommand(command))
+    ChannelAction action;
+    if (!item || !ChannelActionOfCommand(command, &action))
         return;
     // A null session means this computer: a change meant for a remote
     // computer whose session failed must not land here.
-    const DWORD code = session_.IsUsable() ? RunChannelAction(command, session_.Handle(), item->name, newMaxSize_)
+    const DWORD code = session_.IsUsable() ? RunChannelAction(action, session_.Handle(), item->name, newMaxSize_)
                                            : ERROR_INVALID_HANDLE;
     if (code != 0)
         lastActionError_ = code;

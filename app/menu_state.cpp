@@ -2,8 +2,26 @@
 
 #include <commctrl.h>
 
+#include "channels/channel_actions.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
+
+namespace {
+
+const struct {
+    int command;
+    ChannelAction action;
+} kChannelActionCommands[] = {
+    {IDM_ENABLE_CHANNELS, ChannelAction::Enable},
+    {IDM_DISABLE_CHANNELS, ChannelAction::Disable},
+    {IDM_CLEAR_CHANNELS, ChannelAction::Clear},
+    {IDM_SET_MAX_FILE_SIZE, ChannelAction::SetMaxSize},
+    {IDM_RETENTION_OVERWRITE, ChannelAction::OverwriteAsNeeded},
+    {IDM_RETENTION_ARCHIVE, ChannelAction::ArchiveWhenFull},
+    {IDM_RETENTION_DO_NOT_OVERWRITE, ChannelAction::DoNotOverwrite},
+};
+
+}  // namespace
 
 MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings)
 {
@@ -58,4 +76,15 @@ void ApplyMenuState(const MenuState& state, HMENU menuBar, HMENU popup, HWND too
         CheckMenuItem(menuBar, static_cast<UINT>(item.command), MF_BYCOMMAND | (item.on ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuRadioItem(menuBar, IDM_ENCODING_FIRST, IDM_ENCODING_LAST, static_cast<UINT>(state.encodingCommand),
                        MF_BYCOMMAND);
+}
+
+bool ChannelActionOfCommand(int command, ChannelAction* action)
+{
+    for (const auto& entry : kChannelActionCommands) {
+        if (entry.command == command) {
+            *action = entry.action;
+            return true;
+        }
+    }
+    return false;
 }

@@ -1,11 +1,12 @@
 // Which commands are enabled and which options are checked, decided from
 // the selection, the row count and the settings, and applied to the menus
-// and the toolbar.
+// and the toolbar; and which commands change the selected channels.
 #pragma once
 
 #include <windows.h>
 
 class AppSettings;
+enum class ChannelAction;
 
 struct CommandSwitch {
     int command;
@@ -27,3 +28,8 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
 // null) and the toolbar's buttons; sets the check marks and the encoding
 // radio mark on the menu bar. Items a menu does not hold are left alone.
 void ApplyMenuState(const MenuState& state, HMENU menuBar, HMENU popup, HWND toolbar);
+
+// The action of a menu command that changes each selected channel; false
+// for any other command. Set Maximum File Size is one, asked for its size
+// first; Back Up and Clear is not, as it needs a target per channel.
+bool ChannelActionOfCommand(int command, ChannelAction* action);

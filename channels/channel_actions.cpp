@@ -1,7 +1,6 @@
 #include "channels/channel_actions.h"
 
 #include "channels/event_log_api.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -102,38 +101,23 @@ DWORD BackUpAndClearChannel(EVT_HANDLE session, const wchar_t* channelPath, cons
     return 0;
 }
 
-bool IsChannelActionCommand(int command)
+DWORD RunChannelAction(ChannelAction action, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize)
 {
-    switch (command) {
-    case IDM_ENABLE_CHANNELS:
-    case IDM_DISABLE_CHANNELS:
-    case IDM_CLEAR_CHANNELS:
-    case IDM_SET_MAX_FILE_SIZE:
-    case IDM_RETENTION_OVERWRITE:
-    case IDM_RETENTION_ARCHIVE:
-    case IDM_RETENTION_DO_NOT_OVERWRITE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-DWORD RunChannelAction(int command, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize)
-{
-    switch (command) {
-    case IDM_ENABLE_CHANNELS:
+    switch (action) {
+    case ChannelAction::Enable:
         return SetChannelEnabled(session, channelPath, true);
-    case IDM_DISABLE_CHANNELS:
+    case ChannelAction::Disable:
         return SetChannelEnabled(session, channelPath, false);
-    case IDM_CLEAR_CHANNELS:
+    case ChannelAction::Clear:
         return ClearChannel(session, channelPath);
-    case IDM_SET_MAX_FILE_SIZE:
+    case ChannelAction::SetMaxSize:
         return SetChannelMaxSize(session, channelPath, newMaxSize);
-    case IDM_RETENTION_OVERWRITE:
-    case IDM_RETENTION_ARCHIVE:
-    case IDM_RETENTION_DO_NOT_OVERWRITE:
-        return SetChannelRetentionMode(session, channelPath, command - IDM_RETENTION_FIRST);
-    default:
-        return 0;
+    case ChannelAction::OverwriteAsNeeded:
+        return SetChannelRetentionMode(session, channelPath, 0);
+    case ChannelAction::ArchiveWhenFull:
+        return SetChannelRetentionMode(session, channelPath, 1);
+    case ChannelAction::DoNotOverwrite:
+        return SetChannelRetentionMode(session, channelPath, 2);
     }
+    return ERROR_INVALID_PARAMETER;
 }

@@ -36,11 +36,21 @@ DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath);
 // copy fails (183: the file exists, 3: no such folder).
 DWORD BackUpAndClearChannel(EVT_HANDLE session, const wchar_t* channelPath, const wchar_t* targetPath);
 
-// The action of a menu command for one channel: enable, disable, clear, set
-// the maximum size to newMaxSize, or one of the retention/backup modes.
-// Other commands do nothing and return 0.
-bool IsChannelActionCommand(int command);
-DWORD RunChannelAction(int command, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize);
+// The changes one command makes to every selected channel; the last three
+// are the retention/backup modes 0, 1 and 2.
+enum class ChannelAction {
+    Enable,
+    Disable,
+    Clear,
+    SetMaxSize,
+    OverwriteAsNeeded,
+    ArchiveWhenFull,
+    DoNotOverwrite,
+};
+
+// Runs action on one channel; SetMaxSize sets newMaxSize. A value outside
+// the enumeration changes nothing and returns ERROR_INVALID_PARAMETER.
+DWORD RunChannelAction(ChannelAction action, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize);
 
 // The size Set Maximum File Size proposes before any channel is looked at.
 constexpr uint64_t kLeastProposedMaxSize = 1052672;  // 1028 KB

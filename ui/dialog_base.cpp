@@ -4,8 +4,8 @@
 
 #include "settings/language_file.h"
 #include "ui/guard.h"
-#include "ui/handle_map.h"
 #include "ui/placement.h"
+#include "ui/window_slot.h"
 #include "util/window_layout.h"
 
 namespace {
@@ -32,7 +32,7 @@ DialogBase::DialogBase(int templateNumber) : templateNumber_(templateNumber)
 
 DialogBase::~DialogBase()
 {
-    DialogMap().Remove(this);
+    ReleaseSlot(&dialog_, DWLP_USER, this);
 }
 
 INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -43,11 +43,10 @@ INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM w
             // A modeless dialog is translated by Create once it exists.
             if (created->modal_)
                 TranslateDialog(created->templateNumber_, dialog);
-            created->dialog_ = dialog;
-            DialogMap().Add(created, dialog);
+            BindSlot(dialog, DWLP_USER, created, &created->dialog_);
         }
     }
-    DialogBase* object = static_cast<DialogBase*>(DialogMap().Find(dialog));
+    DialogBase* object = static_cast<DialogBase*>(SlotObject(dialog, DWLP_USER));
     if (!object)
         return 0;
 
@@ -56,7 +55,7 @@ INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM w
     const INT_PTR result = RunGuarded(dialog, InvokeDialogProc, &call);
 
     // The handler may have destroyed its own object.
-    if (DialogMap().Find(dialog) != object)
+    if (SlotObject(dialog, DWLP_USER) != object)
         return result;
     if (message == WM_INITDIALOG && IsRightToLeft())
         ApplyRightToLeft(dialog);
@@ -64,8 +63,7 @@ INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM w
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, object->resultValue_);
     if (message == WM_NCDESTROY) {
         // The handle may be reused by the next window; it must not lead here.
-        DialogMap().Remove(object);
-        object->dialog_ = nullptr;
+        ReleaseSlot(&object->dialog_, DWLP_USER, object);
     }
     return result;
 }

@@ -12,8 +12,8 @@ public:
     DialogBase& operator=(const DialogBase&) = delete;
 
     // The procedure of every framework dialog; the object is the
-    // initialisation parameter. Bound at WM_INITDIALOG, unbound when the
-    // dialog is destroyed or the object is.
+    // initialisation parameter. The dialog keeps it in DWLP_USER from
+    // WM_INITDIALOG until WM_NCDESTROY, or until the object is destroyed.
     static INT_PTR CALLBACK ClassDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Every message of the dialog; non-zero means handled. Default: 0.

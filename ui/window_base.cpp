@@ -5,7 +5,7 @@
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
 #include "ui/guard.h"
-#include "ui/handle_map.h"
+#include "ui/window_slot.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ WindowBase::WindowBase()
 WindowBase::~WindowBase()
 {
     // A window that outlives its object falls back to DefWindowProcW.
-    WindowMap().Remove(this);
+    ReleaseSlot(&window_, GWLP_USERDATA, this);
 }
 
 LRESULT CALLBACK WindowBase::ClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -41,21 +41,21 @@ LRESULT CALLBACK WindowBase::ClassProc(HWND window, UINT message, WPARAM wParam,
     if (message == WM_CREATE) {
         const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         WindowBase* created = create ? static_cast<WindowBase*>(create->lpCreateParams) : nullptr;
-        if (created) {
-            created->window_ = window;
-            WindowMap().Add(created, window);
-        }
+        if (created)
+            BindSlot(window, GWLP_USERDATA, created, &created->window_);
     }
-    WindowBase* object = static_cast<WindowBase*>(WindowMap().Find(window));
+    WindowBase* object = static_cast<WindowBase*>(SlotObject(window, GWLP_USERDATA));
     if (!object)
         return DefWindowProcW(window, message, wParam, lParam);
 
     WindowCall call = {object, message, wParam, lParam};
     const LRESULT result = RunGuarded(window, InvokeWindowProc, &call);
-    if (message == WM_DESTROY) {
-        WindowMap().Remove(object);
-        object->window_ = nullptr;
-    }
+    // After its WM_DESTROY the object no longer hears from the window: the
+    // children are destroyed next and must not reach a torn-down object.
+    // WM_NCDESTROY covers a WM_DESTROY that never came through here. A
+    // handler that deleted its own object has emptied the slot already.
+    if ((message == WM_DESTROY || message == WM_NCDESTROY) && SlotObject(window, GWLP_USERDATA) == object)
+        ReleaseSlot(&object->window_, GWLP_USERDATA, object);
     return result;
 }
 

@@ -13,8 +13,8 @@ public:
 
     // The procedure to register for every window class of the program. The
     // window must be created with its object as creation parameter
-    // (lpCreateParams); the binding starts at WM_CREATE and ends after
-    // WM_DESTROY.
+    // (lpCreateParams). The window keeps its object in GWLP_USERDATA from
+    // WM_CREATE until after WM_DESTROY, or until the object is destroyed.
     static LRESULT CALLBACK ClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Every message of the window. The default is DefWindowProcW; a window

@@ -10,7 +10,6 @@
 
 #include "channels/channel_actions.h"
 #include "channels/event_log_api.h"
-#include "resources/resource.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 
@@ -29,31 +28,33 @@ protected:
     TestFolder folder_;
 };
 
-// ---- What each command writes ---------------------------------------------------
+// ---- What each action writes ----------------------------------------------------
 
-struct CommandCase {
-    int command;
+struct ActionCase {
+    ChannelAction action;
     uint64_t newMaxSize;
     StateRow before;
     StateRow after;
 };
 
-TEST_F(ChannelActionsTest, EachCommandWritesItsValuesAndSaves)
+TEST_F(ChannelActionsTest, EachActionWritesItsValuesAndSaves)
 {
-    const CommandCase cases[] = {
-        {IDM_ENABLE_CHANNELS, 0, {{"enabled", "0"}}, {{"enabled", "1"}}},
-        {IDM_DISABLE_CHANNELS, 0, {{"enabled", "1"}}, {{"enabled", "0"}}},
-        {IDM_SET_MAX_FILE_SIZE, 4194304, {{"maxSize", "1052672"}}, {{"maxSize", "4194304"}}},
-        {IDM_SET_MAX_FILE_SIZE, 5368709120ull, {{"maxSize", "1052672"}}, {{"maxSize", "5368709120"}}},
-        {IDM_RETENTION_OVERWRITE, 0, {{"autoBackup", "1"}, {"retention", "1"}}, {{"autoBackup", "0"}, {"retention", "0"}}},
-        {IDM_RETENTION_ARCHIVE, 0, {{"autoBackup", "0"}, {"retention", "0"}}, {{"autoBackup", "1"}, {"retention", "1"}}},
-        {IDM_RETENTION_DO_NOT_OVERWRITE, 0, {{"autoBackup", "1"}, {"retention", "0"}},
+    const ActionCase cases[] = {
+        {ChannelAction::Enable, 0, {{"enabled", "0"}}, {{"enabled", "1"}}},
+        {ChannelAction::Disable, 0, {{"enabled", "1"}}, {{"enabled", "0"}}},
+        {ChannelAction::SetMaxSize, 4194304, {{"maxSize", "1052672"}}, {{"maxSize", "4194304"}}},
+        {ChannelAction::SetMaxSize, 5368709120ull, {{"maxSize", "1052672"}}, {{"maxSize", "5368709120"}}},
+        {ChannelAction::OverwriteAsNeeded, 0, {{"autoBackup", "1"}, {"retention", "1"}},
+         {{"autoBackup", "0"}, {"retention", "0"}}},
+        {ChannelAction::ArchiveWhenFull, 0, {{"autoBackup", "0"}, {"retention", "0"}},
+         {{"autoBackup", "1"}, {"retention", "1"}}},
+        {ChannelAction::DoNotOverwrite, 0, {{"autoBackup", "1"}, {"retention", "0"}},
          {{"autoBackup", "0"}, {"retention", "1"}}},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.command);
+    for (const ActionCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
         Use({ChannelRow("Other"), ChannelRow("Target", c.before)});
-        EXPECT_EQ(RunChannelAction(c.command, nullptr, L"Target", c.newMaxSize), 0u);
+        EXPECT_EQ(RunChannelAction(c.action, nullptr, L"Target", c.newMaxSize), 0u);
         for (const auto& field : c.after)
             EXPECT_EQ(StateField("Target", field.first), field.second) << field.first;
         EXPECT_EQ(StateField("Other", "enabled"), "1");
@@ -61,12 +62,13 @@ TEST_F(ChannelActionsTest, EachCommandWritesItsValuesAndSaves)
     }
 }
 
-TEST_F(ChannelActionsTest, OtherCommandsTouchNothing)
+TEST_F(ChannelActionsTest, AValueOutsideTheActionsTouchesNothing)
 {
     Use({ChannelRow("Target", {{"enabled", "0"}})});
-    for (int command : {0, IDM_REFRESH, IDM_CHOOSE_DATA_SOURCE, IDM_RETENTION_FIRST - 1, IDM_RETENTION_LAST + 1}) {
-        EXPECT_FALSE(IsChannelActionCommand(command));
-        EXPECT_EQ(RunChannelAction(command, nullptr, L"Target", 4194304), 0u);
+    for (int value : {-1, 7, 40030}) {
+        EXPECT_EQ(RunChannelAction(static_cast<ChannelAction>(value), nullptr, L"Target", 4194304),
+                  static_cast<DWORD>(ERROR_INVALID_PARAMETER))
+            << value;
     }
     EXPECT_EQ(StateField("Target", "enabled"), "0");
     EXPECT_EQ(StateField("Target", "maxSize"), "1052672");
@@ -130,22 +132,22 @@ struct FailureCase {
     const char* what;
     StateRow channel;
     StateRow computer;  // the "*" row of this computer, when not empty
-    int command;
+    ChannelAction action;
     DWORD expected;
 };
 
 TEST_F(ChannelActionsTest, RefusalsReturnTheServiceCodeAndChangeNothing)
 {
     const FailureCase cases[] = {
-        {"set refused", {{"setError", "1359"}}, {}, IDM_RETENTION_ARCHIVE, 1359},
-        {"save refused", {{"saveError", "1117"}}, {}, IDM_RETENTION_ARCHIVE, 1117},
-        {"configuration not opened", {{"openConfigError", "5"}}, {}, IDM_DISABLE_CHANNELS, 5},
-        {"changes denied: save", {}, {{"denyChanges", "1"}}, IDM_SET_MAX_FILE_SIZE, ERROR_ACCESS_DENIED},
-        {"changes denied: clear", {}, {{"denyChanges", "1"}}, IDM_CLEAR_CHANNELS, ERROR_ACCESS_DENIED},
-        {"clear refused", {{"clearError", "1102"}}, {}, IDM_CLEAR_CHANNELS, 1102},
-        {"enabled analytic: size", {{"type", "2"}}, {}, IDM_SET_MAX_FILE_SIZE, kOverEnabledDirectChannel},
-        {"enabled debug: mode", {{"type", "3"}}, {}, IDM_RETENTION_DO_NOT_OVERWRITE, kOverEnabledDirectChannel},
-        {"enabled analytic: clear", {{"type", "2"}}, {}, IDM_CLEAR_CHANNELS, kOverEnabledDirectChannel},
+        {"set refused", {{"setError", "1359"}}, {}, ChannelAction::ArchiveWhenFull, 1359},
+        {"save refused", {{"saveError", "1117"}}, {}, ChannelAction::ArchiveWhenFull, 1117},
+        {"configuration not opened", {{"openConfigError", "5"}}, {}, ChannelAction::Disable, 5},
+        {"changes denied: save", {}, {{"denyChanges", "1"}}, ChannelAction::SetMaxSize, ERROR_ACCESS_DENIED},
+        {"changes denied: clear", {}, {{"denyChanges", "1"}}, ChannelAction::Clear, ERROR_ACCESS_DENIED},
+        {"clear refused", {{"clearError", "1102"}}, {}, ChannelAction::Clear, 1102},
+        {"enabled analytic: size", {{"type", "2"}}, {}, ChannelAction::SetMaxSize, kOverEnabledDirectChannel},
+        {"enabled debug: mode", {{"type", "3"}}, {}, ChannelAction::DoNotOverwrite, kOverEnabledDirectChannel},
+        {"enabled analytic: clear", {{"type", "2"}}, {}, ChannelAction::Clear, kOverEnabledDirectChannel},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,7 +158,7 @@ TEST_F(ChannelActionsTest, RefusalsReturnTheServiceCodeAndChangeNothing)
             rows.push_back(computer);
         }
         Use(rows);
-        EXPECT_EQ(RunChannelAction(c.command, nullptr, L"Target", 8388608), c.expected);
+        EXPECT_EQ(RunChannelAction(c.action, nullptr, L"Target", 8388608), c.expected);
         EXPECT_EQ(StateField("Target", "enabled"), "1");
         EXPECT_EQ(StateField("Target", "maxSize"), "1052672");
         EXPECT_EQ(StateField("Target", "autoBackup"), "0");
@@ -212,8 +214,8 @@ TEST_F(ChannelActionsTest, ChangesGoToTheSessionsComputer)
     login.Flags = EvtRpcLoginAuthDefault;
     EVT_HANDLE session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(RunChannelAction(IDM_DISABLE_CHANNELS, session, L"Shared", 0), 0u);
-    EXPECT_EQ(RunChannelAction(IDM_SET_MAX_FILE_SIZE, session, L"Shared", 3145728), 0u);
+    EXPECT_EQ(RunChannelAction(ChannelAction::Disable, session, L"Shared", 0), 0u);
+    EXPECT_EQ(RunChannelAction(ChannelAction::SetMaxSize, session, L"Shared", 3145728), 0u);
     eventlog::EvtClose(session);
     EXPECT_EQ(StateField("Shared", "enabled", "FARHOST"), "0");
     EXPECT_EQ(StateField("Shared", "maxSize", "FARHOST"), "3145728");
@@ -229,8 +231,10 @@ TEST_F(ChannelActionsTest, UnreachableComputerFailsEveryAction)
     login.Flags = EvtRpcLoginAuthDefault;
     EVT_HANDLE session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
     ASSERT_NE(session, nullptr) << "sessions open lazily";
-    for (int command : {IDM_ENABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_RETENTION_ARCHIVE, IDM_SET_MAX_FILE_SIZE})
-        EXPECT_EQ(RunChannelAction(command, session, L"Target", 4194304), kServerUnavailable) << command;
+    for (ChannelAction action :
+         {ChannelAction::Enable, ChannelAction::Clear, ChannelAction::ArchiveWhenFull, ChannelAction::SetMaxSize})
+        EXPECT_EQ(RunChannelAction(action, session, L"Target", 4194304), kServerUnavailable)
+            << static_cast<int>(action);
     eventlog::EvtClose(session);
     EXPECT_EQ(StateField("Target", "maxSize"), "1052672");
 }
@@ -245,10 +249,10 @@ protected:
 TEST_F(MissingLibraryTest, EveryActionFailsWithModuleNotFound)
 {
     eventlog::RebindForTesting(L"tm-no-such-library.dll");
-    for (int command : {IDM_ENABLE_CHANNELS, IDM_DISABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_SET_MAX_FILE_SIZE,
-                        IDM_RETENTION_OVERWRITE})
-        EXPECT_EQ(RunChannelAction(command, nullptr, L"Application", 4194304), static_cast<DWORD>(ERROR_MOD_NOT_FOUND))
-            << command;
+    for (ChannelAction action : {ChannelAction::Enable, ChannelAction::Disable, ChannelAction::Clear,
+                                 ChannelAction::SetMaxSize, ChannelAction::OverwriteAsNeeded})
+        EXPECT_EQ(RunChannelAction(action, nullptr, L"Application", 4194304), static_cast<DWORD>(ERROR_MOD_NOT_FOUND))
+            << static_cast<int>(action);
 }
 
 // A library without the entry points fails without an error code of its own;
@@ -256,9 +260,9 @@ TEST_F(MissingLibraryTest, EveryActionFailsWithModuleNotFound)
 TEST_F(MissingLibraryTest, MissingEntryPointsStillCountAsFailures)
 {
     eventlog::RebindForTesting(L"version.dll");
-    for (int command : {IDM_DISABLE_CHANNELS, IDM_CLEAR_CHANNELS, IDM_RETENTION_ARCHIVE})
-        EXPECT_EQ(RunChannelAction(command, nullptr, L"Application", 0), static_cast<DWORD>(ERROR_PROC_NOT_FOUND))
-            << command;
+    for (ChannelAction action : {ChannelAction::Disable, ChannelAction::Clear, ChannelAction::ArchiveWhenFull})
+        EXPECT_EQ(RunChannelAction(action, nullptr, L"Application", 0), static_cast<DWORD>(ERROR_PROC_NOT_FOUND))
+            << static_cast<int>(action);
 }
 
 // ---- The proposed size --------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include "resources/resource.h"
 #include "ui/crash_report.h"
 #include "ui/dialog_base.h"
-#include "ui/handle_map.h"
 #include "ui/window_base.h"
 #include "util/paths.h"
 
@@ -177,7 +176,8 @@ TEST_F(GuardTest, NullWriteIsReportedAndTheWindowGoesOn)
     // The window still answers, and stays bound to its object.
     ASSERT_TRUE(IsWindow(first_.Handle()));
     EXPECT_EQ(42, SendMessageW(first_.Handle(), kAnswer, 0, 0));
-    EXPECT_EQ(&first_, WindowMap().Find(first_.Handle()));
+    EXPECT_EQ(static_cast<WindowBase*>(&first_),
+              reinterpret_cast<WindowBase*>(GetWindowLongPtrW(first_.Handle(), GWLP_USERDATA)));
 }
 
 TEST_F(GuardTest, DivisionByZeroIsReported)

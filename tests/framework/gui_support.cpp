@@ -1,5 +1,7 @@
 #include "gui_support.h"
 
+#include <commctrl.h>
+
 #include "ui/common_controls.h"
 #include "ui/dialog_base.h"
 
@@ -41,7 +43,28 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
+LRESULT CALLBACK TeardownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR data)
+{
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    TeardownWatch* watch = reinterpret_cast<TeardownWatch*>(data);
+    if (message == WM_DESTROY) {
+        watch->slotAfterDestroy = GetWindowLongPtrW(window, watch->slot);
+        watch->probeAfterDestroy = SendMessageW(window, watch->probe, 0, 0);
+    } else if (message == WM_NCDESTROY) {
+        watch->slotAfterNcDestroy = GetWindowLongPtrW(window, watch->slot);
+        watch->probeAfterNcDestroy = SendMessageW(window, watch->probe, 0, 0);
+        RemoveWindowSubclass(window, TeardownProc, id);
+    }
+    return result;
+}
+
 }  // namespace
+
+bool WatchTeardown(HWND window, TeardownWatch* watch)
+{
+    return SetWindowSubclass(window, TeardownProc, 1, reinterpret_cast<DWORD_PTR>(watch)) != FALSE;
+}
 
 bool RunModal(DialogBase& dialog, HWND parent, const std::function<void(HWND)>& action, bool* stayedOpen)
 {

@@ -26,3 +26,17 @@ std::wstring ItemText(HWND dialog, int control);
 
 // The rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
+
+// What a window shows from outside once its own procedure has handled
+// WM_DESTROY, and then WM_NCDESTROY (seen through a subclass): the value of
+// its object slot, and the answer to probe sent at that moment.
+struct TeardownWatch {
+    int slot;
+    UINT probe;
+    LONG_PTR slotAfterDestroy = -1;
+    LRESULT probeAfterDestroy = -1;
+    LONG_PTR slotAfterNcDestroy = -1;
+    LRESULT probeAfterNcDestroy = -1;
+};
+// Watches window until it is destroyed; watch must live that long.
+bool WatchTeardown(HWND window, TeardownWatch* watch);

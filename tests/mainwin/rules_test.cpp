@@ -7,6 +7,7 @@
 
 #include "app/main_window_rules.h"
 #include "app/menu_state.h"
+#include "channels/channel_actions.h"
 #include "app/scrambled_text.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
@@ -325,6 +326,34 @@ TEST(MenuState, EncodingRadioMarksOneOfFourItems)
     }
     settings.saveFileEncoding = 7;
     EXPECT_EQ(ComputeMenuState(0, 0, settings).encodingCommand, IDM_ENCODING_DEFAULT);
+}
+
+TEST(MenuState, ChannelActionCommandsMapToTheirActions)
+{
+    const struct {
+        int command;
+        ChannelAction action;
+    } actions[] = {
+        {IDM_ENABLE_CHANNELS, ChannelAction::Enable},
+        {IDM_DISABLE_CHANNELS, ChannelAction::Disable},
+        {IDM_CLEAR_CHANNELS, ChannelAction::Clear},
+        {IDM_SET_MAX_FILE_SIZE, ChannelAction::SetMaxSize},
+        {IDM_RETENTION_OVERWRITE, ChannelAction::OverwriteAsNeeded},
+        {IDM_RETENTION_ARCHIVE, ChannelAction::ArchiveWhenFull},
+        {IDM_RETENTION_DO_NOT_OVERWRITE, ChannelAction::DoNotOverwrite},
+    };
+    for (const auto& a : actions) {
+        ChannelAction action = ChannelAction::Enable;
+        EXPECT_TRUE(ChannelActionOfCommand(a.command, &action)) << a.command;
+        EXPECT_EQ(action, a.action) << a.command;
+    }
+    // Other commands change no channel and leave the action alone.
+    for (int command : {0, IDM_REFRESH, IDM_CHOOSE_DATA_SOURCE, IDM_BACKUP_AND_CLEAR, IDM_RETENTION_FIRST - 1,
+                        IDM_RETENTION_LAST + 1}) {
+        ChannelAction action = ChannelAction::Clear;
+        EXPECT_FALSE(ChannelActionOfCommand(command, &action)) << command;
+        EXPECT_EQ(action, ChannelAction::Clear) << command;
+    }
 }
 
 }  // namespace
