@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/export_mode.h"
+#include "app/language_template.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "resources/resource.h"

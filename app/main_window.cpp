@@ -12,6 +12,7 @@
 #include "settings/config_store.h"
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
+#include "ui/window_translation.h"
 #include "util/dpi.h"
 #include "util/errors.h"
 #include "util/gdi.h"

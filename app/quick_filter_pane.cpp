@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
+#include "ui/window_translation.h"
 #include "util/dpi.h"
 
 namespace {

@@ -3,6 +3,9 @@
 #ifndef TALLOWMERE_RESOURCE_H
 #define TALLOWMERE_RESOURCE_H
 
+// The exception report's dialog and controls belong to ui/.
+#include "ui/crash_report_ids.h"
+
 // ---- Icons ----------------------------------------------------------------
 #define IDI_MAIN                        101  // program, window class, tray, About box
 #define IDI_CHANNEL_ENABLED             103  // list row image 0
@@ -46,7 +49,6 @@
 
 // ---- Dialogs --------------------------------------------------------------
 #define IDD_PROPERTIES                  105
-#define IDD_EXCEPTION                   107
 #define IDD_MAX_SIZE                    111
 #define IDD_ABOUT                       112
 #define IDD_QUICK_FILTER                114
@@ -67,14 +69,6 @@
 // ---- Controls: Properties (105) -------------------------------------------
 #define IDC_PROP_VALUE_TEMPLATE         1000  // hidden read-only edit, cloned per row
 #define IDC_PROP_LABEL_TEMPLATE         1001  // hidden static, cloned per row
-
-// ---- Controls: Exception report (107) -------------------------------------
-#define IDC_EXC_CONTINUE                1
-#define IDC_EXC_TERMINATE               2
-#define IDC_EXC_COPY                    3
-#define IDC_EXC_REPORT                  1002
-#define IDC_EXC_INTRO                   1003
-#define IDC_EXC_ADVICE                  1004
 
 // ---- Controls: Set Channel Maximum File Size (111) ------------------------
 #define IDC_MAXSIZE_UNIT                1005

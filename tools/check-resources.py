@@ -9,7 +9,7 @@ Reports, and exits with 1 on any of:
 - a control id used twice within one dialog (unnumbered -1 controls aside);
 - a string number defined twice, or an IDS_ name without a string-table entry;
 - an IDS_/IDM_/IDD_/IDC_/IDI_/IDB_/IDR_ name the code uses but resource.h
-  does not define, or a literal string number the code loads (Text(n),
+  (with the headers it includes) does not define, or a literal string number the code loads (Text(n),
   LoadStringW(..., n)) that the string table lacks;
 - a file the script names that does not exist.
 """
@@ -33,9 +33,22 @@ def read(path):
         return f.read()
 
 
+def header_text(path, root):
+    """The header with the headers it includes ("..." only), looked up beside
+    it first, then from the root of the tree."""
+    text = read(path)
+    for m in re.finditer(r'^\s*#\s*include\s+"([^"]+)"', text, re.M):
+        for folder in (os.path.dirname(path), root):
+            included = os.path.join(folder, m.group(1))
+            if os.path.isfile(included):
+                text += "\n" + header_text(included, root)
+                break
+    return text
+
+
 def parse_defines(text):
     raw = {}
-    for m in re.finditer(r"^\s*#\s*define\s+(\w+)\s+(.+?)\s*(?://.*)?$", text, re.M):
+    for m in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+(.+?)[ \t]*(?://.*)?$", text, re.M):
         raw[m.group(1)] = m.group(2).strip()
 
     values = {}
@@ -103,11 +116,11 @@ def logical_lines(text):
 
 
 class Checker:
-    def __init__(self, rc_path, header_path, code_dirs):
+    def __init__(self, rc_path, header_path, code_dirs, root=ROOT):
         self.rc_path, self.header_path = rc_path, header_path
         self.code_dirs = code_dirs
         self.problems = []
-        self.defines = parse_defines(read(header_path))
+        self.defines = parse_defines(header_text(header_path, root))
         self.strings = {}
 
     def problem(self, line, text):
@@ -294,7 +307,7 @@ def main():
     header = args.header or os.path.join(args.root, "resources", "resource.h")
     code = args.code if args.code is not None else [
         os.path.join(args.root, d) for d in CODE_DIRS if os.path.isdir(os.path.join(args.root, d))]
-    problems = Checker(rc, header, code).run()
+    problems = Checker(rc, header, code, args.root).run()
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -1,5 +1,6 @@
 // The exception report: what is kept of a processor exception that escaped
-// a window or dialog handler, its text, and dialog 107 that shows it.
+// a window or dialog handler, its text, and the dialog that shows it
+// (IDD_EXCEPTION in ui/crash_report_ids.h).
 #pragma once
 
 #include <windows.h>
@@ -40,11 +41,11 @@ void FormatByteText(const BYTE* bytes, int count, int groupSize, wchar_t* out, i
 void FormatExceptionReport(const SavedException& saved, const wchar_t* moduleName, wchar_t* out, int size);
 
 // FormatExceptionReport of the saved exception with its module's file name
-// ("{Unknown}" when no module holds the address), as dialog 107 shows it.
+// ("{Unknown}" when no module holds the address), as the report shows it.
 void FormatSavedExceptionReport(wchar_t* out, int size);
 
-// Shows the saved exception in dialog 107 over parent and returns the choice
-// (kReportContinue or kReportTerminate). While a report is open it shows no
-// second one and returns the previous choice (0 before any).
+// Shows the saved exception in dialog IDD_EXCEPTION over parent and returns
+// the choice (kReportContinue or kReportTerminate). While a report is open it
+// shows no second one and returns the previous choice (0 before any).
 int ReportException(HWND parent);
 bool IsReportShowing();

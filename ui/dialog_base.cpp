@@ -6,6 +6,7 @@
 #include "ui/guard.h"
 #include "ui/placement.h"
 #include "ui/window_slot.h"
+#include "ui/window_translation.h"
 #include "util/window_layout.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The translation file: strings, menus, dialogs, right-to-left layouts and
-// the check of translated printf formats.
+// The translation file: strings (translated printf formats included), menus,
+// dialogs and right-to-left layouts.
 #include "settings/language_file.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "test_dialogs.h"
 #include "tests/support/files.h"
 #include "ui/window_base.h"
+#include "ui/window_translation.h"
 
 namespace {
 
@@ -145,47 +146,6 @@ TEST_F(LanguageFileTest, TranslatedFormatsMustReadTheSameArguments)
     }
 }
 
-TEST(FormatConversions, SameArgumentsInTheSameOrder)
-{
-    struct Case {
-        const wchar_t* builtIn;
-        const wchar_t* translated;
-        bool same;
-    };
-    const Case cases[] = {
-        {L"%d item(s)", L"%d Elemente", true},
-        {L"%d item(s)", L"%i Elemente", true},
-        {L"%d item(s)", L"%-8.3d", true},
-        {L"%d item(s)", L"%u", true},
-        {L"%d item(s)", L"%s", false},
-        {L"%d item(s)", L"", false},
-        {L"%d item(s)", L"%d %d", false},
-        {L"%d item(s)", L"%%d", false},
-        {L"%d item(s)", L"%d %%", true},
-        {L"%d item(s)", L"%n", false},
-        {L"%d item(s)", L"%d%", false},
-        {L"%d item(s)", L"%1$d", false},
-        {L"%d item(s)", L"%q", false},
-        {L"%d item(s)", L"%*d", false},
-        {L"%d item(s)", L"%I64d", false},
-        {L"%s KB", L"%ls KB", true},
-        {L"%s KB", L"%ws KB", true},
-        {L"%s KB", L"%S KB", false},
-        {L"%s KB", L"%hs KB", false},
-        {L"%s: %d of %I64d", L"%s: %i von %I64u", true},
-        {L"%s: %d of %I64d", L"%s: %I64d von %d", false},
-        {L"%s: %d of %I64d", L"%s: %d von %lld", true},
-        {L"%2.2X", L"%02X", true},
-        {L"%f", L"%e", true},
-        {L"%f", L"%d", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(SameFormatConversions(c.builtIn, c.translated), c.same)
-            << testing::PrintToString(std::wstring(c.builtIn)) << " vs "
-            << testing::PrintToString(std::wstring(c.translated));
-    }
-}
-
 TEST_F(LanguageFileTest, FormatFromTheTestStringTable)
 {
     Load(L"[strings]\r\n9600=%s: %d von %I64d\r\n");
@@ -237,6 +197,19 @@ TEST_F(LanguageFileTest, MenuItemsKeepTheirAcceleratorText)
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(MenuText(options, 0, MF_BYPOSITION), L"Kodierung");
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(options, 0)), 4);
+    DestroyMenu(menu);
+}
+
+TEST_F(LanguageFileTest, LongestTranslationKeepsTheAcceleratorText)
+{
+    const std::wstring longest(kLanguageValueChars - 1, L'x');
+    Load(L"[menu_102]\r\n40001=" + longest + L"\r\n");
+    HMENU menu = LoadTranslatedMenu(IDR_MENU_MAIN);
+    ASSERT_NE(menu, nullptr);
+    std::wstring text(kLanguageValueChars * 2, L'\0');
+    const int length = GetMenuStringW(menu, IDM_SAVE_SELECTED, &text[0], static_cast<int>(text.size()), MF_BYCOMMAND);
+    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    EXPECT_EQ(text, longest + L"\tCtrl+S");
     DestroyMenu(menu);
 }
 

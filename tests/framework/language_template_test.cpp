@@ -1,6 +1,6 @@
 // "/savelangfile": the template written from this test program's resources
 // (the program's resource script plus the test dialogs and menu).
-#include "settings/language_file.h"
+#include "app/language_template.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "framework_test_ids.h"
 #include "gui_support.h"
+#include "settings/language_file.h"
 #include "tests/support/files.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "settings/language_file.h"
+#include "ui/window_translation.h"
+#include "util/format_conversions.h"
 
 namespace {
 

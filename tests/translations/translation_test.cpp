@@ -20,6 +20,8 @@
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 #include "tests/support/window_harness.h"
+#include "ui/window_translation.h"
+#include "util/format_conversions.h"
 
 namespace {
 
