@@ -1,7 +1,10 @@
-// Benchmark driver for tools/bench-export: bench_export FOLDER
+// Benchmark driver for tools/bench-export: bench_export FOLDER [COMPUTER]
 // Runs the command-line export's steps in-process on the stand-in service's
 // channels: one scan and sort, then every format written twice, to the file
-// FOLDER\outN and to standard output. Prints the time of each step to
+// FOLDER\outN and to standard output. With COMPUTER, the channels of that
+// remote computer, through a session opened as the window opens it (the
+// command line exports only this computer's); service_statistics_e2e.py
+// reads those files. Prints the time of each step to
 // standard error: "scan items=N scan_ms=S sort_ms=T", then per export
 // "write format=F target=file|stdout ok=1 write_ms=W".
 #include <windows.h>
@@ -10,7 +13,9 @@
 #include <wchar.h>
 
 #include "channels/channel_report.h"
+#include "channels/event_log_api.h"
 #include "settings/app_settings.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -35,13 +40,28 @@ double TimedExport(ChannelReport& report, const wchar_t* path, int format, int* 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        fwprintf(stderr, L"usage: bench_export FOLDER\n");
+        fwprintf(stderr, L"usage: bench_export FOLDER [COMPUTER]\n");
         return 2;
     }
     AppSettings settings;
     ChannelReport report;
     if (!report.Init(nullptr, 0))
         return 3;
+    EventLogHandle session;
+    if (argc > 2) {
+        DataSource& source = settings.dataSource;
+        source.mode = DataSource::kRemote;
+        CopyBounded(source.computerName, argv[2], kComputerNameChars);
+        EVT_RPC_LOGIN login = {};
+        login.Server = source.computerName;
+        login.Flags = EvtRpcLoginAuthDefault;
+        session.Attach(eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0));
+        if (!session) {
+            fwprintf(stderr, L"EvtOpenSession: error %lu\n", GetLastError());
+            return 3;
+        }
+        source.session = session.Get();
+    }
 
     LARGE_INTEGER start, scanned, sorted;
     QueryPerformanceCounter(&start);
@@ -67,5 +87,6 @@ int wmain(int argc, wchar_t** argv)
         fwprintf(stderr, L"write format=%d target=stdout ok=%d write_ms=%.1f\n", format, ok, ms);
         fflush(stderr);
     }
+    settings.dataSource.session = nullptr;
     return failures ? 1 : 0;
 }

@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import export_e2e as e2e  # noqa: E402  (its workspace, paths, titles and HTML helpers)
 
 html5lib = e2e.html5lib
-DRIVER = os.path.join(e2e.BUILD, "tests", "writers", "remote_export.exe")
+# Exports a remote computer's list, which the command line cannot.
+DRIVER = os.path.join(e2e.BUILD, "tests", "writers", "bench_export.exe")
 REMOTE = "TM-NOSHARE"
 # Defined only where the service runs: this computer cannot expand the path.
 SERVICE_ONLY = "%TM_SERVICE_ONLY%\\Logs\\"
@@ -135,19 +136,21 @@ class ServiceStatistics(unittest.TestCase):
         cls.ws.close()
 
     def check_rows(self, rows, expected_rows, label):
-        self.assertEqual(len(rows), len(expected_rows), label)
-        for row, want in zip(rows, expected_rows):
+        by_name = {row["Channel Name"]: row for row in rows}
+        self.assertEqual(sorted(by_name), sorted(w["Channel Name"] for w in expected_rows), label)
+        for want in expected_rows:
+            row = by_name[want["Channel Name"]]
             self.assertEqual({k: row[k] for k in want}, want, label)
 
     # Files on a share would show their last-write time as creation time
     # (Wine): a created cell holding fileCreated came from the service.
     def test_remote_computer_without_share(self):
         if not os.path.exists(DRIVER):
-            self.skipTest("remote_export.exe is not built")
+            self.skipTest("bench_export.exe is not built")
         out = self.ws.out("remote")
         os.makedirs(out, exist_ok=True)
-        cmd = [e2e.WINE_RUN, "--arch", e2e.ARCH, "--state", self.ws.state, "--", DRIVER, REMOTE,
-               e2e.windows_path(out)]
+        cmd = [e2e.WINE_RUN, "--arch", e2e.ARCH, "--state", self.ws.state, "--", DRIVER, e2e.windows_path(out),
+               REMOTE]
         run = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         self.assertEqual(run.returncode, 0, run.stderr[-2000:])
         want = [expected(c, known=c[1] not in ("Remote-NoFile", "Remote-Sealed")) for c in REMOTE_CHANNELS]
