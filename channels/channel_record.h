@@ -33,8 +33,10 @@ struct ChannelRecord : ReportItem {
     int32_t eventsCountPresent;
     uint64_t oldestRecord;
     int32_t oldestRecordPresent;
+    // The log file's times and size: the directory entry found on disk, else
+    // (fileFromService) as the service reports them, with no name.
     WIN32_FIND_DATAW fileEntry;
-    int32_t fileFound;
+    int32_t fileFound;                       // fileEntry holds the file's times and size
     int32_t configRead;                      // configuration fields are meaningful only when set
     int32_t reachedMaxSize;
     wchar_t remoteFilePath[kRemoteFilePathChars];  // empty for the local computer
@@ -44,6 +46,7 @@ struct ChannelRecord : ReportItem {
     int32_t levelPresent;
     uint64_t keywords;                       // property 11, publishing keywords mask
     int32_t keywordsPresent;
+    int32_t fileFromService;                 // fileEntry came from EvtGetLogInfo, not the file system
 };
 
 // The item operations of a channel record.

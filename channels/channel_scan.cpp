@@ -206,6 +206,7 @@ const EVT_VARIANT* ChannelReader::ReadConfigValue(EVT_HANDLE config, int propert
 
 int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
 {
+    log_.Close();
     int configRead = 0;
     EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, path, 0);
     if (config) {
@@ -262,9 +263,38 @@ int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelR
             record->oldestRecord = value.UInt64Val;
             record->oldestRecordPresent = 1;
         }
-        eventlog::EvtClose(log);
+        log_.Attach(log);
     }
     return configRead;
+}
+
+void ChannelReader::ReadFileFromService(ChannelRecord* record)
+{
+    if (record->fileFound || !log_)
+        return;
+    // The size first: a log without a file reports 0, and on a remote
+    // computer every read is a round trip.
+    const EVT_LOG_PROPERTY_ID ids[3] = {EvtLogFileSize, EvtLogCreationTime, EvtLogLastWriteTime};
+    uint64_t values[3];
+    for (int i = 0; i < 3; ++i) {
+        EVT_VARIANT value = {};
+        DWORD used = 0;
+        const DWORD type = i == 0 ? EvtVarTypeUInt64 : EvtVarTypeFileTime;
+        if (!eventlog::EvtGetLogInfo(log_.Get(), ids[i], sizeof(value), &value, &used) || value.Type != type)
+            return;
+        values[i] = i == 0 ? value.UInt64Val : value.FileTimeVal;
+        if (i == 0 && values[0] == 0)
+            return;  // no file
+    }
+    WIN32_FIND_DATAW& entry = record->fileEntry;
+    entry.nFileSizeLow = static_cast<DWORD>(values[0]);
+    entry.nFileSizeHigh = static_cast<DWORD>(values[0] >> 32);
+    entry.ftCreationTime.dwLowDateTime = static_cast<DWORD>(values[1]);
+    entry.ftCreationTime.dwHighDateTime = static_cast<DWORD>(values[1] >> 32);
+    entry.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(values[2]);
+    entry.ftLastWriteTime.dwHighDateTime = static_cast<DWORD>(values[2] >> 32);
+    record->fileFound = 1;
+    record->fileFromService = 1;
 }
 
 int FindLogFile(const wchar_t* path, WIN32_FIND_DATAW* entry)
@@ -343,6 +373,7 @@ void ChannelReport::ScanChannels(const EventLogSession& session)
         }
         if (lookup[0])
             item->fileFound = FindLogFile(lookup, &item->fileEntry);
+        reader.ReadFileFromService(item);
         item->reachedMaxSize = HasReachedMaxSize(*item);
 
         const int existing = index.IsValid() ? index.Find(*this, item->name) : -1;

@@ -5,6 +5,7 @@
 #include <winevt.h>
 
 #include "channels/channel_record.h"
+#include "channels/event_log_api.h"
 #include "util/containers.h"
 
 // First size of the path buffer handed to EvtNextChannelPath, in characters;
@@ -32,13 +33,22 @@ public:
     const EVT_VARIANT* ReadConfigValue(EVT_HANDLE config, int propertyId);
 
     // Fills the configuration and log-statistics fields of a zeroed record.
-    // Returns whether the channel's configuration could be opened.
+    // Returns whether the channel's configuration could be opened. The
+    // channel's log stays open for ReadFileFromService until the next read.
     int ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
+
+    // For a record whose log file was not found on disk: the file's creation
+    // and last-write times and its size as the service reports them
+    // (EvtGetLogInfo 0, 2, 3) through the log ReadChannel opened, in the file
+    // entry, with fileFound and fileFromService set. Nothing changes when a
+    // read fails or the service knows of no file either (size 0).
+    void ReadFileFromService(ChannelRecord* record);
 
     StringList paths;
 
 private:
     ByteBuffer propertyBuffer_;
+    EventLogHandle log_;  // of the channel ReadChannel read last
 };
 
 // The directory entry of path (the first that is neither "." nor "..").

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <winevt.h>
 
+#include "util/handles.h"
+
 // The Event Log API, bound by name at run time: the program never links
 // against wevtapi.dll and still starts on a system that lacks it.
 struct EventLogApi {
@@ -46,3 +48,12 @@ BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath
 void RebindForTesting(const wchar_t* libraryName);
 
 }  // namespace eventlog
+
+struct EventLogHandleTraits {
+    using Handle = EVT_HANDLE;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { eventlog::EvtClose(h); }
+};
+
+using EventLogHandle = UniqueHandle<EventLogHandleTraits>;  // EvtClose

@@ -16,6 +16,7 @@ const char* const kColumnNames[ColCount] = {
     "records",      "oldest",        "fileSize",        "fileCreated", "fileModified",
     "openConfigError", "setError",   "saveError",       "openLogError", "clearError",
     "nextError",    "propertyError", "logInfoError",
+    "latencyMs",
     "sessionError", "enumError",     "denyChanges",
 };
 
@@ -211,6 +212,7 @@ void State::ParseRow(size_t lineIndex) {
 
   if (name == L"*") {
     computer.sessionError = number32(ColSessionError, 0);
+    computer.latencyMs = number32(ColLatencyMs, 0);
     computer.enumError = number32(ColEnumError, 0);
     computer.denyChanges = flag(ColDenyChanges, false);
     return;

@@ -39,6 +39,7 @@ enum Column {
   ColNextError,
   ColPropertyError,
   ColLogInfoError,
+  ColLatencyMs,
   ColSessionError,
   ColEnumError,
   ColDenyChanges,
@@ -92,6 +93,7 @@ struct Channel {
 
 struct Computer {
   bool named = false;  // appears in some row of the file
+  DWORD latencyMs = 0;  // the wait of every call a remote session sends over the network
   DWORD sessionError = 0;
   DWORD enumError = 0;
   bool denyChanges = false;

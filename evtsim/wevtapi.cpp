@@ -25,6 +25,7 @@ const DWORD kLastLogProperty = 7;
 const ULONGLONG kClearedLogSize = 69632;  // an empty .evtx file
 const DWORD kNormalFileAttributes = 0x20;
 const size_t kValueSize = sizeof(EVT_VARIANT);
+const size_t kPathsPerBatch = 100;  // channel paths one network round trip brings
 
 enum class Kind { Session, ChannelEnum, Config, Log };
 
@@ -32,10 +33,12 @@ struct Object {
   explicit Object(Kind k) : kind(k) {}
   virtual ~Object() = default;
   Kind kind;
+  DWORD latencyMs = 0;  // the wait of a call on this handle: its computer's network
 };
 
 struct SessionObject : Object {
   SessionObject() : Object(Kind::Session) {}
+  bool used = false;  // the first use connects, which costs one more round trip
   std::wstring server;  // as the caller gave it; "" for the local computer
   bool unreachable = false;  // opened lazily; every use fails
 };
@@ -45,6 +48,7 @@ struct EnumObject : Object {
   std::vector<std::wstring> names;
   std::vector<DWORD> errors;  // nextError of each path
   size_t next = 0;
+  size_t fetched = 0;  // paths already brought over the network
 };
 
 struct ConfigObject : Object {
@@ -90,6 +94,9 @@ class Service {
   DWORD GetLogInfo(EVT_HANDLE handle, DWORD id, DWORD size, PEVT_VARIANT buffer, PDWORD used);
   DWORD ClearLog(EVT_HANDLE session, LPCWSTR path, LPCWSTR targetPath, DWORD flags);
   DWORD CreateLogFiles();
+  // How long a call on this handle waits for the network before it runs;
+  // counts the session's first use and the enumeration's batches as sent.
+  DWORD NetworkWait(EVT_HANDLE handle, Kind kind);
 
  private:
   Object* Find(EVT_HANDLE handle, Kind kind);
@@ -97,6 +104,8 @@ class Service {
   // 6 for a handle that is not a session; a null session is the local computer.
   DWORD CheckSession(EVT_HANDLE session, SessionObject** out);
   DWORD Reach(SessionObject* session, Target* target);
+  // The computer's latencyMs; 0 for this computer, which needs no network.
+  DWORD LatencyOf(const std::wstring& key) const;
 
   State state_;
   std::unordered_map<ULONG_PTR, std::unique_ptr<Object>> handles_;
@@ -131,6 +140,32 @@ DWORD Service::Reach(SessionObject* session, Target* target) {
   target->server = session ? session->server : std::wstring();
   target->key = FoldKey(target->server);
   return 0;
+}
+
+DWORD Service::LatencyOf(const std::wstring& key) const {
+  if (key.empty()) return 0;
+  const Computer* computer = state_.FindComputer(key);
+  return computer ? computer->latencyMs : 0;
+}
+
+DWORD Service::NetworkWait(EVT_HANDLE handle, Kind kind) {
+  Object* object = Find(handle, kind);
+  if (!object) return 0;
+  if (kind == Kind::Session) {
+    SessionObject* session = static_cast<SessionObject*>(object);
+    if (session->unreachable) return 0;
+    state_.Refresh();
+    DWORD latency = LatencyOf(FoldKey(session->server));
+    DWORD wait = session->used ? latency : 2 * latency;
+    session->used = true;
+    return wait;
+  }
+  if (kind == Kind::ChannelEnum) {
+    EnumObject* channels = static_cast<EnumObject*>(object);
+    if (channels->next < channels->fetched) return 0;
+    channels->fetched = channels->next + kPathsPerBatch;
+  }
+  return object->latencyMs;
 }
 
 DWORD Service::OpenSession(EVT_LOGIN_CLASS loginClass, PVOID login, DWORD flags, EVT_HANDLE* result) {
@@ -178,6 +213,7 @@ DWORD Service::OpenChannelEnum(EVT_HANDLE sessionHandle, DWORD flags, EVT_HANDLE
       channels->errors.push_back(state_.Channels()[index].nextError);
     }
   }
+  channels->latencyMs = LatencyOf(target.key);
   *result = Add(std::move(channels));
   return 0;
 }
@@ -216,6 +252,7 @@ DWORD Service::OpenChannelConfig(EVT_HANDLE sessionHandle, LPCWSTR path, DWORD f
   std::unique_ptr<ConfigObject> config(new ConfigObject);
   config->computerKey = target.key;
   config->channel = *channel;
+  config->latencyMs = LatencyOf(target.key);
   *result = Add(std::move(config));
   return 0;
 }
@@ -373,6 +410,7 @@ DWORD Service::OpenLog(EVT_HANDLE sessionHandle, LPCWSTR path, DWORD flags, EVT_
   std::unique_ptr<LogObject> log(new LogObject);
   log->server = target.server;
   log->channel = *channel;
+  log->latencyMs = LatencyOf(target.key);
   *result = Add(std::move(log));
   return 0;
 }
@@ -504,10 +542,23 @@ EVT_HANDLE Result(DWORD error, EVT_HANDLE handle) {
   return nullptr;
 }
 
+// Waits as a call over the network would, without the lock, so that other
+// threads' calls go on meanwhile.
+void AwaitNetwork(EVT_HANDLE handle, Kind kind) {
+  DWORD wait;
+  {
+    Locked service;
+    wait = service->NetworkWait(handle, kind);
+  }
+  if (wait) Sleep(wait);
+}
+
 }  // namespace
 
 }  // namespace evtsim
 
+using evtsim::AwaitNetwork;
+using evtsim::Kind;
 using evtsim::Locked;
 using evtsim::Result;
 
@@ -533,6 +584,7 @@ WINBOOL WINAPI EvtClose(EVT_HANDLE Object) {
 }
 
 EVT_HANDLE WINAPI EvtOpenChannelEnum(EVT_HANDLE Session, DWORD Flags) {
+  AwaitNetwork(Session, Kind::Session);
   EVT_HANDLE handle = nullptr;
   DWORD error;
   {
@@ -544,6 +596,7 @@ EVT_HANDLE WINAPI EvtOpenChannelEnum(EVT_HANDLE Session, DWORD Flags) {
 
 WINBOOL WINAPI EvtNextChannelPath(EVT_HANDLE ChannelEnum, DWORD ChannelPathBufferSize, LPWSTR ChannelPathBuffer,
                                   PDWORD ChannelPathBufferUsed) {
+  AwaitNetwork(ChannelEnum, Kind::ChannelEnum);
   DWORD error;
   {
     Locked service;
@@ -553,6 +606,7 @@ WINBOOL WINAPI EvtNextChannelPath(EVT_HANDLE ChannelEnum, DWORD ChannelPathBuffe
 }
 
 EVT_HANDLE WINAPI EvtOpenChannelConfig(EVT_HANDLE Session, LPCWSTR ChannelPath, DWORD Flags) {
+  AwaitNetwork(Session, Kind::Session);
   EVT_HANDLE handle = nullptr;
   DWORD error;
   {
@@ -585,6 +639,7 @@ WINBOOL WINAPI EvtSetChannelConfigProperty(EVT_HANDLE ChannelConfig, EVT_CHANNEL
 }
 
 WINBOOL WINAPI EvtSaveChannelConfig(EVT_HANDLE ChannelConfig, DWORD Flags) {
+  AwaitNetwork(ChannelConfig, Kind::Config);
   DWORD error;
   {
     Locked service;
@@ -594,6 +649,7 @@ WINBOOL WINAPI EvtSaveChannelConfig(EVT_HANDLE ChannelConfig, DWORD Flags) {
 }
 
 EVT_HANDLE WINAPI EvtOpenLog(EVT_HANDLE Session, LPCWSTR Path, DWORD Flags) {
+  AwaitNetwork(Session, Kind::Session);
   EVT_HANDLE handle = nullptr;
   DWORD error;
   {
@@ -605,6 +661,7 @@ EVT_HANDLE WINAPI EvtOpenLog(EVT_HANDLE Session, LPCWSTR Path, DWORD Flags) {
 
 WINBOOL WINAPI EvtGetLogInfo(EVT_HANDLE Log, EVT_LOG_PROPERTY_ID PropertyId, DWORD PropertyValueBufferSize,
                              PEVT_VARIANT PropertyValueBuffer, PDWORD PropertyValueBufferUsed) {
+  AwaitNetwork(Log, Kind::Log);
   DWORD error;
   {
     Locked service;
@@ -615,6 +672,7 @@ WINBOOL WINAPI EvtGetLogInfo(EVT_HANDLE Log, EVT_LOG_PROPERTY_ID PropertyId, DWO
 }
 
 WINBOOL WINAPI EvtClearLog(EVT_HANDLE Session, LPCWSTR ChannelPath, LPCWSTR TargetFilePath, DWORD Flags) {
+  AwaitNetwork(Session, Kind::Session);
   DWORD error;
   {
     Locked service;

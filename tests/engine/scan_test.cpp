@@ -268,6 +268,65 @@ TEST_F(ScanTest, RemoteDataSourceLooksUpLogFilesOnTheAdministrativeShare)
     EXPECT_EQ(Cell(0, kColFullPath), L"C:\\Logs\\Remote.evtx") << "the local form is shown";
 }
 
+// A log file the scan cannot find on disk takes its times and size from the
+// service, and they show as a found file's do; a log the service cannot
+// open, or one without a file, keeps the cells empty.
+TEST_F(ScanTest, LogFileNotOnDiskTakesItsTimesAndSizeFromTheService)
+{
+    auto logged = [&](const wchar_t* name, const wchar_t* records, const wchar_t* fileSize) {
+        ChannelSpec spec = Named(name);
+        spec.logFilePath = LogPath((std::wstring(name) + L".evtx").c_str());
+        spec.maxSize = L"1052672";
+        spec.records = records;
+        spec.fileSize = fileSize;
+        spec.fileCreated = L"2024-02-03T09:14:00Z";
+        spec.fileModified = L"2024-11-27T16:42:10Z";
+        return spec;
+    };
+    ASSERT_TRUE(UseState(folder_, {logged(L"OnDisk", L"7", L"5000000000"), logged(L"Gone", L"7", L"5000000000"),
+                                   logged(L"Small", L"7", L"69632"), logged(L"Sealed", L"-", L"4096"),
+                                   logged(L"NoFile", L"7", L"-")}));
+    for (const wchar_t* name : {L"Gone.evtx", L"Small.evtx", L"Sealed.evtx"})
+        ASSERT_TRUE(DeleteFileW(LogPath(name).c_str())) << GetLastError();
+    report_.LoadItems();
+    ASSERT_EQ(report_.ItemCount(), 5);
+
+    const ChannelRecord& disk = *report_.ChannelAt(0);
+    EXPECT_EQ(disk.fileFound, 1);
+    EXPECT_EQ(disk.fileFromService, 0) << "the file system answers first";
+
+    const ChannelRecord& gone = *report_.ChannelAt(1);
+    EXPECT_EQ(gone.fileFound, 1);
+    EXPECT_EQ(gone.fileFromService, 1);
+    EXPECT_EQ(gone.fileEntry.nFileSizeHigh, 1u);
+    EXPECT_EQ(gone.fileEntry.nFileSizeLow, static_cast<DWORD>(5000000000ULL));
+    const FILETIME created = UtcTime(2024, 2, 3, 9, 14, 0);
+    const FILETIME modified = UtcTime(2024, 11, 27, 16, 42, 10);
+    EXPECT_EQ(CompareFileTime(&gone.fileEntry.ftCreationTime, &created), 0);
+    EXPECT_EQ(CompareFileTime(&gone.fileEntry.ftLastWriteTime, &modified), 0);
+    EXPECT_EQ(gone.reachedMaxSize, 1);
+    EXPECT_EQ(report_.ChannelAt(2)->reachedMaxSize, 0);
+    EXPECT_EQ(report_.ChannelAt(2)->fileFromService, 1);
+    // The same texts as the file found on disk (whose creation time Wine
+    // reports as its last-write time), in the list, the properties and exports.
+    for (int column : {kColFileModified, kColFileSize, kColReachedMaximumSize}) {
+        EXPECT_EQ(Cell(1, column), Cell(0, column)) << column;
+        EXPECT_NE(Cell(1, column), L"") << column;
+    }
+    EXPECT_EQ(Cell(1, kColFilename), L"Gone.evtx");
+    EXPECT_EQ(Cell(1, kColFullPath), LogPath(L"Gone.evtx")) << "the path stays the configured one";
+    EXPECT_NE(Cell(1, kColFileCreated), L"");
+
+    for (int i : {3, 4}) {
+        const ChannelRecord& none = *report_.ChannelAt(i);
+        EXPECT_EQ(none.fileFound, 0) << i;
+        EXPECT_EQ(none.fileFromService, 0) << i;
+        EXPECT_EQ(none.reachedMaxSize, 0) << i;
+        for (int column : {kColFileModified, kColFileCreated, kColFileSize})
+            EXPECT_EQ(Cell(i, column), L"") << i << " " << column;
+    }
+}
+
 // Without its session the null handle would mean this computer.
 TEST_F(ScanTest, RemoteDataSourceWithoutSessionListsNothing)
 {

@@ -94,6 +94,40 @@ TEST_F(StandInLogInfo, WithoutFileSizeIsZeroAndTimesAreZero) {
   EXPECT_EQ(LogProperty(log.get(), EvtLogLastWriteTime).value().FileTimeVal, 0u);
 }
 
+// A remote computer without a reachable share has no files anywhere: its
+// service still reports the times and sizes of the state.
+TEST_F(StandInLogInfo, RemoteLogWithoutFilesReportsTheStateValues) {
+  UseState(Lines({"computer\tshare\tname\trecords\toldest\tfileSize\tfileCreated\tfileModified\tlogFilePath",
+                  Row({"NoShare", "0", "*"}),
+                  Row({"NoShare", "", "Dated", "9", "2", "5000000", "2019-05-06T07:08:09Z", "2024-01-02T03:04:05Z",
+                       "D:\\\\Logs\\\\Dated.evtx"}),
+                  Row({"NoShare", "", "Undated", "9", "2", "70000", "", "", "D:\\\\Logs\\\\Undated.evtx"}),
+                  Row({"NoShare", "", "NoFile", "9", "2", "-", "", "", ""})}));
+  EvtHandle session(OpenSessionTo(L"noshare"));
+  struct Case {
+    const wchar_t* channel;
+    ULONGLONG created, modified, size;
+  };
+  const Case cases[] = {
+      {L"Dated", Utc(2019, 5, 6, 7, 8, 9), Utc(2024, 1, 2, 3, 4, 5), 5000000},
+      {L"Undated", 0, 0, 70000},  // no file whose times could stand in
+      {L"NoFile", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EvtHandle log = OpenLogOf(c.channel, session.get());
+    ASSERT_TRUE(log) << ToUtf8(c.channel) << " " << GetLastError();
+    const Property created = LogProperty(log.get(), EvtLogCreationTime);
+    const Property modified = LogProperty(log.get(), EvtLogLastWriteTime);
+    const Property size = LogProperty(log.get(), EvtLogFileSize);
+    EXPECT_EQ(created.value().Type, static_cast<DWORD>(EvtVarTypeFileTime)) << ToUtf8(c.channel);
+    EXPECT_EQ(modified.value().Type, static_cast<DWORD>(EvtVarTypeFileTime)) << ToUtf8(c.channel);
+    EXPECT_EQ(size.value().Type, static_cast<DWORD>(EvtVarTypeUInt64)) << ToUtf8(c.channel);
+    EXPECT_EQ(created.value().FileTimeVal, c.created) << ToUtf8(c.channel);
+    EXPECT_EQ(modified.value().FileTimeVal, c.modified) << ToUtf8(c.channel);
+    EXPECT_EQ(size.value().UInt64Val, c.size) << ToUtf8(c.channel);
+  }
+}
+
 TEST_F(StandInLogInfo, TimesNotInTheStateAreTheFilesOwn) {
   UseState(Lines({kLogHeader, Row({"Made", "5", "1", "4096", "", "", "", "", "%EVTSIM_TEST_DIR%\\\\Made.evtx"})}));
   ASSERT_TRUE(Api().CreateLogFiles()) << GetLastError();

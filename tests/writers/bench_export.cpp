@@ -1,7 +1,10 @@
-// Benchmark driver for tools/bench-export: bench_export FOLDER
+// Benchmark driver for tools/bench-export: bench_export FOLDER [COMPUTER]
 // Runs the command-line export's steps in-process on the stand-in service's
 // channels: one scan and sort, then every format written twice, to the file
-// FOLDER\outN and to standard output. Prints the time of each step to
+// FOLDER\outN and to standard output. With COMPUTER, the channels of that
+// remote computer, through a session opened as the window opens it (the
+// command line exports only this computer's); service_statistics_e2e.py
+// reads those files. Prints the time of each step to
 // standard error: "scan items=N scan_ms=S sort_ms=T", then per export
 // "write format=F target=file|stdout ok=1 write_ms=W".
 #include <windows.h>
@@ -36,17 +39,24 @@ double TimedExport(ChannelReport& report, const wchar_t* path, int format, int* 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        fwprintf(stderr, L"usage: bench_export FOLDER\n");
+        fwprintf(stderr, L"usage: bench_export FOLDER [COMPUTER]\n");
         return 2;
     }
     AppSettings settings;
     ChannelReport report(&settings);
     if (!report.Init())
         return 3;
+    EventLogSession session;
+    if (argc > 2) {
+        if (const DWORD code = session.OpenRemote(argv[2])) {
+            fwprintf(stderr, L"EvtOpenSession: error %lu\n", code);
+            return 3;
+        }
+    }
 
     LARGE_INTEGER start, scanned, sorted;
     QueryPerformanceCounter(&start);
-    report.ScanChannels(EventLogSession());
+    report.ScanChannels(session);
     QueryPerformanceCounter(&scanned);
     report.SortItemsForExport();
     QueryPerformanceCounter(&sorted);
