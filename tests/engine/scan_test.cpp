@@ -288,7 +288,7 @@ TEST_F(ScanTest, LogFileNotOnDiskTakesItsTimesAndSizeFromTheService)
                                    logged(L"NoFile", L"7", L"-")}));
     for (const wchar_t* name : {L"Gone.evtx", L"Small.evtx", L"Sealed.evtx"})
         ASSERT_TRUE(DeleteFileW(LogPath(name).c_str())) << GetLastError();
-    report_.LoadItems();
+    report_.ScanChannels(session_);
     ASSERT_EQ(report_.ItemCount(), 5);
 
     const ChannelRecord& disk = *report_.ChannelAt(0);
