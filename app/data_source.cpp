@@ -6,23 +6,19 @@
 
 #include "app/main_window_rules.h"
 #include "channels/event_log_api.h"
+#include "channels/remote_login.h"
 #include "util/errors.h"
 
-void MainWindow::OpenSession()
+void MainWindow::OpenSession(const Credentials* login)
 {
     CloseSession();
     DataSource& source = settings_.dataSource;
-    if (!source.IsRemote())
+    if (!source.IsRemote() || (source.userName[0] && !login))
         return;
-    EVT_RPC_LOGIN login = {};
-    login.Server = source.computerName;
-    login.Flags = EvtRpcLoginAuthDefault;
-    source.session = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
-    if (!source.session) {
-        // A missing entry point fails without a code; 0 would show success.
-        const DWORD code = GetLastError();
-        ShowErrorBox(Handle(), code != 0 ? code : ERROR_PROC_NOT_FOUND);
-    }
+    DWORD error = 0;
+    source.session = OpenRemoteSession(source.computerName, login, &error);
+    if (!source.session)
+        ShowErrorBox(Handle(), error);
 }
 
 void MainWindow::CloseSession()
@@ -37,6 +33,10 @@ void MainWindow::CloseSession()
 void MainWindow::SetTitleAndLoad()
 {
     const DataSource& source = settings_.dataSource;
+    // A saved account: its computer again, once the password is typed.
+    if (!savedLoginAsked_ && source.userName[0] && source.computerName[0])
+        ChooseDataSource(true);
+    savedLoginAsked_ = true;
     if (source.IsRemote() != (source.session != nullptr))
         OpenSession();
 

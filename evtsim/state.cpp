@@ -1,5 +1,6 @@
 #include "evtsim/state.h"
 
+#include "evtsim/password_hash.h"
 #include "evtsim/text.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ const char* const kColumnNames[ColCount] = {
     "records",      "oldest",        "fileSize",        "fileCreated", "fileModified",
     "openConfigError", "setError",   "saveError",       "openLogError", "clearError",
     "nextError",    "propertyError", "logInfoError",
+    "user",         "domain",        "password",        "passwordHash",
     "sessionError", "enumError",     "denyChanges",
 };
 
@@ -213,6 +215,10 @@ void State::ParseRow(size_t lineIndex) {
     computer.sessionError = number32(ColSessionError, 0);
     computer.enumError = number32(ColEnumError, 0);
     computer.denyChanges = flag(ColDenyChanges, false);
+    computer.user = Utf8ToWide(text(ColUser));
+    computer.domain = Utf8ToWide(text(ColDomain));
+    if (!ParseUInt64(text(ColPasswordHash), &computer.passwordHash))
+      computer.passwordHash = PasswordHash(Utf8ToWide(text(ColPassword)).c_str());
     return;
   }
 

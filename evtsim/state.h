@@ -39,6 +39,10 @@ enum Column {
   ColNextError,
   ColPropertyError,
   ColLogInfoError,
+  ColUser,
+  ColDomain,
+  ColPassword,
+  ColPasswordHash,
   ColSessionError,
   ColEnumError,
   ColDenyChanges,
@@ -95,6 +99,10 @@ struct Computer {
   DWORD sessionError = 0;
   DWORD enumError = 0;
   bool denyChanges = false;
+  // The account a session must carry; no check while user is empty.
+  std::wstring user;
+  std::wstring domain;
+  ULONGLONG passwordHash = 0;  // PasswordHash of the password
   std::vector<size_t> channels;                        // file order
   std::unordered_map<std::wstring, size_t> byName;    // folded name -> first channel
 };
