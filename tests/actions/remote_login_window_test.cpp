@@ -85,18 +85,27 @@ bool Readable(const MEMORY_BASIC_INFORMATION& region)
                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
 }
 
-// How often the needle occurs in the committed readable memory of this
-// process. Memory is copied out with ReadProcessMemory, so a region that goes
-// away meanwhile fails the copy rather than the test.
-size_t CountInProcessMemory(const Needle& needle)
+bool MatchesAt(const unsigned char* bytes, const Needle& needle)
+{
+    for (size_t j = 0; j < needle.masked.size(); ++j)
+        if ((bytes[j] ^ kByteKey) != needle.masked[j])
+            return false;
+    return true;
+}
+
+// Where the needle occurs in the committed readable memory of this process.
+// Memory is copied out with ReadProcessMemory, so a region that goes away
+// meanwhile fails the copy rather than the test.
+std::vector<const BYTE*> FindInProcessMemory(const Needle& needle)
 {
     const size_t length = needle.masked.size();
     const size_t chunkSize = 1 << 16;
     std::vector<unsigned char> chunk(chunkSize);
+    std::vector<const BYTE*> found;
+    found.reserve(64);
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     const unsigned char first = needle.masked[0] ^ kByteKey;
-    size_t found = 0;
     BYTE* address = static_cast<BYTE*>(system.lpMinimumApplicationAddress);
     MEMORY_BASIC_INFORMATION region;
     while (address < system.lpMaximumApplicationAddress && VirtualQuery(address, &region, sizeof(region))) {
@@ -108,14 +117,9 @@ size_t CountInProcessMemory(const Needle& needle)
                 const size_t want = static_cast<size_t>(end - at) < chunkSize ? static_cast<size_t>(end - at) : chunkSize;
                 SIZE_T got = 0;
                 if (ReadProcessMemory(GetCurrentProcess(), at, chunk.data(), want, &got) && got >= length) {
-                    for (size_t i = 0; i + length <= got; ++i) {
-                        if (chunk[i] != first)
-                            continue;
-                        size_t j = 1;
-                        while (j < length && (chunk[i + j] ^ kByteKey) == needle.masked[j])
-                            ++j;
-                        found += j == length;
-                    }
+                    for (size_t i = 0; i + length <= got; ++i)
+                        if (chunk[i] == first && MatchesAt(&chunk[i], needle) && found.size() < found.capacity())
+                            found.push_back(at + i);
                 }
                 if (want < chunkSize)
                     break;
@@ -128,6 +132,42 @@ size_t CountInProcessMemory(const Needle& needle)
         address = end;
     }
     return found;
+}
+
+size_t CountInProcessMemory(const Needle& needle)
+{
+    return FindInProcessMemory(needle).size();
+}
+
+// How many of the places still hold the needle.
+size_t CountAt(const std::vector<const BYTE*>& places, const Needle& needle)
+{
+    std::vector<unsigned char> bytes(needle.masked.size());
+    size_t count = 0;
+    for (const BYTE* place : places) {
+        SIZE_T got = 0;
+        if (ReadProcessMemory(GetCurrentProcess(), place, bytes.data(), bytes.size(), &got) && got == bytes.size())
+            count += MatchesAt(bytes.data(), needle);
+    }
+    SecureZeroMemory(bytes.data(), bytes.size());
+    return count;
+}
+
+// The password edit, watched until it goes: the places that held the typed
+// password are looked at once more when the control is destroyed, before it
+// frees its own buffer.
+struct EditWatch {
+    WNDPROC original = nullptr;
+    std::vector<const BYTE*> places;
+    size_t heldAtDestroy = static_cast<size_t>(-1);
+};
+EditWatch* g_editWatch = nullptr;
+
+LRESULT CALLBACK WatchedEdit(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCDESTROY)
+        g_editWatch->heldAtDestroy = CountAt(g_editWatch->places, Utf16Needle(kMaskedPassword));
+    return CallWindowProcW(g_editWatch->original, window, message, wParam, lParam);
 }
 
 size_t CountSecret(const wchar_t* maskedChars)
@@ -352,7 +392,8 @@ TEST_F(RemoteLoginWindowTest, CancellingTheStartsQuestionStartsWithThisComputer)
 }
 
 // The password is in the edit control while the dialog is open (the search
-// finds it there), and nowhere in the process once the session is open.
+// finds it there), gone from the control's own buffer before the control is
+// destroyed, and nowhere in the process once the session is open.
 TEST_F(RemoteLoginWindowTest, TheProcessMemoryHoldsNoPasswordOnceTheSessionIsOpen)
 {
     std::vector<wchar_t> marker(kSecretChars + 1, L'\0');
@@ -363,11 +404,24 @@ TEST_F(RemoteLoginWindowTest, TheProcessMemoryHoldsNoPasswordOnceTheSessionIsOpe
 
     Start(L"/nosaveload");
     ASSERT_EQ(CountSecret(kMaskedPassword), 0u) << "the password before it was typed";
-    size_t whileTyped = 0;
-    ConnectAs({L"CORP\\admin", nullptr}, [&] { whileTyped = CountInProcessMemory(Utf16Needle(kMaskedPassword)); });
+    EditWatch watch;
+    g_editWatch = &watch;
+    ConnectAs({L"CORP\\admin", nullptr}, [&] {
+        watch.places = FindInProcessMemory(Utf16Needle(kMaskedPassword));
+        HWND edit = nullptr;
+        for (HWND d : VisibleDialogsOf(GetCurrentProcessId()))
+            if (HasControl(d, IDC_DS_PASSWORD))
+                edit = GetDlgItem(d, IDC_DS_PASSWORD);
+        if (edit)
+            watch.original = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchedEdit)));
+    });
+    g_editWatch = nullptr;
     ASSERT_TRUE(boxes_.empty());
     ASSERT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"})) << "the session is open";
-    EXPECT_GE(whileTyped, 1u) << "the search does not see the edit control's text";
+    EXPECT_GE(watch.places.size(), 1u) << "the search does not see the edit control's text";
+    ASSERT_NE(watch.original, nullptr);
+    EXPECT_EQ(watch.heldAtDestroy, 0u) << "the edit control still held the password when it was destroyed";
     EXPECT_EQ(CountInProcessMemory(Utf16Needle(kMaskedPassword)), 0u) << "UTF-16";
     EXPECT_EQ(CountInProcessMemory(ByteNeedle(kMaskedPassword)), 0u) << "ANSI/UTF-8";
 }
