@@ -34,9 +34,10 @@ void MainWindow::SetTitleAndLoad()
 {
     const DataSource& source = settings_.dataSource;
     // A saved account: its computer again, once the password is typed.
-    if (!savedLoginAsked_ && source.userName[0] && source.computerName[0])
-        ChooseDataSource(true);
+    const bool askSavedLogin = !savedLoginAsked_ && source.userName[0] && source.computerName[0];
     savedLoginAsked_ = true;
+    if (askSavedLogin)
+        ChooseDataSource(true);
     if (source.IsRemote() != (source.session != nullptr))
         OpenSession();
 

@@ -1,6 +1,7 @@
 #include "settings/app_settings.h"
 
 #include <string.h>
+#include <wchar.h>
 #include <type_traits>
 
 static_assert(sizeof(WINDOWPLACEMENT) == kPlacementBytes, "placements are stored as 44 bytes");
@@ -59,8 +60,16 @@ void ExchangeSavedLogin(ConfigStore& store, DataSource& source)
     // At most 254 characters, as the dialog reads.
     const int computerChars = kComputerNameChars - 1;
     if (!store.IsSaving()) {
-        store.StringValue(L"RemoteComputer", source.computerName, L"", computerChars);
-        store.StringValue(L"RemoteUser", source.userName, L"", kUserNameChars);
+        // Only a whole login is taken, so a file without one leaves the data
+        // source as it is.
+        wchar_t computer[kComputerNameChars];
+        wchar_t user[kUserNameChars];
+        store.StringValue(L"RemoteComputer", computer, L"", computerChars);
+        store.StringValue(L"RemoteUser", user, L"", kUserNameChars);
+        if (computer[0] && user[0]) {
+            wcscpy(source.computerName, computer);
+            wcscpy(source.userName, user);
+        }
         return;
     }
     if (source.IsRemote() && source.userName[0]) {

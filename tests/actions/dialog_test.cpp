@@ -286,7 +286,7 @@ TEST(DataSourceDialog, OkHandsBackTheAccountAndRefusesABadUserName)
         SCOPED_TRACE(c.what);
         DataSourceDialog dialog;
         bool stayedOpen = false;
-        bool userFocused = false;
+        bool userSelected = false;
         DialogDriver driver([&](HWND d, int visit) {
             if (visit == 0) {
                 PickComboEntry(d, IDC_DS_MODE, 1);
@@ -296,14 +296,17 @@ TEST(DataSourceDialog, OkHandsBackTheAccountAndRefusesABadUserName)
                 ClickButton(d, IDOK);
             } else if (visit == 5) {
                 stayedOpen = true;
-                userFocused = FocusOf(d) == GetDlgItem(d, IDC_DS_USER);
+                DWORD start = 1, end = 0;
+                SendDlgItemMessageW(d, IDC_DS_USER, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                    reinterpret_cast<LPARAM>(&end));
+                userSelected = start == 0 && end == wcslen(c.user);
                 ClickButton(d, IDCANCEL);
             }
         });
         const bool confirmed = dialog.DoModal(nullptr) != FALSE;
         EXPECT_EQ(confirmed, !c.refused);
         EXPECT_EQ(stayedOpen, c.refused);
-        EXPECT_EQ(userFocused, c.refused);
+        EXPECT_EQ(userSelected, c.refused) << "the name is selected for typing over";
         if (!confirmed)
             continue;
         EXPECT_EQ(dialog.mode, DataSource::kRemote);
