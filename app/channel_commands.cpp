@@ -11,6 +11,7 @@
 #include "app/shell_folders.h"
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
+#include "channels/remote_login.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/containers.h"
@@ -96,14 +97,27 @@ void MainWindow::BackUpAndClearCommand()
 
 void MainWindow::ChooseDataSourceCommand()
 {
+    if (ChooseDataSource(false))
+        PostMessageW(Handle(), MsgLoadChannels, 0, 0);
+}
+
+bool MainWindow::ChooseDataSource(bool askPassword)
+{
     DataSource& source = settings_.dataSource;
     DataSourceDialog dialog;
-    dialog.mode = source.mode;
+    dialog.mode = askPassword ? DataSource::kRemote : source.mode;
+    dialog.askPassword = askPassword;
     CopyBounded(dialog.computerName, source.computerName, kComputerNameChars);
+    CopyBounded(dialog.userName, source.userName, kUserNameChars);
     if (!dialog.DoModal(Handle()))
-        return;
+        return false;
     source.mode = dialog.mode;
     CopyBounded(source.computerName, dialog.computerName, kComputerNameChars);
-    OpenSession();
-    PostMessageW(Handle(), MsgLoadChannels, 0, 0);
+    CopyBounded(source.userName, dialog.userName, kUserNameChars);
+    // The password lives on only in login, which wipes it when it goes.
+    Credentials login;
+    const bool wellFormed = source.userName[0] && login.Set(source.userName, dialog.password);
+    dialog.WipePassword();
+    OpenSession(wellFormed ? &login : nullptr);
+    return true;
 }

@@ -3,15 +3,22 @@
 #include "app/main_window.h"
 
 #include "app/main_window_rules.h"
+#include "channels/remote_login.h"
 #include "util/errors.h"
 
-void MainWindow::OpenSession()
+void MainWindow::OpenSession(const Credentials* login)
 {
     session_.Close();
     const DataSource& source = settings_.dataSource;
+    // An account's session opens only with its password: without one it
+    // would connect as the account running the program.
     if (!source.IsRemote())
         return;
-    if (const DWORD code = session_.OpenRemote(source.computerName))
+    if (source.userName[0] && !login) {
+        session_.Unopened(source.computerName);
+        return;
+    }
+    if (const DWORD code = session_.OpenRemote(source.computerName, login))
         ShowErrorBox(Handle(), code);
 }
 
@@ -23,6 +30,11 @@ void MainWindow::CloseSession()
 void MainWindow::SetTitleAndLoad()
 {
     const DataSource& source = settings_.dataSource;
+    // A saved account: its computer again, once the password is typed.
+    const bool askSavedLogin = !savedLoginAsked_ && source.userName[0] && source.computerName[0];
+    savedLoginAsked_ = true;
+    if (askSavedLogin)
+        ChooseDataSource(true);
     // A remote source without an open session tries again; a local one
     // drops a session left open.
     if (source.IsRemote() != (session_.Handle() != nullptr))

@@ -9,6 +9,9 @@ namespace {
 // The edit reads at most 254 characters, one less than the field holds.
 constexpr int kNameReadChars = kComputerNameChars - 1;
 
+// The edits of the remote choice, enabled only with it.
+const int kRemoteControls[] = {IDC_DS_COMPUTER, IDC_DS_USER, IDC_DS_PASSWORD};
+
 const AnchorRule kAnchors[] = {
     {IDC_DS_MODE, 0, 0, 1},
     {IDOK, 1, 1, 0},
@@ -20,6 +23,24 @@ const AnchorRule kAnchors[] = {
 DataSourceDialog::DataSourceDialog() : StandardDialog(IDD_DATA_SOURCE)
 {
     computerName[0] = L'\0';
+    userName[0] = L'\0';
+    password[0] = L'\0';
+}
+
+DataSourceDialog::~DataSourceDialog()
+{
+    WipePassword();
+}
+
+void DataSourceDialog::WipePassword()
+{
+    SecureZeroMemory(password, sizeof(password));
+}
+
+void DataSourceDialog::EnableRemoteControls()
+{
+    for (int control : kRemoteControls)
+        EnableControl(Handle(), control, mode == DataSource::kRemote);
 }
 
 INT_PTR DataSourceDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -39,6 +60,10 @@ INT_PTR DataSourceDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         layout_.PaintGrip();
         break;
+    case WM_DESTROY:
+        // The children still exist; the password must not stay in theirs.
+        WipeEditText(GetDlgItem(Handle(), IDC_DS_PASSWORD));
+        break;
     case WM_GETMINMAXINFO: {
         MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
         limits->ptMinTrackSize.x = kDataSourceMinWidth;
@@ -54,6 +79,8 @@ INT_PTR DataSourceDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
 void DataSourceDialog::ExchangeData(bool toControls)
 {
     ExchangeText(Handle(), toControls, IDC_DS_COMPUTER, computerName, kNameReadChars);
+    ExchangeText(Handle(), toControls, IDC_DS_USER, userName, kUserNameChars);
+    ExchangeText(Handle(), toControls, IDC_DS_PASSWORD, password, kPasswordChars);
     ExchangeComboData(Handle(), toControls, IDC_DS_MODE, &mode);
 }
 
@@ -61,9 +88,15 @@ INT_PTR DataSourceDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam
 {
     if (notifyCode == 0) {
         ExchangeData(false);
+        Credentials account;
+        if (LOWORD(wParam) == IDOK && mode == DataSource::kRemote && userName[0] &&
+            !account.Set(userName, nullptr)) {
+            RefuseEditValue(Handle(), IDC_DS_USER);
+            return TRUE;
+        }
     } else if (notifyCode == CBN_SELCHANGE && LOWORD(wParam) == IDC_DS_MODE) {
         ExchangeData(false);
-        EnableControl(Handle(), IDC_DS_COMPUTER, mode == DataSource::kRemote);
+        EnableRemoteControls();
     }
     return StandardDialog::OnCommand(notifyCode, wParam, lParam);
 }
@@ -74,7 +107,9 @@ INT_PTR DataSourceDialog::OnInitDialog()
     HWND combo = GetDlgItem(Handle(), IDC_DS_MODE);
     AddComboItem(combo, Text(IDS_SOURCE_LOCAL), DataSource::kLocal);
     AddComboItem(combo, Text(IDS_SOURCE_REMOTE), DataSource::kRemote);
-    EnableControl(Handle(), IDC_DS_COMPUTER, mode == DataSource::kRemote);
-    SetFocus(combo);
+    EnableRemoteControls();
+    SendDlgItemMessageW(Handle(), IDC_DS_USER, EM_LIMITTEXT, kUserNameChars - 1, 0);
+    SendDlgItemMessageW(Handle(), IDC_DS_PASSWORD, EM_LIMITTEXT, kPasswordChars - 1, 0);
+    SetFocus(askPassword ? GetDlgItem(Handle(), IDC_DS_PASSWORD) : combo);
     return StandardDialog::OnInitDialog();
 }

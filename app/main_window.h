@@ -18,6 +18,7 @@
 #include "util/handles.h"
 
 class CommandLine;
+struct Credentials;
 
 // Private messages of the main window.
 constexpr UINT MsgSelectionChanged = WM_USER + 2;     // 1026, posted
@@ -72,7 +73,9 @@ public:
     void ApplyFilterAndRefresh();
     // MsgLoadChannels: the title for the data source, then a full reload.
     void SetTitleAndLoad();
-    void OpenSession();
+    // Without login, a data source with a user name opens no session: one
+    // without the password would carry the account running the program.
+    void OpenSession(const Credentials* login = nullptr);
     void CloseSession();
 
     // ---- State for the message loop and for tests ---------------------------
@@ -151,6 +154,10 @@ private:
     void SetMaximumFileSizeCommand();
     void BackUpAndClearCommand();
     void ChooseDataSourceCommand();
+    // Dialog 115 on a copy of the data source; on OK the copy is stored and
+    // the session opened with the account typed. askPassword: the start
+    // asking for a saved account's password.
+    bool ChooseDataSource(bool askPassword);
     // The channel of the next selected row after *row (start with -1), or
     // null after the last; *row moves to that row.
     ChannelRecord* NextSelectedChannel(int* row);
@@ -195,6 +202,7 @@ private:
     HIMAGELIST disabledImages_ = nullptr;
     HWND findDialog_ = nullptr;
     bool settingsLoaded_ = false;
+    bool savedLoginAsked_ = false;
     bool shutDown_ = false;
     SettingsBridge settingsBridge_;
 

@@ -4,14 +4,6 @@
 
 namespace {
 
-// The code a failed call left. A call that fails without leaving one (an
-// entry point missing from the library) must still count as a failure.
-DWORD FailureCode()
-{
-    const DWORD code = GetLastError();
-    return code != 0 ? code : ERROR_PROC_NOT_FOUND;
-}
-
 ConfigWrite BooleanWrite(EVT_CHANNEL_CONFIG_PROPERTY_ID property, bool on)
 {
     ConfigWrite write = {};
@@ -37,7 +29,7 @@ DWORD WriteChannelConfig(EVT_HANDLE session, const wchar_t* channelPath, const C
     SetLastError(0);
     EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, channelPath, 0);
     if (!config)
-        return FailureCode();
+        return eventlog::FailureCode();
 
     DWORD result = 0;
     for (int i = 0; i < count && result == 0; ++i) {
@@ -45,12 +37,12 @@ DWORD WriteChannelConfig(EVT_HANDLE session, const wchar_t* channelPath, const C
         EVT_VARIANT value = writes[i].value;
         SetLastError(0);
         if (!eventlog::EvtSetChannelConfigProperty(config, writes[i].property, 0, &value))
-            result = FailureCode();
+            result = eventlog::FailureCode();
     }
     if (result == 0) {
         SetLastError(0);
         if (!eventlog::EvtSaveChannelConfig(config, 0))
-            result = FailureCode();
+            result = eventlog::FailureCode();
     }
     eventlog::EvtClose(config);
     return result;
@@ -97,7 +89,7 @@ DWORD BackUpAndClearChannel(EVT_HANDLE session, const wchar_t* channelPath, cons
 {
     SetLastError(0);
     if (!eventlog::EvtClearLog(session, channelPath, targetPath, 0))
-        return FailureCode();
+        return eventlog::FailureCode();
     return 0;
 }
 

@@ -123,4 +123,10 @@ BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath
     return a.clearLog ? a.clearLog(session, channelPath, targetFilePath, flags) : FALSE;
 }
 
+DWORD FailureCode()
+{
+    const DWORD code = GetLastError();
+    return code != 0 ? code : ERROR_PROC_NOT_FOUND;
+}
+
 }  // namespace eventlog

@@ -43,6 +43,10 @@ BOOL EvtGetLogInfo(EVT_HANDLE log, EVT_LOG_PROPERTY_ID propertyId, DWORD bufferS
                    PEVT_VARIANT buffer, PDWORD bufferUsed);
 BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath, DWORD flags);
 
+// The code a failed call left. A call that fails without leaving one (an
+// entry point missing from the library) must still count as a failure.
+DWORD FailureCode();
+
 // Binds against another system library name: lets tests see the paths for a
 // missing library and missing entry points. Not used by the program.
 void RebindForTesting(const wchar_t* libraryName);

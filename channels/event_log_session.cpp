@@ -1,21 +1,22 @@
 #include "channels/event_log_session.h"
 
 #include "channels/event_log_api.h"
+#include "channels/remote_login.h"
 #include "util/strings.h"
 
-DWORD EventLogSession::OpenRemote(const wchar_t* computer)
+DWORD EventLogSession::OpenRemote(const wchar_t* computer, const Credentials* login)
 {
     Close();
     CopyBounded(computer_, computer, static_cast<int>(sizeof(computer_) / sizeof(computer_[0])));
-    EVT_RPC_LOGIN login = {};
-    login.Server = computer_;
-    login.Flags = EvtRpcLoginAuthDefault;
-    handle_ = eventlog::EvtOpenSession(EvtRpcLogin, &login, 0, 0);
-    if (handle_)
-        return 0;
-    // A missing entry point fails without a code; 0 would read as success.
-    const DWORD code = GetLastError();
-    return code != 0 ? code : ERROR_PROC_NOT_FOUND;
+    DWORD error = 0;
+    handle_ = OpenRemoteSession(computer_, login, &error);
+    return handle_ ? 0 : error;
+}
+
+void EventLogSession::Unopened(const wchar_t* computer)
+{
+    Close();
+    CopyBounded(computer_, computer, static_cast<int>(sizeof(computer_) / sizeof(computer_[0])));
 }
 
 void EventLogSession::Close()

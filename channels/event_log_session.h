@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winevt.h>
 
+struct Credentials;
+
 class EventLogSession {
 public:
     EventLogSession() = default;
@@ -12,10 +14,14 @@ public:
     EventLogSession(const EventLogSession&) = delete;
     EventLogSession& operator=(const EventLogSession&) = delete;
 
-    // Opens a session to computer with the caller's own account. Returns 0
-    // or the error code; on failure the session stays remote but unusable,
-    // so nothing is read from this computer under the remote one's name.
-    DWORD OpenRemote(const wchar_t* computer);
+    // Opens a session to computer as login's account, or as the caller's
+    // own without one (OpenRemoteSession). Returns 0 or the error code; on
+    // failure the session stays remote but unusable, so nothing is read from
+    // this computer under the remote one's name.
+    DWORD OpenRemote(const wchar_t* computer, const Credentials* login = nullptr);
+    // A remote computer with no session open to it (its account's password
+    // is not at hand): nothing is read or changed until OpenRemote.
+    void Unopened(const wchar_t* computer);
     // Back to this computer.
     void Close();
 

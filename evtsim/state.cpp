@@ -1,5 +1,6 @@
 #include "evtsim/state.h"
 
+#include "evtsim/password_hash.h"
 #include "evtsim/text.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ const char* const kColumnNames[ColCount] = {
     "openConfigError", "setError",   "saveError",       "openLogError", "clearError",
     "nextError",    "propertyError", "logInfoError",
     "latencyMs",
+    "user",         "domain",        "password",        "passwordHash",
     "sessionError", "enumError",     "denyChanges",
 };
 
@@ -215,6 +217,10 @@ void State::ParseRow(size_t lineIndex) {
     computer.latencyMs = number32(ColLatencyMs, 0);
     computer.enumError = number32(ColEnumError, 0);
     computer.denyChanges = flag(ColDenyChanges, false);
+    computer.user = Utf8ToWide(text(ColUser));
+    computer.domain = Utf8ToWide(text(ColDomain));
+    if (!ParseUInt64(text(ColPasswordHash), &computer.passwordHash))
+      computer.passwordHash = PasswordHash(Utf8ToWide(text(ColPassword)).c_str());
     return;
   }
 

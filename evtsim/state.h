@@ -40,6 +40,10 @@ enum Column {
   ColPropertyError,
   ColLogInfoError,
   ColLatencyMs,
+  ColUser,
+  ColDomain,
+  ColPassword,
+  ColPasswordHash,
   ColSessionError,
   ColEnumError,
   ColDenyChanges,
@@ -97,6 +101,10 @@ struct Computer {
   DWORD sessionError = 0;
   DWORD enumError = 0;
   bool denyChanges = false;
+  // The account a session must carry; no check while user is empty.
+  std::wstring user;
+  std::wstring domain;
+  ULONGLONG passwordHash = 0;  // PasswordHash of the password
   std::vector<size_t> channels;                        // file order
   std::unordered_map<std::wstring, size_t> byName;    // folded name -> first channel
 };

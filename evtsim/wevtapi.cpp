@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "evtsim/logfiles.h"
+#include "evtsim/password_hash.h"
 #include "evtsim/state.h"
 #include "evtsim/text.h"
 
@@ -41,6 +42,10 @@ struct SessionObject : Object {
   bool used = false;  // the first use connects, which costs one more round trip
   std::wstring server;  // as the caller gave it; "" for the local computer
   bool unreachable = false;  // opened lazily; every use fails
+  // The account of the login, the password only as its hash.
+  std::wstring user;
+  std::wstring domain;
+  ULONGLONG passwordHash = 0;
 };
 
 struct EnumObject : Object {
@@ -139,7 +144,15 @@ DWORD Service::Reach(SessionObject* session, Target* target) {
   if (session && session->unreachable) return RPC_S_SERVER_UNAVAILABLE;
   target->server = session ? session->server : std::wstring();
   target->key = FoldKey(target->server);
-  return 0;
+  if (!session || target->server.empty()) return 0;
+  // The account is checked at every use, as the state may change meanwhile.
+  state_.Refresh();
+  const Computer* computer = state_.FindComputer(target->key);
+  if (!computer || computer->user.empty()) return 0;
+  const bool same = FoldKey(session->user) == FoldKey(computer->user) &&
+                    FoldKey(session->domain) == FoldKey(computer->domain) &&
+                    session->passwordHash == computer->passwordHash;
+  return same ? 0 : ERROR_ACCESS_DENIED;
 }
 
 DWORD Service::LatencyOf(const std::wstring& key) const {
@@ -173,6 +186,10 @@ DWORD Service::OpenSession(EVT_LOGIN_CLASS loginClass, PVOID login, DWORD flags,
   const EVT_RPC_LOGIN* rpc = static_cast<const EVT_RPC_LOGIN*>(login);
   std::unique_ptr<SessionObject> session(new SessionObject);
   session->server = rpc->Server ? rpc->Server : L"";
+  session->user = rpc->User ? rpc->User : L"";
+  session->domain = rpc->Domain ? rpc->Domain : L"";
+  // Hashed straight from the caller's buffer: no copy of it stays here.
+  session->passwordHash = PasswordHash(rpc->Password);
   if (!session->server.empty()) {
     state_.Refresh();
     const Computer* computer = state_.FindComputer(FoldKey(session->server));

@@ -91,6 +91,10 @@
 #define IDC_DS_MODE                     1012
 #define IDC_DS_COMPUTER_LABEL           1013
 #define IDC_DS_COMPUTER                 1014
+#define IDC_DS_USER_LABEL               1015
+#define IDC_DS_USER                     1016
+#define IDC_DS_PASSWORD                 1017
+#define IDC_DS_PASSWORD_LABEL           1018
 
 // ---- Controls: Back Up and Clear Selected Channels (117) -----------------
 #define IDC_BACKUP_FOLDER               1020

@@ -1,6 +1,7 @@
 #include "settings/app_settings.h"
 
 #include <string.h>
+#include <wchar.h>
 #include <type_traits>
 
 static_assert(sizeof(WINDOWPLACEMENT) == kPlacementBytes, "placements are stored as 44 bytes");
@@ -49,6 +50,35 @@ void ExchangePlacement(ConfigStore& store, const wchar_t* key, SettingsHooks* ho
         (hooks->*give)(placement);
 }
 
+// Only a remote computer reached as another account is kept, so that the
+// next start can ask for that account's password; the password itself and
+// the mode are never stored, and a load leaves the mode local.
+void ExchangeSavedLogin(ConfigStore& store, DataSource& source)
+{
+    // At most 254 characters, as the dialog reads.
+    const int computerChars = kComputerNameChars - 1;
+    if (!store.IsSaving()) {
+        // Only a whole login is taken, so a file without one leaves the data
+        // source as it is.
+        wchar_t computer[kComputerNameChars];
+        wchar_t user[kUserNameChars];
+        store.StringValue(L"RemoteComputer", computer, L"", computerChars);
+        store.StringValue(L"RemoteUser", user, L"", kUserNameChars);
+        if (computer[0] && user[0]) {
+            wcscpy(source.computerName, computer);
+            wcscpy(source.userName, user);
+        }
+        return;
+    }
+    if (source.IsRemote() && source.userName[0]) {
+        store.StringValue(L"RemoteComputer", source.computerName, L"", computerChars);
+        store.StringValue(L"RemoteUser", source.userName, L"", kUserNameChars);
+    } else {
+        store.DeleteValue(L"RemoteComputer");
+        store.DeleteValue(L"RemoteUser");
+    }
+}
+
 } // namespace
 
 AppSettings::AppSettings()
@@ -79,7 +109,8 @@ void AppSettings::SetDefaults()
 
 void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks)
 {
-    // The data source is deliberately absent: every start uses this computer.
+    // Of the data source only an account's login is kept (ExchangeSavedLogin):
+    // every other start uses this computer.
     store.BoolValue(L"MarkOddEvenRows", &settings.markOddEvenRows, 0);
     store.BoolValue(L"ShowGridLines", &settings.showGridLines, 0);
     store.LongValue(L"SaveFilterIndex", &settings.saveFilterIndex, 0);
@@ -98,6 +129,7 @@ void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* 
     // offers the Documents folder.
     if (!store.IsSaving() || settings.backupFolder[0])
         store.StringValue(L"BackupFolder", settings.backupFolder, L"", kBackupFolderChars);
+    ExchangeSavedLogin(store, settings.dataSource);
 
     ExchangePlacement(store, L"WinPos", hooks, &SettingsHooks::MainPlacement, &SettingsHooks::SetMainPlacement);
     ExchangePlacement(store, L"PropertiesPos", hooks, &SettingsHooks::PropertiesPlacement,

@@ -13,6 +13,10 @@ constexpr int kQuickFilterReadChars = 4095;
 // Remote computer name field.
 constexpr int kComputerNameChars = 256;
 
+// User name of a remote login ("DOMAIN\user", "user@domain" or "user"):
+// Windows' longest (513 characters) and the terminator.
+constexpr int kUserNameChars = 514;
+
 // Folder of Back Up and Clear, terminator included.
 constexpr int kBackupFolderChars = MAX_PATH;
 
@@ -33,14 +37,18 @@ struct QuickFilterParams {
     int findMode;
 };
 
-// Where the channels come from. Never stored: every start is local. The
-// session to a remote computer is the main window's (EventLogSession).
+// Where the channels come from. The mode is never stored, so every start is
+// local; only a remote computer reached as another account is kept (computer
+// and user name, never the password), and the next start asks for the
+// password to reach it again. The session to a remote computer is the
+// main window's (EventLogSession).
 struct DataSource {
     static constexpr int kLocal = 1;
     static constexpr int kRemote = 2;
 
     int mode;
     wchar_t computerName[kComputerNameChars];
+    wchar_t userName[kUserNameChars]; // empty: the account running the program
 
     // Remote only with a name; any other combination means this computer.
     bool IsRemote() const { return mode == kRemote && computerName[0] != L'\0'; }

@@ -15,6 +15,24 @@ void ExchangeText(HWND dialog, bool toControls, int control, wchar_t* buffer, in
     GetDlgItemTextW(dialog, control, buffer, maxChars);
 }
 
+void WipeEditText(HWND edit)
+{
+    if (!edit)
+        return;
+    // The length in place: the buffer is neither grown nor moved.
+    const int length = GetWindowTextLengthW(edit);
+    for (int i = 0; i < length; ++i) {
+        SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(i), static_cast<LPARAM>(i + 1));
+        SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"*"));
+    }
+    // Deleting the filler as an undoable edit writes it over the start of the
+    // undo buffer, where text the user deleted while typing may still be.
+    SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
 void ExchangeComboData(HWND dialog, bool toControls, int control, int* value)
 {
     if (!value)

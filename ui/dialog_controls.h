@@ -8,6 +8,12 @@
 // (terminator included) into buffer.
 void ExchangeText(HWND dialog, bool toControls, int control, wchar_t* buffer, int maxChars);
 
+// Empties an edit control that held a secret (a password) so that no copy of
+// it stays in the control's memory: every character is first overwritten in
+// place, one at a time (a replaced selection is copied to a freed block on
+// its way out), and the filler is then deleted over the undo buffer.
+void WipeEditText(HWND edit);
+
 // To the control: selects the first item whose item data equals *value (the
 // selection stays when none does). From the control: the item data of the
 // selected item, or 0 when nothing is selected.

@@ -215,6 +215,106 @@ TEST(DataSourceDialog, OkHandsBackTheChoiceAndCancelNothing)
     }
 }
 
+// ---- Another account -------------------------------------------------------------
+
+TEST(DataSourceDialog, TheAccountEditsFollowTheRemoteChoice)
+{
+    const int edits[] = {IDC_DS_COMPUTER, IDC_DS_USER, IDC_DS_PASSWORD};
+    for (int mode : {DataSource::kLocal, DataSource::kRemote}) {
+        OpenDataSourceDialog open(mode, L"FARHOST");
+        HWND d = open.Handle();
+        for (int edit : edits)
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, edit)) != FALSE, mode == DataSource::kRemote) << edit;
+        PickComboEntry(d, IDC_DS_MODE, mode == DataSource::kRemote ? 0 : 1);
+        for (int edit : edits)
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, edit)) != FALSE, mode != DataSource::kRemote) << edit;
+        EXPECT_EQ(ControlText(d, IDC_DS_USER_LABEL), L"User Name (DOMAIN\\user or user@domain):");
+        EXPECT_EQ(ControlText(d, IDC_DS_PASSWORD_LABEL), L"Password:");
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, IDC_DS_PASSWORD), GWL_STYLE) & ES_PASSWORD);
+        EXPECT_FALSE(GetWindowLongW(GetDlgItem(d, IDC_DS_USER), GWL_STYLE) & ES_PASSWORD);
+        // Below the computer name, in the order they are filled in.
+        EXPECT_LT(ChildRect(d, IDC_DS_COMPUTER).bottom, ChildRect(d, IDC_DS_USER).top);
+        EXPECT_LT(ChildRect(d, IDC_DS_USER).bottom, ChildRect(d, IDC_DS_PASSWORD).top);
+    }
+}
+
+TEST(DataSourceDialog, AskingForThePasswordFocusesItWithTheAccountShown)
+{
+    DataSourceDialog dialog;
+    dialog.mode = DataSource::kRemote;
+    dialog.askPassword = true;
+    wcscpy(dialog.computerName, L"FARHOST");
+    wcscpy(dialog.userName, L"CORP\\admin");
+    std::wstring user;
+    bool passwordFocused = false;
+    int selected = -1;
+    DialogDriver driver([&](HWND d, int visit) {
+        if (visit != 0)
+            return;
+        user = ControlText(d, IDC_DS_USER);
+        passwordFocused = FocusOf(d) == GetDlgItem(d, IDC_DS_PASSWORD);
+        selected = static_cast<int>(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETCURSEL, 0, 0));
+        SetControlText(d, IDC_DS_PASSWORD, L"typed");
+        ClickButton(d, IDOK);
+    });
+    ASSERT_TRUE(dialog.DoModal(nullptr));
+    EXPECT_EQ(user, L"CORP\\admin");
+    EXPECT_TRUE(passwordFocused);
+    EXPECT_EQ(selected, 1);
+    EXPECT_STREQ(dialog.password, L"typed");
+    dialog.WipePassword();
+    EXPECT_EQ(std::wstring(dialog.password, kPasswordChars), std::wstring(kPasswordChars, L'\0'));
+}
+
+// OK hands back the account as typed; a user name that is no account name
+// keeps the dialog open with the name selected for typing over.
+TEST(DataSourceDialog, OkHandsBackTheAccountAndRefusesABadUserName)
+{
+    struct {
+        const wchar_t* what;
+        const wchar_t* user;
+        bool refused;
+    } const cases[] = {
+        {L"domain form", L"CORP\\admin", false},
+        {L"UPN", L"admin@corp.example", false},
+        {L"bare name", L"admin", false},
+        {L"no user", L"", false},
+        {L"empty domain", L"\\admin", true},
+        {L"empty user", L"CORP\\", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSourceDialog dialog;
+        bool stayedOpen = false;
+        bool userSelected = false;
+        DialogDriver driver([&](HWND d, int visit) {
+            if (visit == 0) {
+                PickComboEntry(d, IDC_DS_MODE, 1);
+                SetControlText(d, IDC_DS_COMPUTER, L"FARHOST");
+                SetControlText(d, IDC_DS_USER, c.user);
+                SetControlText(d, IDC_DS_PASSWORD, L"pw");
+                ClickButton(d, IDOK);
+            } else if (visit == 5) {
+                stayedOpen = true;
+                DWORD start = 1, end = 0;
+                SendDlgItemMessageW(d, IDC_DS_USER, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                    reinterpret_cast<LPARAM>(&end));
+                userSelected = start == 0 && end == wcslen(c.user);
+                ClickButton(d, IDCANCEL);
+            }
+        });
+        const bool confirmed = dialog.DoModal(nullptr) != FALSE;
+        EXPECT_EQ(confirmed, !c.refused);
+        EXPECT_EQ(stayedOpen, c.refused);
+        EXPECT_EQ(userSelected, c.refused) << "the name is selected for typing over";
+        if (!confirmed)
+            continue;
+        EXPECT_EQ(dialog.mode, DataSource::kRemote);
+        EXPECT_STREQ(dialog.userName, c.user);
+        EXPECT_STREQ(dialog.password, L"pw");
+    }
+}
+
 // ---- Set Maximum File Size -------------------------------------------------------
 
 TEST(MaxSizeDialog, ShowsTheProposalAndReturnsTheTypedKilobytes)

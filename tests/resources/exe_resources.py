@@ -151,6 +151,7 @@ WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0xC00000, 0x80000, 0x40000
 WS_VSCROLL, WS_TABSTOP, WS_BORDER = 0x200000, 0x10000, 0x800000
 DS_MODALFRAME, DS_CONTROL = 0x80, 0x400
 ES_MULTILINE, ES_AUTOVSCROLL, ES_AUTOHSCROLL, ES_READONLY, ES_NUMBER = 4, 0x40, 0x80, 0x800, 0x2000
+ES_PASSWORD = 0x20
 BS_DEFPUSHBUTTON, BS_GROUPBOX = 1, 7
 SS_ICON, SS_ETCHEDHORZ, SS_NOTIFY = 3, 0x10, 0x100
 CBS_DROPDOWNLIST = 3
@@ -204,13 +205,17 @@ DIALOGS = {
                   ctl(1035, "Edit", (5, 10, 134, 13), None, ES_AUTOHSCROLL),
                   ctl(1038, "ComboBox", (144, 10, 120, 62), None, CBS_DROPDOWNLIST),
                   ctl(1036, "ComboBox", (269, 10, 120, 62), None, CBS_DROPDOWNLIST)]),
-    115: dict(caption="Choose Data Source", font=(8, "MS Shell Dlg"), size=(226, 108),
+    115: dict(caption="Choose Data Source", font=(8, "MS Shell Dlg"), size=(226, 148),
               style=WS_POPUP | WS_CAPTION | WS_THICKFRAME, controls=[
                   ctl(1012, "ComboBox", (7, 7, 212, 77), None, CBS_DROPDOWNLIST),
                   ctl(1013, "Static", (7, 31, 123, 9), "Remote Computer Name:"),
                   ctl(1014, "Edit", (7, 43, 137, 13), None, ES_AUTOHSCROLL),
-                  ctl(1, "Button", (96, 87, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
-                  ctl(2, "Button", (165, 87, 50, 14), "Cancel")]),
+                  ctl(1015, "Static", (7, 61, 212, 9), "User Name (DOMAIN\\user or user@domain):"),
+                  ctl(1016, "Edit", (7, 73, 137, 13), None, ES_AUTOHSCROLL, ES_PASSWORD),
+                  ctl(1018, "Static", (7, 91, 123, 9), "Password:"),
+                  ctl(1017, "Edit", (7, 103, 137, 13), None, ES_AUTOHSCROLL | ES_PASSWORD),
+                  ctl(1, "Button", (96, 127, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
+                  ctl(2, "Button", (165, 127, 50, 14), "Cancel")]),
     117: dict(caption="Back Up and Clear Selected Channels", font=(8, "MS Shell Dlg"), size=(260, 96),
               style=WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, not_style=WS_THICKFRAME, controls=[
                   ctl(1022, "Static", (7, 7, 246, 18),

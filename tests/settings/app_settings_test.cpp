@@ -313,6 +313,55 @@ TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
     EXPECT_STREQ(saved.dataSource.computerName, L"REMOTE-BOX-7");
 }
 
+// A remote computer reached as another account keeps its computer and user
+// name, never the mode; any other data source removes both keys.
+TEST(LoadSaveSettings, OnlyAnAccountsLoginIsKept)
+{
+    struct {
+        const char* what;
+        int mode;
+        const wchar_t* computer;
+        const wchar_t* user;
+        bool kept;
+    } const cases[] = {
+        {"remote as another account", DataSource::kRemote, L"FARHOST", L"CORP\\admin", true},
+        {"remote as oneself", DataSource::kRemote, L"FARHOST", L"", false},
+        {"local with an account typed", DataSource::kLocal, L"FARHOST", L"CORP\\admin", false},
+        {"remote without a name", DataSource::kRemote, L"", L"CORP\\admin", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempSettingsFile file;
+        // An earlier login in the file goes when the program ends without one.
+        file.WriteUnicode(L"[General]\r\nRemoteComputer=OLDHOST\r\nRemoteUser=OLD\\user\r\n");
+        AppSettings saved;
+        saved.dataSource.mode = c.mode;
+        wcscpy(saved.dataSource.computerName, c.computer);
+        wcscpy(saved.dataSource.userName, c.user);
+        LoadSaveSettings(saved, ConfigStore::Save, nullptr, file.Path());
+
+        const std::wstring text = file.Text();
+        EXPECT_EQ(text.find(L"OLD"), std::wstring::npos);
+        EXPECT_EQ(text.find(L"RemoteComputer=FARHOST") != std::wstring::npos, c.kept);
+        EXPECT_EQ(text.find(L"RemoteUser=CORP\\admin") != std::wstring::npos, c.kept);
+        EXPECT_EQ(text.find(L"Password"), std::wstring::npos);
+
+        AppSettings fresh;
+        LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
+        EXPECT_EQ(fresh.dataSource.mode, DataSource::kLocal) << "every start is local until the password is typed";
+        EXPECT_FALSE(fresh.dataSource.IsRemote());
+        EXPECT_STREQ(fresh.dataSource.computerName, c.kept ? L"FARHOST" : L"");
+        EXPECT_STREQ(fresh.dataSource.userName, c.kept ? L"CORP\\admin" : L"");
+    }
+
+    // Half a login (hand-edited) is none.
+    TempSettingsFile file;
+    file.WriteUnicode(L"[General]\r\nRemoteUser=CORP\\admin\r\n");
+    AppSettings fresh;
+    LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
+    EXPECT_STREQ(fresh.dataSource.userName, L"");
+}
+
 TEST(LoadSaveSettings, WindowsWithoutPlacementKeepTheStoredOne)
 {
     TempSettingsFile file;

@@ -1,0 +1,44 @@
+// Connecting to a remote computer as another account: the typed user name
+// split as the Event Log service takes it, the account's buffers, and the
+// session opened with them.
+#pragma once
+
+#include <windows.h>
+#include <winevt.h>
+
+#include "settings/app_settings.h"
+
+// Password field: Windows' longest (256 characters) and the terminator.
+constexpr int kPasswordChars = 257;
+
+// The account a session carries. Every buffer is wiped when it goes, so no
+// copy of the password outlives the session's opening.
+struct Credentials {
+    Credentials();
+    ~Credentials();
+    Credentials(const Credentials&) = delete;
+    Credentials& operator=(const Credentials&) = delete;
+
+    // Splits typedUser (SplitUserName) and copies password; false, with
+    // nothing kept, when the user name is not a well-formed account name.
+    bool Set(const wchar_t* typedUser, const wchar_t* password);
+    void Wipe();
+
+    wchar_t user[kUserNameChars];
+    wchar_t domain[kUserNameChars];
+    wchar_t password[kPasswordChars];
+};
+
+// "DOMAIN\user" gives the domain and the user; "user@domain" (a user
+// principal name) and a bare "user" are the user, whole, with no domain:
+// Windows' logon takes a UPN only that way, and a bare name is looked up by
+// the remote computer. False when a part is empty ("\user", "DOMAIN\", "")
+// or does not fit in size characters.
+bool SplitUserName(const wchar_t* typed, wchar_t* user, wchar_t* domain, int size);
+
+// Opens an Event Log session to computer, as login's account when it has a
+// user (default authentication), else as the account running the program.
+// The service connects only at the first call, so a session with an account
+// is tried at once: a refused logon then gives its error here instead of an
+// empty list later. Returns the session, or null with *error set.
+EVT_HANDLE OpenRemoteSession(const wchar_t* computer, const Credentials* login, DWORD* error);

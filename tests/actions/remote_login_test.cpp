@@ -1,0 +1,146 @@
+// Connecting as another account without a window: the typed user name split
+// as the service takes it, the account's buffers, and the session opened
+// with them against the stand-in's guarded computer.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winevt.h>
+
+#include <new>
+#include <string>
+
+#include "channels/event_log_api.h"
+#include "channels/remote_login.h"
+#include "tests/support/state_file.h"
+
+namespace {
+
+TEST(SplitUserName, DomainOnlyFromTheBackslashForm)
+{
+    const std::wstring tooLong(kUserNameChars, L'u');
+    struct {
+        const wchar_t* typed;
+        bool ok;
+        const wchar_t* user;
+        const wchar_t* domain;
+    } const cases[] = {
+        {L"CORP\\admin", true, L"admin", L"CORP"},
+        // A UPN is the user, whole; the domain stays null.
+        {L"admin@corp.example", true, L"admin@corp.example", L""},
+        {L"admin", true, L"admin", L""},
+        {L"FILESRV01\\Administrator", true, L"Administrator", L"FILESRV01"},
+        {L".\\admin", true, L"admin", L"."},
+        {L"CORP\\admin@x", true, L"admin@x", L"CORP"},
+        {L"\\admin", false, L"", L""},
+        {L"CORP\\", false, L"", L""},
+        {L"", false, L"", L""},
+        {tooLong.c_str(), false, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed).substr(0, 40)));
+        wchar_t user[kUserNameChars] = L"old";
+        wchar_t domain[kUserNameChars] = L"old";
+        EXPECT_EQ(SplitUserName(c.typed, user, domain, kUserNameChars), c.ok);
+        EXPECT_STREQ(user, c.user);
+        EXPECT_STREQ(domain, c.domain);
+    }
+    wchar_t user[4], domain[4];
+    EXPECT_FALSE(SplitUserName(L"CORP\\abc", user, domain, 4)) << "the domain does not fit";
+    EXPECT_FALSE(SplitUserName(nullptr, user, domain, 4));
+}
+
+TEST(Credentials, SetKeepsTheAccountAndRefusesABadOneWhole)
+{
+    Credentials login;
+    ASSERT_TRUE(login.Set(L"CORP\\admin", L"pw"));
+    EXPECT_STREQ(login.user, L"admin");
+    EXPECT_STREQ(login.domain, L"CORP");
+    EXPECT_STREQ(login.password, L"pw");
+    EXPECT_FALSE(login.Set(L"\\admin", L"pw"));
+    EXPECT_STREQ(login.password, L"") << "a refused account keeps no password";
+    const std::wstring tooLong(kPasswordChars, L'p');
+    EXPECT_FALSE(login.Set(L"admin", tooLong.c_str()));
+    EXPECT_TRUE(login.Set(L"admin", nullptr));
+    EXPECT_STREQ(login.password, L"");
+}
+
+// The buffers are zero once the object is gone, however the compiler sees
+// the object's end.
+TEST(Credentials, TheDestructorWipesEveryBuffer)
+{
+    alignas(Credentials) unsigned char storage[sizeof(Credentials)];
+    Credentials* login = new (storage) Credentials;
+    ASSERT_TRUE(login->Set(L"CORP\\admin", L"secret"));
+    login->~Credentials();
+    size_t nonZero = 0;
+    for (unsigned char byte : storage)
+        nonZero += byte != 0;
+    EXPECT_EQ(nonZero, 0u);
+}
+
+class RemoteLoginTest : public ::testing::Test {
+protected:
+    RemoteLoginTest() : folder_(L"login") {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(UseStateRows(folder_, {{{"computer", "GUARDED"}, {"name", "*"}, {"user", "admin"},
+                                            {"domain", "CORP"}, {"password", "right"}},
+                                           ChannelRow("Far", {{"computer", "GUARDED"}}),
+                                           ChannelRow("Near")}));
+    }
+    TestFolder folder_;
+};
+
+TEST_F(RemoteLoginTest, AnAccountIsTriedAtOnce)
+{
+    struct {
+        const char* what;
+        const wchar_t* computer;
+        const wchar_t* user;
+        const wchar_t* password;
+        DWORD error;
+    } const cases[] = {
+        {"the account", L"GUARDED", L"corp\\ADMIN", L"right", 0},
+        {"wrong password", L"GUARDED", L"CORP\\admin", L"wrong", ERROR_ACCESS_DENIED},
+        {"no domain", L"GUARDED", L"admin", L"right", ERROR_ACCESS_DENIED},
+        {"unknown computer", L"NOWHERE", L"CORP\\admin", L"right", RPC_S_SERVER_UNAVAILABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Credentials login;
+        ASSERT_TRUE(login.Set(c.user, c.password));
+        DWORD error = 12345;
+        EVT_HANDLE session = OpenRemoteSession(c.computer, &login, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(session != nullptr, c.error == 0);
+        if (!session)
+            continue;
+        EVT_HANDLE channels = eventlog::EvtOpenChannelEnum(session, 0);
+        EXPECT_NE(channels, nullptr);
+        wchar_t path[64] = {};
+        DWORD used = 0;
+        EXPECT_TRUE(eventlog::EvtNextChannelPath(channels, 64, path, &used));
+        EXPECT_STREQ(path, L"Far");
+        eventlog::EvtClose(channels);
+        eventlog::EvtClose(session);
+    }
+}
+
+// Without an account the session opens as it always did (the service
+// connects lazily); its calls are refused later.
+TEST_F(RemoteLoginTest, WithoutAnAccountTheSessionOpensUntried)
+{
+    const Credentials noAccount;
+    for (const Credentials* login : {static_cast<const Credentials*>(nullptr), &noAccount}) {
+        DWORD error = 12345;
+        EVT_HANDLE session = OpenRemoteSession(L"GUARDED", login, &error);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(error, 0u);
+        SetLastError(0);
+        EXPECT_EQ(eventlog::EvtOpenChannelEnum(session, 0), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        eventlog::EvtClose(session);
+    }
+}
+
+}  // namespace
