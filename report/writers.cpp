@@ -6,7 +6,6 @@
 #include "report/export_output.h"
 #include "report/report_model.h"
 #include "report/writer_formats.h"
-#include "util/errors.h"
 
 namespace {
 

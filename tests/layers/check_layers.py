@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The channel model, the report model and the writers hold no window code:
+no window handle, no window message, no box and no cursor. The build already
+refuses their includes of the window layers; this catches window calls that
+reach them through <windows.h> itself."""
+import os
+import re
+import sys
+import unittest
+
+ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# The window files of the report folder; every other file there is model.
+REPORT_WINDOW_FILES = {"report_list", "column_settings_dialog", "properties_window"}
+
+WINDOW_API = re.compile(
+    r"\b(HWND|HMENU|HIMAGELIST|HCURSOR|SendMessageW?|PostMessageW?|MessageBoxW?|ShowErrorBox|SetCursor|"
+    r"CreateWindowExW?|NMHDR|NMLVCUSTOMDRAW|LVM_\w+|WM_\w+|FINDREPLACEW?)\b")
+
+
+def model_files():
+    for folder in ("channels", "report"):
+        for name in sorted(os.listdir(os.path.join(ROOT, folder))):
+            stem, ext = os.path.splitext(name)
+            if ext not in (".cpp", ".h"):
+                continue
+            if folder == "report" and stem in REPORT_WINDOW_FILES:
+                continue
+            yield os.path.join(folder, name)
+
+
+def code_lines(path):
+    """The lines of a source without its comments."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as source:
+        text = source.read()
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    for number, line in enumerate(text.splitlines(), 1):
+        yield number, line.split("//", 1)[0]
+
+
+class ModelLayers(unittest.TestCase):
+    def test_model_files_exist(self):
+        files = list(model_files())
+        self.assertIn(os.path.join("report", "report_model.h"), files)
+        self.assertIn(os.path.join("channels", "channel_scan.cpp"), files)
+
+    def test_no_window_code_in_the_models(self):
+        found = []
+        for path in model_files():
+            for number, line in code_lines(path):
+                match = WINDOW_API.search(line)
+                if match:
+                    found.append(f"{path}:{number}: {match.group(0)}")
+        self.assertEqual(found, [])
+
+    def test_no_global_settings(self):
+        found = []
+        for path in model_files():
+            for number, line in code_lines(path):
+                if "g_appSettings" in line:
+                    found.append(f"{path}:{number}")
+        self.assertEqual(found, [])
+
+
+if __name__ == "__main__":
+    sys.exit(0 if unittest.main(exit=False).result.wasSuccessful() else 1)
