@@ -6,8 +6,10 @@
 #include "app/command_line.h"
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
+#include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
+#include "settings/language_file.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
@@ -81,12 +83,32 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
     LoadSaveSettings(settings, ConfigStore::Load, &hooks);
 
     AddSortKeys(commandLine, report);
+    // Chosen columns are checked before anything is read or written: an
+    // unknown one leaves no file behind.
+    int chosen[kMaxReportColumns];
+    int chosenCount = 0;
+    const int columnsAt = commandLine.Find(L"/columns");
+    if (columnsAt >= 0) {
+        wchar_t unknown[256];
+        chosenCount = report.ParseColumnList(commandLine.Argument(columnsAt + 1), chosen, kMaxReportColumns, unknown,
+                                             256);
+        if (chosenCount <= 0) {
+            wchar_t line[512];
+            _snwprintf(line, 511, Text(IDS_UNKNOWN_COLUMN), chosenCount < 0 ? unknown : L"");
+            line[511] = L'\0';
+            WriteErrorText(line);
+            *exitCode = kExitExportFailed;
+            return true;
+        }
+    }
     // The export is always of this computer: the data source is never stored.
     EventLogSession session;
     report.ClearItems();
     report.ScanChannels(session);
     if (commandLine.Find(L"/nosort") < 0)
         report.SortItemsForExport();
+    // After the scan: the quick filter's "visible columns" stay the window's.
+    report.ChooseExportColumns(chosen, chosenCount);
 
     report.SetSaveFileEncoding(settings.saveFileEncoding);
     if (!report.SaveAllItems(request.file, request.format)) {

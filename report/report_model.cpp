@@ -225,8 +225,84 @@ void ReportModel::ReadColumnLayout()
         columnState_ = read;
 }
 
+void ReportModel::ChooseExportColumns(const int* columns, int count)
+{
+    chosenColumnCount_ = 0;
+    for (int i = 0; i < count && i < kMaxReportColumns; ++i)
+        if (columns[i] >= 0 && columns[i] < columnCount_)
+            chosenColumns_[chosenColumnCount_++] = columns[i];
+}
+
+int ReportModel::ColumnByTitle(const wchar_t* title) const
+{
+    if (!title || !title[0])
+        return -1;
+    int found = -1;
+    for (int c = 0; c < columnCount_; ++c)
+        if (EqualTextNoCase(columns_[c].titleText, title) || EqualTextNoCase(columns_[c].untranslatedTitle, title))
+            found = c;
+    if (found < 0)
+        for (int c = 0; c < columnCount_; ++c)
+            if (FindPartNoCase(columns_[c].titleText, title) >= 0 ||
+                FindPartNoCase(columns_[c].untranslatedTitle, title) >= 0)
+                found = c;
+    return found;
+}
+
+int ReportModel::ParseColumnList(const wchar_t* list, int* columns, int capacity, wchar_t* unknown,
+                                 int unknownSize) const
+{
+    if (!list)
+        list = L"";
+    int count = 0;
+    const wchar_t* start = list;
+    for (;;) {
+        const wchar_t* end = start;
+        while (*end && *end != L',')
+            ++end;
+        const wchar_t* first = start;
+        const wchar_t* last = end;
+        while (first < last && *first == L' ')
+            ++first;
+        while (last > first && last[-1] == L' ')
+            --last;
+        wchar_t entry[kReportTextChars / 8];
+        const int length = static_cast<int>(last - first) < kReportTextChars / 8 - 1
+                               ? static_cast<int>(last - first)
+                               : kReportTextChars / 8 - 1;
+        wmemcpy(entry, first, static_cast<size_t>(length));
+        entry[length] = L'\0';
+
+        int column = -1;
+        bool number = length > 0;
+        for (int i = 0; i < length; ++i)
+            number = number && entry[i] >= L'0' && entry[i] <= L'9';
+        if (number) {
+            column = length <= 4 ? _wtoi(entry) : -1;
+            if (column >= columnCount_)
+                column = -1;
+        } else {
+            column = ColumnByTitle(entry);
+        }
+        if (column < 0) {
+            CopyBounded(unknown, entry, unknownSize);
+            return -1;
+        }
+        if (count < capacity)
+            columns[count++] = column;
+        if (!*end)
+            return count;
+        start = end + 1;
+    }
+}
+
 void ReportModel::BuildExportColumns()
 {
+    if (chosenColumnCount_ > 0) {
+        memcpy(exportColumns_, chosenColumns_, sizeof(int) * static_cast<size_t>(chosenColumnCount_));
+        exportColumnCount_ = chosenColumnCount_;
+        return;
+    }
     ReadColumnLayout();
     int positions[kMaxReportColumns];
     for (int c = 0; c < columnCount_; ++c) {

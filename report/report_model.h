@@ -221,8 +221,22 @@ public:
     ColumnState& State() { return columnState_; }
     // Takes the display's column layout into State (nothing without one).
     void ReadColumnLayout();
-    // Visible columns (width above 0) in display order.
+    // The export columns: those chosen by ChooseExportColumns, else the
+    // visible columns (width above 0) in display order.
     void BuildExportColumns();
+    // The export writes these columns, in this order (repeats allowed),
+    // whatever is visible; count 0 returns to the visible columns.
+    void ChooseExportColumns(const int* columns, int count);
+    // The column a title names, as /sort and /columns take it: the first
+    // pass compares whole titles, the second looks for the text inside
+    // them, both ignoring case and taking translated and built-in titles;
+    // the last column found wins. -1 when none matches.
+    int ColumnByTitle(const wchar_t* title) const;
+    // A comma-separated list of column titles (ColumnByTitle) or 0-based
+    // column numbers, spaces around each ignored. Returns how many were
+    // filled into columns (capacity entries at most), or -1 with the first
+    // entry that names no column copied into unknown (unknownSize characters).
+    int ParseColumnList(const wchar_t* list, int* columns, int capacity, wchar_t* unknown, int unknownSize) const;
     int ExportColumnCount() const { return exportColumnCount_; }
     int ExportColumn(int position) const { return exportColumns_[position]; }
     // Reads or writes the Columns and Sort values; the stored widths are in
@@ -318,6 +332,8 @@ protected:
 
     int exportColumns_[kMaxReportColumns] = {};
     int exportColumnCount_ = 0;
+    int chosenColumns_[kMaxReportColumns] = {};
+    int chosenColumnCount_ = 0;
 
     wchar_t* workBuffers_[4] = {};
 

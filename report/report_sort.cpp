@@ -79,16 +79,7 @@ void ReportModel::AddCommandLineSortKey(const wchar_t* specifier, bool descendin
         if (n >= 0 && n < exportColumnCount_)
             column = exportColumns_[n];
     } else if (length > 0) {
-        int found = -1;
-        for (int c = 0; c < columnCount_; ++c)
-            if (EqualTextNoCase(columns_[c].titleText, specifier) ||
-                EqualTextNoCase(columns_[c].untranslatedTitle, specifier))
-                found = c;
-        if (found < 0)
-            for (int c = 0; c < columnCount_; ++c)
-                if (FindPartNoCase(columns_[c].titleText, specifier) >= 0 ||
-                    FindPartNoCase(columns_[c].untranslatedTitle, specifier) >= 0)
-                    found = c;
+        const int found = ColumnByTitle(specifier);
         if (found >= 0)
             column = found;
     }
@@ -118,9 +109,7 @@ void ReportModel::SortItemsForExport()
         const ReportItem* a = ItemAt(x);
         const ReportItem* b = ItemAt(y);
         for (int k = 0; k < commandLineKeyCount_; ++k) {
-            const int key = commandLineKeys_[k];
-            const int column = key & kSortColumnMask;
-            const int r = CompareByKey(key, a, b);
+            const int r = CompareByKey(commandLineKeys_[k], a, b);
             if (r != 0)
                 return r < 0;
         }

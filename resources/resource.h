@@ -174,6 +174,7 @@
 #define IDS_LOADING                     14    // "Loading... %d"
 #define IDS_BACKUP_FAILED               15    // heading of the failed channels' list
 #define IDS_BACKUP_BROWSE_TITLE         16
+#define IDS_UNKNOWN_COLUMN              17
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

@@ -110,11 +110,18 @@ void ShowErrorBox(HWND owner, DWORD code)
 
 void WriteErrorLine(DWORD code)
 {
+    wchar_t message[kErrorTextChars];
+    FormatErrorText(code, message, kErrorTextChars);
+    WriteErrorText(message);
+}
+
+void WriteErrorText(const wchar_t* text)
+{
     HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE)
         return;
     wchar_t message[kErrorTextChars];
-    FormatErrorText(code, message, kErrorTextChars);
+    CopyBounded(message, text, kErrorTextChars);
     // The system's text ends with its own line break; the line gets one.
     int length = static_cast<int>(wcslen(message));
     while (length > 0 && (message[length - 1] == L'\r' || message[length - 1] == L'\n' || message[length - 1] == L' '))

@@ -30,3 +30,5 @@ void ShowErrorBox(HWND owner, DWORD code);
 // Writes FormatErrorText as one line of UTF-8 text to standard error, for
 // the command line, where no box is shown. Nothing when there is none.
 void WriteErrorLine(DWORD code);
+// The same for any text; trailing spaces and line breaks become one CRLF.
+void WriteErrorText(const wchar_t* text);

@@ -100,7 +100,13 @@ std::vector<const BYTE*> FindInProcessMemory(const Needle& needle)
 {
     const size_t length = needle.masked.size();
     const size_t chunkSize = 1 << 16;
-    std::vector<unsigned char> chunk(chunkSize);
+    // A region of its own: a heap buffer could share its region with the
+    // very text searched for, and skipping the buffer's region would then
+    // skip the text too (seen on x86).
+    unsigned char* const chunk =
+        static_cast<unsigned char*>(VirtualAlloc(nullptr, chunkSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!chunk)
+        return {};
     std::vector<const BYTE*> found;
     found.reserve(64);
     SYSTEM_INFO system;
@@ -111,12 +117,12 @@ std::vector<const BYTE*> FindInProcessMemory(const Needle& needle)
     while (address < system.lpMaximumApplicationAddress && VirtualQuery(address, &region, sizeof(region))) {
         BYTE* const end = static_cast<BYTE*>(region.BaseAddress) + region.RegionSize;
         // The buffer this search copies into holds only what it copied.
-        const bool own = chunk.data() >= static_cast<BYTE*>(region.BaseAddress) && chunk.data() < end;
+        const bool own = chunk >= static_cast<BYTE*>(region.BaseAddress) && chunk < end;
         if (Readable(region) && !own) {
             for (BYTE* at = static_cast<BYTE*>(region.BaseAddress); at + length <= end;) {
                 const size_t want = static_cast<size_t>(end - at) < chunkSize ? static_cast<size_t>(end - at) : chunkSize;
                 SIZE_T got = 0;
-                if (ReadProcessMemory(GetCurrentProcess(), at, chunk.data(), want, &got) && got >= length) {
+                if (ReadProcessMemory(GetCurrentProcess(), at, chunk, want, &got) && got >= length) {
                     for (size_t i = 0; i + length <= got; ++i)
                         if (chunk[i] == first && MatchesAt(&chunk[i], needle) && found.size() < found.capacity())
                             found.push_back(at + i);
@@ -126,11 +132,12 @@ std::vector<const BYTE*> FindInProcessMemory(const Needle& needle)
                 at += chunkSize - (length - 1);
             }
         }
-        SecureZeroMemory(chunk.data(), chunk.size());
+        SecureZeroMemory(chunk, chunkSize);
         if (end <= address)
             break;
         address = end;
     }
+    VirtualFree(chunk, 0, MEM_RELEASE);
     return found;
 }
 
