@@ -280,4 +280,55 @@ TEST_F(CommandLineSortTest, LargeArraysKeepEveryRecord)
         ASSERT_EQ(count, 1);
 }
 
+// ---- Chosen export columns -------------------------------------------------------
+
+TEST(ColumnList, TitlesAndNumbersInTheOrderGiven)
+{
+    ChannelReport report;
+    ASSERT_TRUE(report.Init());
+    struct Case {
+        const wchar_t* list;
+        std::vector<int> columns;  // empty: an unknown entry
+        const wchar_t* unknown;
+    } cases[] = {
+        {L"File Size,Channel Name", {kColFileSize, kColChannelName}, L""},
+        {L"  file size ,0 ", {kColFileSize, kColChannelName}, L""},
+        {L"19,3,3", {kColKeywords, kColEnabled, kColEnabled}, L""},
+        {L"Oldest", {kColOldestRecord}, L""},
+        {L"Channel Name,Nonsense", {}, L"Nonsense"},
+        {L"20", {}, L"20"},
+        {L"00000", {}, L"00000"},
+        {L"0,,1", {}, L""},
+        {L"", {}, L""},
+    };
+    for (const Case& c : cases) {
+        int columns[kMaxReportColumns];
+        wchar_t unknown[64] = L"(untouched)";
+        const int count = report.ParseColumnList(c.list, columns, kMaxReportColumns, unknown, 64);
+        if (c.columns.empty()) {
+            EXPECT_EQ(count, -1) << ToUtf8(c.list);
+            EXPECT_STREQ(unknown, c.unknown) << ToUtf8(c.list);
+        } else {
+            EXPECT_EQ(std::vector<int>(columns, columns + (count > 0 ? count : 0)), c.columns) << ToUtf8(c.list);
+        }
+    }
+}
+
+TEST(ColumnList, ChosenColumnsReplaceTheVisibleOnesUntilCleared)
+{
+    ChannelReport report;
+    ASSERT_TRUE(report.Init());
+    report.BuildExportColumns();
+    const int visible = report.ExportColumnCount();
+    const int chosen[] = {kColLevel, kColChannelName, kColLevel};
+    report.ChooseExportColumns(chosen, 3);
+    report.BuildExportColumns();
+    ASSERT_EQ(report.ExportColumnCount(), 3);
+    EXPECT_EQ(report.ExportColumn(0), kColLevel);
+    EXPECT_EQ(report.ExportColumn(2), kColLevel);
+    report.ChooseExportColumns(nullptr, 0);
+    report.BuildExportColumns();
+    EXPECT_EQ(report.ExportColumnCount(), visible);
+}
+
 }  // namespace
