@@ -20,12 +20,8 @@
 
 ChannelRecord* MainWindow::NextSelectedChannel(int* row)
 {
-    while ((*row = channelList_.List().NextSelected(*row)) >= 0) {
-        ReportItem* item = nullptr;
-        if (channelList_.RowItem(*row, &item))
-            return AsChannel(item);
-    }
-    return nullptr;
+    ReportItem* item = channelList_.NextSelectedItem(row);
+    return item ? AsChannel(item) : nullptr;
 }
 
 void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)

@@ -242,6 +242,16 @@ int ReportList::RowItem(int row, ReportItem** item, int* index)
     return 1;
 }
 
+ReportItem* ReportList::NextSelectedItem(int* row)
+{
+    while ((*row = list_.NextSelected(*row)) >= 0) {
+        ReportItem* item = nullptr;
+        if (RowItem(*row, &item))
+            return item;
+    }
+    return nullptr;
+}
+
 int ReportList::SingleSelection(int* row, int* index)
 {
     if (SelectedCount() != 1)
@@ -410,14 +420,18 @@ public:
     const ReportItem* Next() override
     {
         for (;;) {
-            if (selectedOnly_)
-                row_ = list_.List().NextSelected(row_);
-            else if (++row_ >= list_.RowCount())
-                row_ = -1;
-            if (row_ < 0)
-                return nullptr;
             ReportItem* item = nullptr;
-            if (list_.RowItem(row_, &item) && item && list_.Model().ItemShown(item, row_))
+            if (selectedOnly_) {
+                item = list_.NextSelectedItem(&row_);
+                if (!item)
+                    return nullptr;
+            } else {
+                if (++row_ >= list_.RowCount())
+                    return nullptr;
+                if (!list_.RowItem(row_, &item))
+                    continue;
+            }
+            if (list_.Model().ItemShown(item, row_))
                 return item;
         }
     }

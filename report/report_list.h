@@ -47,6 +47,10 @@ public:
 
     // The item shown in a row, through the row's item parameter.
     int RowItem(int row, ReportItem** item, int* index = nullptr);
+    // The item of the next selected row after *row (start with -1), or null
+    // after the last; *row moves to that row. The one walk over the
+    // selection.
+    ReportItem* NextSelectedItem(int* row);
     int RowCount() const { return list_.Count(); }
     int SelectedCount() const { return list_.SelectedCount(); }
     // Succeeds only when exactly one row is selected.

@@ -266,10 +266,9 @@ int ReportModel::ParseColumnList(const wchar_t* list, int* columns, int capacity
             ++first;
         while (last > first && last[-1] == L' ')
             --last;
-        wchar_t entry[kReportTextChars / 8];
-        const int length = static_cast<int>(last - first) < kReportTextChars / 8 - 1
-                               ? static_cast<int>(last - first)
-                               : kReportTextChars / 8 - 1;
+        constexpr int kEntryChars = 1024;
+        wchar_t entry[kEntryChars];
+        const int length = last - first < kEntryChars - 1 ? static_cast<int>(last - first) : kEntryChars - 1;
         wmemcpy(entry, first, static_cast<size_t>(length));
         entry[length] = L'\0';
 

@@ -26,16 +26,6 @@ public:
     }
     int NextSelected(int after) const { return NextRow(after, LVNI_SELECTED); }
 
-    // Calls visit(row) for each selected row, top to bottom, until it
-    // returns false.
-    template <typename Visit>
-    void ForEachSelected(Visit visit) const
-    {
-        for (int row = NextSelected(-1); row >= 0; row = NextSelected(row))
-            if (!visit(row))
-                return;
-    }
-
     // The row's item parameter; false for a row that does not exist.
     bool RowParam(int row, LPARAM* param) const;
     // The row index it was given, or -1.
