@@ -29,6 +29,11 @@ void MainWindow::CloseSession()
 
 void MainWindow::SetTitleAndLoad()
 {
+    // The session may change below: a scan reading through it ends first.
+    if (scan_.Running()) {
+        scan_.Cancel();
+        scan_.Wait();
+    }
     const DataSource& source = settings_.dataSource;
     // A saved account: its computer again, once the password is typed.
     const bool askSavedLogin = !savedLoginAsked_ && source.userName[0] && source.computerName[0];
@@ -44,15 +49,5 @@ void MainWindow::SetTitleAndLoad()
     ComposeWindowTitle(source, title);
     SetWindowTextW(Handle(), title);
 
-    channelList_.SetRedraw(false);
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    channels_.ClearItems();
-    channelList_.DeleteAllRows();
-    channels_.ScanChannels(session_);
-    channelList_.Refresh(true);
-    UpdateStatusBar();
-    SetCursor(previous);
-    channelList_.SetFocus();
-    channelList_.SetRedraw(true);
-    ReportScanError();
+    StartScan(true);
 }

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "app/main_window_rules.h"
+#include "app/menu_state.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/dpi.h"
@@ -24,6 +25,9 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     if (notifyCode != kFromMenu && notifyCode != kFromAccelerator)
         return;
     const int command = LOWORD(wParam);
+    // An accelerator of a greyed item still arrives.
+    if (scan_.Running() && WaitsForScan(command))
+        return;
     switch (command) {
     case IDM_CHOOSE_DATA_SOURCE:
         ChooseDataSourceCommand();
@@ -146,8 +150,8 @@ void MainWindow::ToggleSetting(int* setting)
 void MainWindow::ToggleViewFilter(int* setting)
 {
     ToggleSetting(setting);
+    resortAfterScan_ = true;
     Reload();
-    channels_.Resort();
 }
 
 void MainWindow::RunChannelActionOnSelection(int command)

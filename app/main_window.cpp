@@ -245,6 +245,8 @@ void MainWindow::CreateListView()
                                 0, 0, 400, 200, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHANNEL_LIST)),
                                 GetModuleHandleW(nullptr), nullptr);
     channels_.Init();
+    // The scan shows its own progress; the merge is over before a count could show.
+    channels_.progressInterval = 0;
     channelList_.Attach(list, 1);
     channels_.SetDpi(dpi_);
     channelList_.InsertColumns();
@@ -399,6 +401,11 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             SetCursor(LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDCUR_HAND)));
             return TRUE;
         }
+        // Working in the background, yet open to the user.
+        if (scan_.Running() && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+            return TRUE;
+        }
         break;
     case WM_DRAWITEM:
         OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -421,7 +428,13 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case MsgRefresh:
         Reload();
-        UpdateMenuState(nullptr);
+        break;
+    case MsgScanProgress:
+        InterlockedExchange(&progressPosted_, 0);
+        UpdateStatusBar();
+        break;
+    case MsgScanDone:
+        OnScanDone(static_cast<unsigned>(wParam));
         break;
     case MsgTrayNotify:
         OnTrayNotify(lParam);
@@ -537,6 +550,9 @@ void MainWindow::OnDestroy()
     if (shutDown_)
         return;
     shutDown_ = true;
+    // The scan reads through the session closed below.
+    scan_.Cancel();
+    scan_.Wait();
     if (pane_.Handle()) {
         pane_.ExchangeData(false);
         settings_.quickFilter = pane_.params;
@@ -588,15 +604,19 @@ void MainWindow::LayoutChildren()
 void MainWindow::UpdateStatusBar()
 {
     wchar_t text[kStatusBarChars];
-    FormatStatusText(Text(IDS_STATUS_ITEMS), Text(IDS_STATUS_SELECTED), channelList_.RowCount(),
-                     channelList_.SelectedCount(), text);
+    if (scan_.Running())
+        FormatScanProgress(Text(IDS_SCAN_PROGRESS), scan_.Control().Read(), scan_.Control().Found(), text);
+    else
+        FormatStatusText(Text(IDS_STATUS_ITEMS), Text(IDS_STATUS_SELECTED), channelList_.RowCount(),
+                         channelList_.SelectedCount(), text);
     if (Handle() && statusBar_)
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void MainWindow::UpdateMenuState(HMENU popup)
 {
-    const MenuState state = ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_);
+    const MenuState state =
+        ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_, scan_.Running());
     ApplyMenuState(state, mainMenu_, popup, toolbar_);
 }
 
@@ -651,9 +671,77 @@ void MainWindow::ShowContextMenu()
 
 void MainWindow::Reload()
 {
-    channels_.ScanChannels(session_);
-    channelList_.Refresh(false);
+    // A cancelled new data source still needs its first full list.
+    StartScan(fullLoad_);
+}
+
+void MainWindow::StartScan(bool fullLoad)
+{
+    if (scan_.Running())
+        return;
+    fullLoad_ = fullLoad;
+    InterlockedExchange(&progressPosted_, 0);
+    if (!scan_.Start(session_)) {
+        // No thread to be had: read here, as the command line does.
+        ChannelScanResult result;
+        result.error = ReadChannels(session_, result);
+        ApplyScan(result);
+        return;
+    }
     UpdateStatusBar();
+    UpdateMenuState(nullptr);
+}
+
+void MainWindow::ScanNotify(void* window, bool done)
+{
+    MainWindow* self = static_cast<MainWindow*>(window);
+    const WPARAM serial = self->scan_.Serial();
+    if (done)
+        PostMessageW(self->Handle(), MsgScanDone, serial, 0);
+    else if (InterlockedExchange(&self->progressPosted_, 1) == 0)
+        PostMessageW(self->Handle(), MsgScanProgress, serial, 0);
+}
+
+void MainWindow::CancelScan()
+{
+    scan_.Cancel();
+}
+
+void MainWindow::OnScanDone(unsigned serial)
+{
+    // A scan waited for elsewhere, whose notice came late.
+    if (!scan_.Running() || serial != scan_.Serial())
+        return;
+    scan_.Wait();
+    if (!scan_.Cancelled()) {
+        ApplyScan(scan_.Result());
+        return;
+    }
+    // The list stays as it was; a cancelled full load is owed at the next.
+    UpdateStatusBar();
+    UpdateMenuState(nullptr);
+}
+
+void MainWindow::ApplyScan(ChannelScanResult& result)
+{
+    channelList_.SetRedraw(false);
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (fullLoad_) {
+        channels_.ClearItems();
+        channelList_.DeleteAllRows();
+    }
+    channels_.MergeScan(result);
+    channelList_.Refresh(fullLoad_);
+    if (resortAfterScan_)
+        channels_.Resort();
+    SetCursor(previous);
+    channelList_.SetRedraw(true);
+    if (fullLoad_)
+        channelList_.SetFocus();
+    fullLoad_ = false;
+    resortAfterScan_ = false;
+    UpdateStatusBar();
+    UpdateMenuState(nullptr);
     ReportScanError();
 }
 

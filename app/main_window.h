@@ -10,6 +10,7 @@
 #include "app/quick_filter_pane.h"
 #include "app/tray_icon.h"
 #include "channels/channel_report.h"
+#include "channels/channel_scan_job.h"
 #include "channels/event_log_session.h"
 #include "report/report_list.h"
 #include "report/properties_window.h"
@@ -24,6 +25,8 @@ struct Credentials;
 constexpr UINT MsgSelectionChanged = WM_USER + 2;     // 1026, posted
 constexpr UINT MsgLoadChannels = WM_USER + 21;        // 1045, posted
 constexpr UINT MsgRefresh = WM_USER + 22;             // 1046, posted
+constexpr UINT MsgScanProgress = WM_USER + 23;        // 1047, posted by the scan's thread
+constexpr UINT MsgScanDone = WM_USER + 24;            // 1048, posted by the scan's thread
 constexpr UINT MsgTrayNotify = WM_USER + 30;          // 1054
 constexpr UINT MsgFocusList = WM_USER + 40;           // 1064, posted
 constexpr UINT MsgQuickFilterChanged = WM_USER + 105; // 1129, sent by the pane
@@ -58,11 +61,17 @@ public:
     // placement says so.
     int FirstShowCommand();
 
+    // The item count and selection, or while a scan reads its progress.
     void UpdateStatusBar();
     // Enables and checks the items of popup, or of the menu bar when null.
     void UpdateMenuState(HMENU popup);
-    // Scan, then the rows: changed rows in place, new rows at the end.
+    // Starts a scan on its own thread; at its end the rows follow it:
+    // changed rows in place, new rows at the end. Nothing while one reads.
     void Reload();
+    // Stops the scan that is reading; the list stays as it was.
+    void CancelScan();
+    bool IsScanning() const { return scan_.Running(); }
+    const ChannelScanJob& Scan() const { return scan_; }
     // The error box for a channel path the last scan could not read.
     void ReportScanError();
     void ApplyListStyles();
@@ -129,6 +138,16 @@ private:
     void RecreateToolbar();
     void RecreateQuickFilterPane();
 
+    // Scans (app/main_window.cpp). fullLoad: the list is emptied before the
+    // result goes in (a new data source or the first load).
+    void StartScan(bool fullLoad);
+    static void ScanNotify(void* window, bool done);
+    // MsgScanDone of the scan with that serial number.
+    void OnScanDone(unsigned serial);
+    // The result merged into the list, then the status bar, menus and the
+    // error box of a path the scan could not read.
+    void ApplyScan(ChannelScanResult& result);
+
     // Settings file; nothing when "/nosaveload" was given.
     void LoadSaveSettings(bool save);
 
@@ -187,6 +206,10 @@ private:
     ChannelReport channels_{&settings_};
     ReportList channelList_{channels_};
     EventLogSession session_;
+    ChannelScanJob scan_{&MainWindow::ScanNotify, this};
+    volatile LONG progressPosted_ = 0;  // a MsgScanProgress is on its way
+    bool fullLoad_ = false;             // of the scan reading, or one cancelled
+    bool resortAfterScan_ = false;
     UINT findMessage_ = 0;
     DWORD lastActionError_ = 0;
     uint64_t newMaxSize_ = 0;

@@ -33,6 +33,12 @@ void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat,
     wcscat(out, piece);
 }
 
+void FormatScanProgress(const wchar_t* format, int read, int found, wchar_t* out)
+{
+    const int written = _snwprintf(out, kStatusTextChars - 1, format ? format : L"", read, found);
+    out[(written < 0 || written > kStatusTextChars - 1) ? kStatusTextChars - 1 : written] = L'\0';
+}
+
 bool IsAcceptedTitle(const wchar_t* text)
 {
     return text && FindPartNoCase(text, kProductName) == 0;

@@ -20,6 +20,10 @@ constexpr int kStatusBarChars = 2 * (kStatusTextChars - 1) + 1;
 void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat, int rows, int selected,
                       wchar_t* out);
 
+// A scan's progress, "... %d of %d" filled with the channels read and found,
+// cut at 255 characters; out as for FormatStatusText.
+void FormatScanProgress(const wchar_t* format, int read, int found, wchar_t* out);
+
 // Whether a new window title may replace the current one: it must begin
 // with the product name, A-Z folded.
 bool IsAcceptedTitle(const wchar_t* text);

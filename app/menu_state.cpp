@@ -21,27 +21,53 @@ const struct {
     {IDM_RETENTION_DO_NOT_OVERWRITE, ChannelAction::DoNotOverwrite},
 };
 
+// Those that need selected channels besides are in the table of actions.
+const int kScanningCommands[] = {
+    IDM_REFRESH,           IDM_CHOOSE_DATA_SOURCE, IDM_SHOW_ONLY_ENABLED, IDM_HIDE_ZERO_EVENTS,
+    IDM_BACKUP_AND_CLEAR,
+};
+
 }  // namespace
 
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings)
+bool WaitsForScan(int command)
+{
+    ChannelAction action;
+    if (ChannelActionOfCommand(command, &action))
+        return true;
+    for (int each : kScanningCommands)
+        if (each == command)
+            return true;
+    return false;
+}
+
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool scanning)
 {
     const bool single = selectedCount == 1;
     const bool some = selectedCount >= 1;
     const bool rows = rowCount >= 1;
+    const bool idle = !scanning;
     MenuState state = {
         {
             {IDM_PROPERTIES, single},
             {IDM_SAVE_SELECTED, some},
             {IDM_COPY_SELECTED, some},
-            {IDM_ENABLE_CHANNELS, some},
-            {IDM_DISABLE_CHANNELS, some},
-            {IDM_CLEAR_CHANNELS, some},
-            {IDM_BACKUP_AND_CLEAR, some},
+            {IDM_ENABLE_CHANNELS, some && idle},
+            {IDM_DISABLE_CHANNELS, some && idle},
+            {IDM_CLEAR_CHANNELS, some && idle},
+            {IDM_BACKUP_AND_CLEAR, some && idle},
             {IDM_HTML_REPORT_SELECTED, some},
             {IDM_AUTO_SIZE_COLUMNS, rows},
             {IDM_AUTO_SIZE_COLUMNS_HEADERS, rows},
             {IDM_HTML_REPORT_ALL, rows},
             {IDM_FIND, rows},
+            {IDM_REFRESH, idle},
+            {IDM_CHOOSE_DATA_SOURCE, idle},
+            {IDM_SET_MAX_FILE_SIZE, idle},
+            {IDM_RETENTION_OVERWRITE, idle},
+            {IDM_RETENTION_ARCHIVE, idle},
+            {IDM_RETENTION_DO_NOT_OVERWRITE, idle},
+            {IDM_SHOW_ONLY_ENABLED, idle},
+            {IDM_HIDE_ZERO_EVENTS, idle},
         },
         {
             {IDM_SHOW_GRID_LINES, settings.showGridLines != 0},

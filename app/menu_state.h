@@ -14,7 +14,7 @@ struct CommandSwitch {
 };
 
 struct MenuState {
-    static constexpr int kEnableCount = 12;
+    static constexpr int kEnableCount = 20;
     static constexpr int kCheckCount = 8;
 
     CommandSwitch enable[kEnableCount];  // menu items and toolbar buttons that grey
@@ -22,7 +22,12 @@ struct MenuState {
     int encodingCommand;                 // the marked item of the Save File Encoding group
 };
 
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings);
+// scanning: a scan is reading, so nothing may start another or change channels.
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool scanning = false);
+
+// The commands that start a scan or change channels: greyed, and ignored
+// when they come anyway, while a scan is reading.
+bool WaitsForScan(int command);
 
 // Enables and greys the items of popup (the menu bar's popups when popup is
 // null) and the toolbar's buttons; sets the check marks and the encoding

@@ -8,6 +8,12 @@ bool RouteLoopMessage(MainWindow& window, HACCEL accelerators, MSG* msg)
     if (find && IsDialogMessageW(find, msg))
         return true;
     HWND main = window.Handle();
+    // Esc in the window or any of its children stops a scan that is reading.
+    if (main && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && window.IsScanning() &&
+        (msg->hwnd == main || IsChild(main, msg->hwnd))) {
+        window.CancelScan();
+        return true;
+    }
     if (main && accelerators && TranslateAcceleratorW(main, accelerators, msg))
         return true;
     if (main && IsDialogMessageW(main, msg))

@@ -6,6 +6,7 @@
 #include "util/containers.h"
 
 class AppSettings;
+class ChannelScanResult;
 class EventLogSession;
 struct QuickFilterParams;
 
@@ -64,6 +65,9 @@ public:
     // the items (update in place, append new, mark vanished). A remote
     // session that is not open lists nothing.
     void ScanChannels(const EventLogSession& session);
+    // The same merge for records read apart from the report (a scan on
+    // another thread); takes its error as the scan error.
+    void MergeScan(ChannelScanResult& scan);
 
     // The code of the channel path the last scan could not read, or 0 when
     // it read the whole enumeration. The list then ends before that path.

@@ -4,6 +4,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <new>
+
 #include "channels/channel_report.h"
 #include "channels/event_log_api.h"
 #include "channels/event_log_session.h"
@@ -11,92 +13,6 @@
 #include "util/strings.h"
 
 namespace {
-
-// First item index per case-folded channel name (A-Z only), so that the merge
-// finds the same item a linear search in array order would find, without
-// comparing every name against every item.
-class NameIndex {
-public:
-    explicit NameIndex(int expected)
-    {
-        capacity_ = 64;
-        while (capacity_ < expected * 2)
-            capacity_ *= 2;
-        slots_ = static_cast<int*>(malloc(static_cast<size_t>(capacity_) * sizeof(int)));
-        if (slots_)
-            memset(slots_, 0xFF, static_cast<size_t>(capacity_) * sizeof(int));
-    }
-    ~NameIndex() { free(slots_); }
-    NameIndex(const NameIndex&) = delete;
-    NameIndex& operator=(const NameIndex&) = delete;
-
-    bool IsValid() const { return slots_ != nullptr; }
-
-    // The item index stored for name, or -1.
-    int Find(ChannelReport& report, const wchar_t* name) const
-    {
-        for (unsigned i = Hash(name) & Mask();; i = (i + 1) & Mask()) {
-            const int index = slots_[i];
-            if (index < 0)
-                return -1;
-            if (EqualTextNoCase(report.ChannelAt(index)->name, name))
-                return index;
-        }
-    }
-
-    // Keeps the first index given for a name.
-    void Insert(ChannelReport& report, int index)
-    {
-        if ((count_ + 1) * 2 > capacity_ && !Grow(report))
-            return;
-        const wchar_t* name = report.ChannelAt(index)->name;
-        for (unsigned i = Hash(name) & Mask();; i = (i + 1) & Mask()) {
-            if (slots_[i] < 0) {
-                slots_[i] = index;
-                ++count_;
-                return;
-            }
-            if (EqualTextNoCase(report.ChannelAt(slots_[i])->name, name))
-                return;
-        }
-    }
-
-private:
-    unsigned Mask() const { return static_cast<unsigned>(capacity_ - 1); }
-
-    static unsigned Hash(const wchar_t* name)
-    {
-        unsigned hash = 2166136261u;
-        for (; *name; ++name) {
-            hash ^= FoldAsciiCase(*name);
-            hash *= 16777619u;
-        }
-        return hash;
-    }
-
-    bool Grow(ChannelReport& report)
-    {
-        int* old = slots_;
-        const int oldCapacity = capacity_;
-        int* fresh = static_cast<int*>(malloc(static_cast<size_t>(oldCapacity) * 2 * sizeof(int)));
-        if (!fresh)
-            return false;
-        memset(fresh, 0xFF, static_cast<size_t>(oldCapacity) * 2 * sizeof(int));
-        slots_ = fresh;
-        capacity_ = oldCapacity * 2;
-        count_ = 0;
-        // Re-inserting in slot order keeps each name's single entry.
-        for (int i = 0; i < oldCapacity; ++i)
-            if (old[i] >= 0)
-                Insert(report, old[i]);
-        free(old);
-        return true;
-    }
-
-    int* slots_ = nullptr;
-    int capacity_ = 0;
-    int count_ = 0;
-};
 
 // Appends src to out (length *used) so that the text stays below 511
 // characters; a piece that would reach 511 is cut to fit.
@@ -147,7 +63,110 @@ private:
 
 }  // namespace
 
-ChannelReader::ChannelReader() : propertyBuffer_(4096) {}
+// First item index per case-folded channel name (A-Z only), so that the merge
+// finds the same item a linear search in array order would find, without
+// comparing every name against every item.
+class ChannelNameIndex {
+public:
+    explicit ChannelNameIndex(int expected)
+    {
+        capacity_ = 64;
+        while (capacity_ < expected * 2)
+            capacity_ *= 2;
+        slots_ = static_cast<int*>(malloc(static_cast<size_t>(capacity_) * sizeof(int)));
+        if (slots_)
+            memset(slots_, 0xFF, static_cast<size_t>(capacity_) * sizeof(int));
+    }
+    ~ChannelNameIndex() { free(slots_); }
+    ChannelNameIndex(const ChannelNameIndex&) = delete;
+    ChannelNameIndex& operator=(const ChannelNameIndex&) = delete;
+
+    bool IsValid() const { return slots_ != nullptr; }
+
+    // The item index stored for name, or -1. Items: anything with ChannelAt.
+    template <class Items>
+    int Find(Items& report, const wchar_t* name) const
+    {
+        for (unsigned i = Hash(name) & Mask();; i = (i + 1) & Mask()) {
+            const int index = slots_[i];
+            if (index < 0)
+                return -1;
+            if (EqualTextNoCase(report.ChannelAt(index)->name, name))
+                return index;
+        }
+    }
+
+    // Keeps the first index given for a name.
+    template <class Items>
+    void Insert(Items& report, int index)
+    {
+        if ((count_ + 1) * 2 > capacity_ && !Grow(report))
+            return;
+        const wchar_t* name = report.ChannelAt(index)->name;
+        for (unsigned i = Hash(name) & Mask();; i = (i + 1) & Mask()) {
+            if (slots_[i] < 0) {
+                slots_[i] = index;
+                ++count_;
+                return;
+            }
+            if (EqualTextNoCase(report.ChannelAt(slots_[i])->name, name))
+                return;
+        }
+    }
+
+private:
+    unsigned Mask() const { return static_cast<unsigned>(capacity_ - 1); }
+
+    static unsigned Hash(const wchar_t* name)
+    {
+        unsigned hash = 2166136261u;
+        for (; *name; ++name) {
+            hash ^= FoldAsciiCase(*name);
+            hash *= 16777619u;
+        }
+        return hash;
+    }
+
+    template <class Items>
+    bool Grow(Items& report)
+    {
+        int* old = slots_;
+        const int oldCapacity = capacity_;
+        int* fresh = static_cast<int*>(malloc(static_cast<size_t>(oldCapacity) * 2 * sizeof(int)));
+        if (!fresh)
+            return false;
+        memset(fresh, 0xFF, static_cast<size_t>(oldCapacity) * 2 * sizeof(int));
+        slots_ = fresh;
+        capacity_ = oldCapacity * 2;
+        count_ = 0;
+        // Re-inserting in slot order keeps each name's single entry.
+        for (int i = 0; i < oldCapacity; ++i)
+            if (old[i] >= 0)
+                Insert(report, old[i]);
+        free(old);
+        return true;
+    }
+
+    int* slots_ = nullptr;
+    int capacity_ = 0;
+    int count_ = 0;
+};
+
+void ScanControl::SetCounts(int found, int read)
+{
+    InterlockedExchange(&found_, found);
+    InterlockedExchange(&read_, read);
+    CountsChanged();
+}
+
+void ScanControl::Reset()
+{
+    InterlockedExchange(&cancelled_, 0);
+    InterlockedExchange(&found_, 0);
+    InterlockedExchange(&read_, 0);
+}
+
+ChannelReader::ChannelReader(ScanControl* control) : control_(control), propertyBuffer_(4096) {}
 
 DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
 {
@@ -159,6 +178,10 @@ DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
     wchar_t* path = static_cast<wchar_t*>(calloc(size, sizeof(wchar_t)));
     DWORD error = path ? 0 : ERROR_NOT_ENOUGH_MEMORY;
     while (path) {
+        if (Stopped()) {
+            error = ERROR_CANCELLED;
+            break;
+        }
         DWORD used = 0;
         SetLastError(0);
         if (eventlog::EvtNextChannelPath(channels, size, path, &used)) {
@@ -166,6 +189,8 @@ DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
                 error = ERROR_NOT_ENOUGH_MEMORY;
                 break;
             }
+            if (control_)
+                control_->SetCounts(paths.Count(), 0);
             continue;
         }
         error = GetLastError();
@@ -194,7 +219,7 @@ DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
 const EVT_VARIANT* ChannelReader::ReadConfigValue(EVT_HANDLE config, int propertyId)
 {
     static const EVT_VARIANT kNothing = {};
-    if (!propertyBuffer_.EnsureMinimum() || propertyBuffer_.Size() < kPropertyBufferBytes)
+    if (Stopped() || !propertyBuffer_.EnsureMinimum() || propertyBuffer_.Size() < kPropertyBufferBytes)
         return &kNothing;
     EVT_VARIANT* value = static_cast<EVT_VARIANT*>(propertyBuffer_.Data());
     memset(value, 0, sizeof(EVT_VARIANT));
@@ -208,7 +233,7 @@ int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelR
 {
     log_.Close();
     int configRead = 0;
-    EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, path, 0);
+    EVT_HANDLE config = Stopped() ? nullptr : eventlog::EvtOpenChannelConfig(session, path, 0);
     if (config) {
         CopyBounded(record->name, path, kChannelNameKeep);
         record->enabled = ReadConfigValue(config, EvtChannelConfigEnabled)->BooleanVal;
@@ -248,7 +273,7 @@ int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelR
         configRead = 1;
     }
 
-    EVT_HANDLE log = eventlog::EvtOpenLog(session, path, EvtOpenChannelPath);
+    EVT_HANDLE log = Stopped() ? nullptr : eventlog::EvtOpenLog(session, path, EvtOpenChannelPath);
     if (log) {
         EVT_VARIANT value = {};
         DWORD used = 0;
@@ -258,7 +283,7 @@ int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelR
             record->eventsCountPresent = 1;
         }
         value = EVT_VARIANT{};
-        if (eventlog::EvtGetLogInfo(log, EvtLogOldestRecordNumber, sizeof(value), &value, &used) &&
+        if (!Stopped() && eventlog::EvtGetLogInfo(log, EvtLogOldestRecordNumber, sizeof(value), &value, &used) &&
             value.Type != EvtVarTypeNull) {
             record->oldestRecord = value.UInt64Val;
             record->oldestRecordPresent = 1;
@@ -280,7 +305,8 @@ void ChannelReader::ReadFileFromService(ChannelRecord* record)
         EVT_VARIANT value = {};
         DWORD used = 0;
         const DWORD type = i == 0 ? EvtVarTypeUInt64 : EvtVarTypeFileTime;
-        if (!eventlog::EvtGetLogInfo(log_.Get(), ids[i], sizeof(value), &value, &used) || value.Type != type)
+        if (Stopped() || !eventlog::EvtGetLogInfo(log_.Get(), ids[i], sizeof(value), &value, &used) ||
+            value.Type != type)
             return;
         values[i] = i == 0 ? value.UInt64Val : value.FileTimeVal;
         if (i == 0 && values[0] == 0)
@@ -337,28 +363,22 @@ int HasReachedMaxSize(const ChannelRecord& record)
     return size >= record.maxSize ? 1 : 0;
 }
 
-void ChannelReport::ScanChannels(const EventLogSession& session)
+DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control)
 {
-    for (int i = 0; i < ItemCount(); ++i)
-        ItemAt(i)->mark = 0;
-
-    ChannelReader reader;
+    ChannelReader reader(control);
     const bool remote = session.IsRemote();
     // A remote source whose session failed lists nothing: the null session
     // would read this computer's channels under the remote computer's name.
-    scanError_ = 0;
+    DWORD error = 0;
     if (session.IsUsable())
-        scanError_ = reader.EnumerateChannelPaths(session.Handle());
-
-    // A first scan adds every channel; later ones mostly merge.
-    ReserveItems(ItemCount() > reader.paths.Count() ? ItemCount() : reader.paths.Count());
-    NameIndex index(ItemCount() + reader.paths.Count());
-    for (int i = 0; index.IsValid() && i < ItemCount(); ++i)
-        index.Insert(*this, i);
+        error = reader.EnumerateChannelPaths(session.Handle());
+    if (error == ERROR_CANCELLED)
+        return error;
+    sink.Begin(reader.paths.Count());
 
     ChannelRecord* item = static_cast<ChannelRecord*>(malloc(sizeof(ChannelRecord)));
     if (!item)
-        return;
+        return ERROR_NOT_ENOUGH_MEMORY;
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
         InitChannelRecord(item);
@@ -371,32 +391,131 @@ void ChannelReport::ScanChannels(const EventLogSession& session)
             BuildRemoteFilePath(session.Computer(), item->logFilePath, item->remoteFilePath);
             lookup = item->remoteFilePath;
         }
-        if (lookup[0])
+        if (lookup[0] && !(control && control->Cancelled()))
             item->fileFound = FindLogFile(lookup, &item->fileEntry);
         reader.ReadFileFromService(item);
         item->reachedMaxSize = HasReachedMaxSize(*item);
-
-        const int existing = index.IsValid() ? index.Find(*this, item->name) : -1;
-        ReportItem* found = existing >= 0 ? ItemAt(existing) : (index.IsValid() ? nullptr : FindItem(item));
-        if (found) {
-            memcpy(static_cast<void*>(found), item, sizeof(ChannelRecord));
-            found->mark = 1;
-            found->flags = 0;
-            continue;
+        // A record cut short by the stop is not the channel's.
+        if (control && control->Cancelled()) {
+            error = ERROR_CANCELLED;
+            break;
         }
-        item->flags = 0;
-        item->mark = 1;
-        ReportItem* stored = AddItem(item);
-        if (stored && index.IsValid())
-            index.Insert(*this, static_cast<int>(AsChannel(stored) - ChannelAt(0)));
+        if (!sink.Take(item)) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            break;
+        }
+        if (control)
+            control->SetCounts(reader.paths.Count(), p + 1);
     }
     free(item);
+    return error;
+}
 
-    ApplyQuickFilter();
+void ChannelScanResult::Begin(int channelCount)
+{
+    // One block for the whole scan instead of a copy per growth step.
+    if (channelCount > records_.Step())
+        records_.SetStep(channelCount);
+}
 
-    for (int i = 0; i < ItemCount(); ++i) {
-        ReportItem* each = ItemAt(i);
+bool ChannelScanResult::Take(ChannelRecord* record)
+{
+    return records_.Append(*record) != 0;
+}
+
+ChannelMerge::ChannelMerge(ChannelReport& report) : report_(report)
+{
+    for (int i = 0; i < report_.ItemCount(); ++i)
+        report_.ItemAt(i)->mark = 0;
+}
+
+ChannelMerge::~ChannelMerge() = default;
+
+void ChannelMerge::Begin(int channelCount)
+{
+    // A first scan adds every channel; later ones mostly merge.
+    const int items = report_.ItemCount();
+    report_.ReserveItems(items > channelCount ? items : channelCount);
+    index_.reset(new (std::nothrow) ChannelNameIndex(items + channelCount));
+    for (int i = 0; index_->IsValid() && i < items; ++i)
+        index_->Insert(report_, i);
+}
+
+bool ChannelMerge::Take(ChannelRecord* item)
+{
+    const bool indexed = index_ && index_->IsValid();
+    const int existing = indexed ? index_->Find(report_, item->name) : -1;
+    ReportItem* found = existing >= 0 ? report_.ItemAt(existing) : (indexed ? nullptr : report_.FindItem(item));
+    if (found) {
+        memcpy(static_cast<void*>(found), item, sizeof(ChannelRecord));
+        found->mark = 1;
+        found->flags = 0;
+        return true;
+    }
+    item->flags = 0;
+    item->mark = 1;
+    ReportItem* stored = report_.AddItem(item);
+    if (stored && indexed)
+        index_->Insert(report_, static_cast<int>(AsChannel(stored) - report_.ChannelAt(0)));
+    return true;
+}
+
+void ChannelMerge::Finish()
+{
+    report_.ApplyQuickFilter();
+    for (int i = 0; i < report_.ItemCount(); ++i) {
+        ReportItem* each = report_.ItemAt(i);
         if (each->mark == 0)
             each->flags |= kItemVanished;
     }
+}
+
+void ChannelReport::ScanChannels(const EventLogSession& session)
+{
+    ChannelMerge merge(*this);
+    scanError_ = ReadChannels(session, merge);
+    merge.Finish();
+}
+
+namespace {
+
+// Whether two records of the scan name the same channel (A-Z folded); when
+// that cannot be told, as if they did.
+bool HasRepeatedName(ChannelScanResult& scan)
+{
+    ChannelNameIndex index(scan.Count());
+    if (!index.IsValid())
+        return true;
+    for (int i = 0; i < scan.Count(); ++i) {
+        if (index.Find(scan, scan.At(i)->name) >= 0)
+            return true;
+        index.Insert(scan, i);
+    }
+    return false;
+}
+
+}  // namespace
+
+void ChannelReport::MergeScan(ChannelScanResult& scan)
+{
+    ChannelMerge merge(*this);
+    // Into an empty list every record is new: they become the items as they
+    // are, without a copy that would keep the window busy. A name read twice
+    // is merged as always (the later reading wins).
+    if (ItemCount() == 0 && !HasRepeatedName(scan)) {
+        for (int i = 0; i < scan.Count(); ++i) {
+            scan.At(i)->flags = 0;
+            scan.At(i)->mark = 1;
+        }
+        if (AdoptItems(scan.Records())) {
+            merge.Finish();
+            scanError_ = scan.error;
+            return;
+        }
+    }
+    merge.Begin(scan.Count());
+    for (int i = 0; i < scan.Count(); ++i)
+        merge.Take(scan.At(i));
+    merge.Finish();
+    scanError_ = scan.error;
 }

@@ -4,9 +4,15 @@
 #include <windows.h>
 #include <winevt.h>
 
+#include <memory>
+
 #include "channels/channel_record.h"
 #include "channels/event_log_api.h"
 #include "util/containers.h"
+
+class ChannelReport;
+class ChannelNameIndex;
+class EventLogSession;
 
 // First size of the path buffer handed to EvtNextChannelPath, in characters;
 // it grows to the size the service asks for when a path is longer.
@@ -16,16 +22,97 @@ constexpr DWORD kLongestChannelPathChars = 1u << 24;
 // Bytes offered to EvtGetChannelConfigProperty.
 constexpr int kPropertyBufferBytes = 4096;
 
+// What a scan on another thread shares with the thread that waits for it:
+// the request to stop and the counts of channels found and read.
+class ScanControl {
+public:
+    virtual ~ScanControl() = default;
+
+    // Any thread. The reading stops before its next service call.
+    void Cancel() { InterlockedExchange(&cancelled_, 1); }
+    bool Cancelled() const { return InterlockedCompareExchange(&cancelled_, 0, 0) != 0; }
+    int Found() const { return static_cast<int>(InterlockedCompareExchange(&found_, 0, 0)); }
+    int Read() const { return static_cast<int>(InterlockedCompareExchange(&read_, 0, 0)); }
+
+    // The reading thread, after each change of the counts.
+    void SetCounts(int found, int read);
+    // Before a new scan: not cancelled, nothing counted.
+    void Reset();
+
+protected:
+    // Called on the reading thread by SetCounts.
+    virtual void CountsChanged() {}
+
+private:
+    mutable volatile LONG cancelled_ = 0;
+    mutable volatile LONG found_ = 0;
+    mutable volatile LONG read_ = 0;
+};
+
+// Takes the channels a scan reads, in service order.
+class ChannelSink {
+public:
+    virtual ~ChannelSink() = default;
+    // Once, when the enumeration is done: how many records follow at most.
+    virtual void Begin(int channelCount) = 0;
+    // One channel; record may be changed. False ends the scan (no memory).
+    virtual bool Take(ChannelRecord* record) = 0;
+};
+
+// Reads every channel of session's computer into sink: configuration, log
+// statistics and log file. A remote session that is not open reads nothing.
+// Returns 0 when the enumeration ran to its end, ERROR_CANCELLED when
+// control was cancelled, otherwise the code of the path that failed (the
+// channels before it were read).
+DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control = nullptr);
+
+// The records of a scan kept for a merge on another thread.
+class ChannelScanResult : public ChannelSink {
+public:
+    void Begin(int channelCount) override;
+    bool Take(ChannelRecord* record) override;
+
+    int Count() const { return records_.Count(); }
+    ChannelRecord* At(int index) { return records_.At(index); }
+    ChannelRecord* ChannelAt(int index) { return records_.At(index); }
+    GrowArray& Records() { return records_.Array(); }
+    DWORD error = 0;  // as ReadChannels returned it
+
+private:
+    GrowArrayOf<ChannelRecord> records_;
+};
+
+// Merges scanned records into a report: a record whose name (case-folded)
+// is an item's updates it in place, any other is appended; Finish applies
+// the quick filter and marks the items no record named as vanished.
+class ChannelMerge : public ChannelSink {
+public:
+    explicit ChannelMerge(ChannelReport& report);
+    ~ChannelMerge() override;
+    ChannelMerge(const ChannelMerge&) = delete;
+    ChannelMerge& operator=(const ChannelMerge&) = delete;
+
+    void Begin(int channelCount) override;
+    bool Take(ChannelRecord* record) override;
+    void Finish();
+
+private:
+    ChannelReport& report_;
+    std::unique_ptr<ChannelNameIndex> index_;
+};
+
 // Lives for one scan: the channel paths and the property buffer.
 class ChannelReader {
 public:
-    ChannelReader();
+    // control (may be null) can stop the reading between service calls and
+    // hears of every path found.
+    explicit ChannelReader(ScanControl* control = nullptr);
 
     // Empties the path list and fills it with every channel path of the
     // session's computer (null session: this computer), in service order.
     // Returns 0 when the enumeration ran to its end (or could not be opened
-    // at all), otherwise the code of the path that failed: the list then
-    // holds only the paths before it.
+    // at all), ERROR_CANCELLED when stopped, otherwise the code of the path
+    // that failed: the list then holds only the paths before it.
     DWORD EnumerateChannelPaths(EVT_HANDLE session);
 
     // One configuration property read into the property buffer, whose first
@@ -47,6 +134,9 @@ public:
     StringList paths;
 
 private:
+    bool Stopped() const { return control_ && control_->Cancelled(); }
+
+    ScanControl* control_;
     ByteBuffer propertyBuffer_;
     EventLogHandle log_;  // of the channel ReadChannel read last
 };

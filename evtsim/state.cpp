@@ -20,6 +20,7 @@ const char* const kColumnNames[ColCount] = {
     "latencyMs",
     "user",         "domain",        "password",        "passwordHash",
     "sessionError", "enumError",     "denyChanges",
+    "share",
 };
 
 bool SameAsciiNoCase(const std::string& a, const char* b) {
@@ -217,6 +218,7 @@ void State::ParseRow(size_t lineIndex) {
     computer.latencyMs = number32(ColLatencyMs, 0);
     computer.enumError = number32(ColEnumError, 0);
     computer.denyChanges = flag(ColDenyChanges, false);
+    computer.share = flag(ColShare, true);
     computer.user = Utf8ToWide(text(ColUser));
     computer.domain = Utf8ToWide(text(ColDomain));
     if (!ParseUInt64(text(ColPasswordHash), &computer.passwordHash))

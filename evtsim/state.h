@@ -47,6 +47,7 @@ enum Column {
   ColSessionError,
   ColEnumError,
   ColDenyChanges,
+  ColShare,
   ColCount
 };
 
@@ -101,6 +102,7 @@ struct Computer {
   DWORD sessionError = 0;
   DWORD enumError = 0;
   bool denyChanges = false;
+  bool share = true;  // false: no administrative share, so no log files are made
   // The account a session must carry; no check while user is empty.
   std::wstring user;
   std::wstring domain;

@@ -523,6 +523,9 @@ DWORD Service::CreateLogFiles() {
   DWORD result = 0;
   for (const Channel& ch : state_.Channels()) {
     if (!ch.hasFile) continue;
+    // As tools/wine-run: a computer without a share gets no files.
+    const Computer* computer = state_.FindComputer(FoldKey(ch.computer));
+    if (computer && !computer->share) continue;
     std::wstring location = LogFileLocation(ch.computer, ch.config.logFilePath);
     DWORD error = CreateLogFile(location, ch.fileSize, ch.hasCreated ? &ch.created : nullptr,
                                 ch.hasModified ? &ch.modified : nullptr);

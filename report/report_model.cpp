@@ -162,6 +162,15 @@ ReportItem* ReportModel::AddItem(const ReportItem* record)
     return stored;
 }
 
+bool ReportModel::AdoptItems(GrowArray& records)
+{
+    if (items_.Count() != 0 || !items_.Swap(records))
+        return false;
+    for (int i = 0; i < items_.Count(); ++i)
+        ItemAt(i)->image = -1;
+    return true;
+}
+
 void ReportModel::ReserveItems(int total)
 {
     const int count = items_.Count();

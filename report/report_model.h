@@ -207,6 +207,10 @@ public:
     // Grows the item block at once to hold total items, so that a scan
     // adding thousands of items does not copy the block again every step.
     void ReserveItems(int total);
+    // An empty report takes records (of ItemSize bytes each) as its items
+    // without copying them; records gets the old, empty block. False, and
+    // nothing changes, when the report has items or the sizes differ.
+    bool AdoptItems(GrowArray& records);
     // The first stored item that SameItem finds equal to candidate.
     ReportItem* FindItem(const ReportItem* candidate);
     // The cell's text (never null); buffer as for ReportItemOps::cellText.

@@ -175,6 +175,7 @@
 #define IDS_BACKUP_FAILED               15    // heading of the failed channels' list
 #define IDS_BACKUP_BROWSE_TITLE         16
 #define IDS_UNKNOWN_COLUMN              17
+#define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

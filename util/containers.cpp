@@ -99,6 +99,22 @@ void GrowArray::Free()
     count_ = 0;
 }
 
+int GrowArray::Swap(GrowArray& other)
+{
+    if (other.recordSize_ != recordSize_)
+        return 0;
+    void* items = items_;
+    const int capacity = capacity_;
+    const int count = count_;
+    items_ = other.items_;
+    capacity_ = other.capacity_;
+    count_ = other.count_;
+    other.items_ = items;
+    other.capacity_ = capacity;
+    other.count_ = count;
+    return 1;
+}
+
 // StringList
 
 StringList::~StringList()

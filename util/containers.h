@@ -40,6 +40,9 @@ public:
     // Lowers the count (records stay allocated); a full reload uses 0.
     void Truncate(int count);
     void Free();
+    // Exchanges the records with other's, whose record size must be the
+    // same (else nothing happens and the result is 0); steps stay.
+    int Swap(GrowArray& other);
 
     void* Data() { return items_; }
     const void* Data() const { return items_; }
@@ -72,6 +75,7 @@ public:
     const T* Data() const { return static_cast<const T*>(array_.Data()); }
     void Truncate(int count) { array_.Truncate(count); }
     void Free() { array_.Free(); }
+    GrowArray& Array() { return array_; }
     void SetStep(int step) { array_.SetStep(step); }
     int Count() const { return array_.Count(); }
     int Capacity() const { return array_.Capacity(); }

@@ -3,8 +3,10 @@
 //   bench_window [repeats]
 // Prints one line: items=N startup_ms=... fill_ms=... first_scan_ms=... scan_ms=... refresh_ms=...
 // rowsync_ms=... cells_ms=... filter_ms=... unfilter_ms=... sort_number_ms=...
-// sort_text_ms=...
-// (each a median of the repeats, startup a single run).
+// sort_text_ms=... answer_startup_ms=... answer_refresh_ms=...
+// (each a median of the repeats, startup a single run; the answer figures are
+// the longest wait of a message sent from another thread during start-up and
+// during all refreshes).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -33,16 +35,22 @@ double Now()
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// Until the queue is empty and a scan started meanwhile has been merged.
 void Pump(MainWindow& window, HACCEL accelerators)
 {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                continue;
+            if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!window.IsScanning())
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
 
@@ -62,6 +70,43 @@ void ClickColumn(MainWindow& window, int column)
     click.iSubItem = column;
     SendMessageW(window.Handle(), WM_NOTIFY, IDC_CHANNEL_LIST, reinterpret_cast<LPARAM>(&click));
 }
+
+// Sends the window a message from another thread every few milliseconds and
+// keeps the longest wait for its answer.
+class AnswerProbe {
+public:
+    explicit AnswerProbe(HWND window) : window_(window)
+    {
+        thread_ = CreateThread(nullptr, 0, &AnswerProbe::Run, this, 0, nullptr);
+    }
+    // The longest wait, in milliseconds.
+    double Stop()
+    {
+        InterlockedExchange(&stop_, 1);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        return longest_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        AnswerProbe* probe = static_cast<AnswerProbe*>(self);
+        while (!InterlockedCompareExchange(&probe->stop_, 0, 0)) {
+            DWORD_PTR result = 0;
+            const double start = Now();
+            SendMessageTimeoutW(probe->window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            probe->longest_ = std::max(probe->longest_, Now() - start);
+            Sleep(5);
+        }
+        return 0;
+    }
+
+    HWND window_;
+    HANDLE thread_ = nullptr;
+    volatile LONG stop_ = 0;
+    double longest_ = 0;
+};
 
 }  // namespace
 
@@ -94,10 +139,12 @@ int wmain(int argc, wchar_t** argv)
     MainWindow window(commandLine);
     const double start = Now();
     window.CreateMainWindow();
+    AnswerProbe startupProbe(window.Handle());
     ShowWindow(window.Handle(), SW_SHOW);
     UpdateWindow(window.Handle());
     Pump(window, accelerators);
     const double startup = Now() - start;
+    const double answerStartup = startupProbe.Stop();
     const int items = window.ChannelList().RowCount();
 
     std::vector<double> refreshes, rowSyncs, cells, filters, unfilters, numberSorts, textSorts;
@@ -119,11 +166,14 @@ int wmain(int argc, wchar_t** argv)
     }
     AppSettings& settings = window.Settings();
     settings.useQuickFilter = 1;
+    double answerRefresh = 0;
     for (int i = 0; i < repeats; ++i) {
         double t = Now();
+        AnswerProbe refreshProbe(window.Handle());
         SendMessageW(window.Handle(), WM_COMMAND, IDM_REFRESH, 0);
         Pump(window, accelerators);
         refreshes.push_back(Now() - t);
+        answerRefresh = std::max(answerRefresh, refreshProbe.Stop());
 
         // The two halves of a refresh besides the scan: bringing the rows in
         // line, and the cell texts that step has to compute.
@@ -165,9 +215,9 @@ int wmain(int argc, wchar_t** argv)
 
     fprintf(stderr,
             "items=%d startup_ms=%.1f fill_ms=%.1f first_scan_ms=%.1f scan_ms=%.1f refresh_ms=%.1f rowsync_ms=%.1f cells_ms=%.1f filter_ms=%.1f "
-            "unfilter_ms=%.1f sort_number_ms=%.1f sort_text_ms=%.1f\n",
+            "unfilter_ms=%.1f sort_number_ms=%.1f sort_text_ms=%.1f answer_startup_ms=%.1f answer_refresh_ms=%.1f\n",
             items, startup, fill, firstScan, Median(scans), Median(refreshes), Median(rowSyncs), Median(cells), Median(filters),
             Median(unfilters),
-            Median(numberSorts), Median(textSorts));
+            Median(numberSorts), Median(textSorts), answerStartup, answerRefresh);
     return 0;
 }

@@ -286,11 +286,37 @@ TEST(MenuState, AlwaysEnabledCommandsAreNotTouched)
 {
     AppSettings settings;
     const MenuState state = ComputeMenuState(0, 0, settings);
-    const int untouched[] = {IDM_REFRESH, IDM_EXIT, IDM_CHOOSE_DATA_SOURCE, IDM_SET_MAX_FILE_SIZE,
-                             IDM_RETENTION_OVERWRITE, IDM_CHOOSE_COLUMNS, IDM_SELECT_ALL};
+    const int untouched[] = {IDM_EXIT, IDM_CHOOSE_COLUMNS, IDM_SELECT_ALL};
     for (int command : untouched)
         for (const CommandSwitch& item : state.enable)
             EXPECT_NE(item.command, command);
+}
+
+// While a scan reads, what would start another or change channels is greyed
+// and refused; looking at, sorting and saving the list go on.
+TEST(MenuState, AScanGreysWhatScansOrChangesChannels)
+{
+    AppSettings settings;
+    const struct {
+        int command;
+        bool waits;
+    } commands[] = {
+        {IDM_REFRESH, true},           {IDM_CHOOSE_DATA_SOURCE, true},   {IDM_SET_MAX_FILE_SIZE, true},
+        {IDM_RETENTION_OVERWRITE, true}, {IDM_RETENTION_ARCHIVE, true},  {IDM_RETENTION_DO_NOT_OVERWRITE, true},
+        {IDM_SHOW_ONLY_ENABLED, true}, {IDM_HIDE_ZERO_EVENTS, true},     {IDM_ENABLE_CHANNELS, true},
+        {IDM_DISABLE_CHANNELS, true},  {IDM_CLEAR_CHANNELS, true},       {IDM_BACKUP_AND_CLEAR, true},
+        {IDM_SAVE_SELECTED, false},    {IDM_COPY_SELECTED, false},       {IDM_PROPERTIES, false},
+        {IDM_FIND, false},             {IDM_HTML_REPORT_ALL, false},     {IDM_AUTO_SIZE_COLUMNS, false},
+    };
+    for (bool scanning : {false, true}) {
+        const MenuState state = ComputeMenuState(1, 5, settings, scanning);
+        for (const auto& c : commands) {
+            EXPECT_EQ(Enabled(state, c.command), !(scanning && c.waits)) << c.command << " scanning " << scanning;
+            EXPECT_EQ(WaitsForScan(c.command), c.waits) << c.command;
+        }
+    }
+    for (int command : {IDM_EXIT, IDM_CHOOSE_COLUMNS, IDM_USE_QUICK_FILTER, IDM_SHOW_TIME_IN_GMT, IDM_ABOUT})
+        EXPECT_FALSE(WaitsForScan(command)) << command;
 }
 
 TEST(MenuState, CheckMarksMirrorTheSettings)

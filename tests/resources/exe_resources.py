@@ -31,6 +31,7 @@ STRINGS = {
     15: "These channels were not backed up and cleared:",
     16: "Select the folder for the backups",
     17: "Unknown column: \"%s\"",
+    30: "Reading channels... %d of %d",
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",

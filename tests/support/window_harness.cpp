@@ -43,6 +43,17 @@ WindowHarness::~WindowHarness()
 
 void WindowHarness::Pump()
 {
+    // A scan reads on its own thread; the tests look at the list it leaves.
+    for (;;) {
+        PumpQueued();
+        if (!window_ || !window_->IsScanning())
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+void WindowHarness::PumpQueued()
+{
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT)

@@ -25,8 +25,11 @@ public:
     HWND Handle() const { return window_->Handle(); }
     HWND List() const { return window_->ListView(); }
 
-    // Handles every waiting message the way the program's loop does.
+    // Handles every waiting message the way the program's loop does, and
+    // goes on until a scan that is reading has been merged.
     void Pump();
+    // Handles only the messages waiting now, scan or not.
+    void PumpQueued();
     // Pumps until the display has been quiet for a moment.
     void Settle();
     // A menu or toolbar command (code 0), or another notification code.
