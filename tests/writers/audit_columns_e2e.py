@@ -102,6 +102,48 @@ class AuditColumnsExport(unittest.TestCase):
             self.assertEqual(item.findtext("level") or "", expected["Level"])
             self.assertEqual(item.findtext("keywords") or "", expected["Keywords"])
 
+    def test_the_other_formats_hold_the_same_rows(self):
+        # The JSON rows (checked above) are the reference for every other format.
+        self.show_all()
+        titles = e2e.TITLES + NEW_TITLES
+        rows = json.loads(self.ws.export("/sjson", "reference.json", "/nosort").decode("utf-16"))
+        self.assertEqual([{k: r[k] for k in ["Channel Name"] + NEW_TITLES} for r in rows], expected_rows())
+        in_html = [{t: e2e.html_cell(r[t]) for t in titles} for r in rows]
+
+        lines = self.ws.export("/stab", "all.tab", "/nosort").decode("utf-16").split("\r\n")[:-1]
+        cells = [line[:-1].split("\t") for line in lines]  # every line ends with a tab
+        self.assertEqual(cells[0], titles)
+        self.assertEqual([dict(zip(titles, c)) for c in cells[1:]], rows, "tab")
+
+        tabular = self.ws.export("/stabular", "all.txt", "/nosort").decode("utf-16")
+        self.assertEqual(tabular.split("\r\n")[:-1],
+                         ["".join(r[t][:20].ljust(20) + " " for t in titles) for r in rows], "tabular")
+
+        text = self.ws.export("/stext", "all.text", "/nosort").decode("utf-16")
+        blocks = [b for b in text.split("=" * 50 + "\r\n") if b.strip()]
+        self.assertEqual(blocks, ["".join("%-18s: %s\r\n" % (t, r[t]) for t in titles) for r in rows], "text")
+
+        doc = e2e.html5lib.parse(self.ws.export("/shtml", "all.html", "/nosort"), treebuilder="etree",
+                                 namespaceHTMLElements=False)
+        trs = list(doc.find(".//table").iter("tr"))
+        self.assertEqual([e2e.strip_line_end(e2e.element_text(th)) for th in trs[0].findall("th")], titles)
+        found = []
+        for tr in trs[1:]:
+            cells = [e2e.element_text(td) for td in tr.findall("td")]
+            cells[-1] = e2e.strip_line_end(cells[-1])
+            found.append(dict(zip(titles, cells)))
+        self.assertEqual(found, in_html, "html")
+
+        doc = e2e.html5lib.parse(self.ws.export("/sverhtml", "all_v.html", "/nosort"), treebuilder="etree",
+                                 namespaceHTMLElements=False)
+        found = []
+        for table in doc.findall(".//table"):
+            pairs = [(e2e.element_text(title), e2e.strip_line_end(e2e.element_text(value)))
+                     for title, value in (tr.findall("td") for tr in table.iter("tr"))]
+            self.assertEqual([t for t, _ in pairs], titles)
+            found.append(dict(pairs))
+        self.assertEqual(found, in_html, "vertical html")
+
     def test_sorted_by_level_as_a_number_and_keywords_as_an_unsigned_number(self):
         self.show_all()
         cases = [

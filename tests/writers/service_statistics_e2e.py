@@ -170,6 +170,23 @@ class ServiceStatistics(unittest.TestCase):
             # The remote rows of the state are not this computer's.
             self.check_rows(rows, list(want.values()), fmt)
 
+    def test_a_row_without_a_file_shows_none_whatever_ran_before(self):
+        # The first run makes the file the state describes; then the state
+        # says the channel has none, and the file left behind must not show.
+        gone = ("", "Local-Gone", "4", "69632", "1052672", "2020-01-01T00:00:00Z", "2024-01-15T12:00:00Z",
+                "C:\\windows\\system32\\winevt\\Logs\\Local-Gone.evtx")
+        ws = e2e.Workspace()
+        try:
+            for size in ("69632", "-"):
+                channel = gone[:3] + (size,) + gone[4:]
+                with open(ws.state, "w", encoding="utf-8", newline="\n") as f:
+                    f.write(state_text([channel], []))
+                rows = parse("csv", ws.export("/scomma", "gone.csv", "/nosort"))
+                want = expected(channel, created=gone[6]) if size != "-" else expected(channel, known=False)
+                self.check_rows(rows, [want], "fileSize " + size)
+        finally:
+            ws.close()
+
 
 if __name__ == "__main__":
     unittest.main()
