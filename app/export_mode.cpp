@@ -139,10 +139,7 @@ void RunChanges(const ScriptRequest& request, const ScriptTarget& target, const 
             WriteOutputText(line.Value());
         }
         if (!matched) {
-            wchar_t message[1024];
-            _snwprintf(message, 1023, Text(IDS_NO_CHANNEL_MATCHES), target.computer, each.pattern);
-            message[1023] = L'\0';
-            WriteErrorText(message);
+            WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, each.pattern);
             outcome->unmatched = true;
         }
     }
@@ -157,12 +154,8 @@ bool ReadLogin(const wchar_t* user, Credentials* login)
     if (read && !login->Set(user, password))
         login->Wipe();
     SecureZeroMemory(password, sizeof(password));
-    if (!read) {
-        wchar_t message[1024];
-        _snwprintf(message, 1023, Text(IDS_NO_PASSWORD), user);
-        message[1023] = L'\0';
-        WriteErrorText(message);
-    }
+    if (!read)
+        WriteErrorTextOf(IDS_NO_PASSWORD, user);
     return read;
 }
 
@@ -201,10 +194,7 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
         chosenCount = report.ParseColumnList(commandLine.Argument(columnsAt + 1), chosen, kMaxReportColumns, unknown,
                                              256);
         if (chosenCount <= 0) {
-            wchar_t line[512];
-            _snwprintf(line, 511, Text(IDS_UNKNOWN_COLUMN), chosenCount < 0 ? unknown : L"");
-            line[511] = L'\0';
-            WriteErrorText(line);
+            WriteErrorTextOf(IDS_UNKNOWN_COLUMN, chosenCount < 0 ? unknown : L"");
             *exitCode = kExitExportFailed;
             return true;
         }

@@ -6,6 +6,7 @@
 #include "channels/remote_login.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "util/errors.h"
 #include "util/strings.h"
 
 namespace {
@@ -34,15 +35,22 @@ int SwitchValues(const wchar_t* argument)
     return -1;
 }
 
-void Problem(StringBuffer* problem, int format, const wchar_t* first, const wchar_t* second = L"")
+}  // namespace
+
+void FormatTextOf(int format, const wchar_t* first, const wchar_t* second, StringBuffer* out)
 {
     wchar_t line[1024];
     _snwprintf(line, 1023, Text(format), first, second);
     line[1023] = L'\0';
-    problem->Assign(line);
+    out->Assign(line);
 }
 
-}  // namespace
+void WriteErrorTextOf(int format, const wchar_t* first, const wchar_t* second)
+{
+    StringBuffer line;
+    FormatTextOf(format, first, second, &line);
+    WriteErrorText(line.Value());
+}
 
 bool IsThisComputer(const wchar_t* computer)
 {
@@ -68,11 +76,11 @@ bool ParseScriptCommandLine(const CommandLine& commandLine, ScriptRequest* reque
         const wchar_t* argument = commandLine.Argument(i);
         const int values = SwitchValues(argument);
         if (values < 0) {
-            Problem(problem, IDS_UNKNOWN_SWITCH, argument);
+            FormatTextOf(IDS_UNKNOWN_SWITCH, argument, L"", problem);
             return false;
         }
         if (i + values >= commandLine.Count()) {
-            Problem(problem, IDS_MISSING_VALUE, argument);
+            FormatTextOf(IDS_MISSING_VALUE, argument, L"", problem);
             return false;
         }
         const wchar_t* value = commandLine.Argument(i + 1);
@@ -80,14 +88,14 @@ bool ParseScriptCommandLine(const CommandLine& commandLine, ScriptRequest* reque
             const wchar_t* changeValues[2] = {value, commandLine.Argument(i + 2)};
             ChannelChange change;
             if (!ParseChannelChange(argument, changeValues, &change)) {
-                Problem(problem, IDS_BAD_VALUE, argument, value);
+                FormatTextOf(IDS_BAD_VALUE, argument, value, problem);
                 return false;
             }
             if (!request->changes.Append(change))
                 return false;
         } else if (EqualTextNoCase(argument, L"/computer")) {
             if (!value[0]) {
-                Problem(problem, IDS_BAD_VALUE, argument, value);
+                FormatTextOf(IDS_BAD_VALUE, argument, value, problem);
                 return false;
             }
             if (!request->computers.Append(value))
@@ -96,7 +104,7 @@ bool ParseScriptCommandLine(const CommandLine& commandLine, ScriptRequest* reque
             wchar_t user[kUserNameChars];
             wchar_t domain[kUserNameChars];
             if (!SplitUserName(value, user, domain, kUserNameChars)) {
-                Problem(problem, IDS_BAD_VALUE, argument, value);
+                FormatTextOf(IDS_BAD_VALUE, argument, value, problem);
                 return false;
             }
             request->user = value;
@@ -106,7 +114,7 @@ bool ParseScriptCommandLine(const CommandLine& commandLine, ScriptRequest* reque
         i += values;
     }
     if (request->user && request->computers.Count() == 0) {
-        Problem(problem, IDS_USER_NEEDS_COMPUTER, L"");
+        FormatTextOf(IDS_USER_NEEDS_COMPUTER, L"", L"", problem);
         return false;
     }
     return true;

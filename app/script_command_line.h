@@ -30,3 +30,8 @@ bool ParseScriptCommandLine(const CommandLine& commandLine, ScriptRequest* reque
 
 // "." names this computer.
 bool IsThisComputer(const wchar_t* computer);
+
+// The translated text format with up to two texts filled in, cut at 1023
+// characters; and the same as a line on standard error.
+void FormatTextOf(int format, const wchar_t* first, const wchar_t* second, StringBuffer* out);
+void WriteErrorTextOf(int format, const wchar_t* first, const wchar_t* second = L"");
