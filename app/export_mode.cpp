@@ -146,17 +146,21 @@ void RunChanges(const ScriptRequest& request, const ScriptTarget& target, const 
 }
 
 // The account of /user or of the saved data source, its password read from
-// the first line of standard input. False when there is none to read.
+// the first line of standard input. False, with the reason on standard
+// error, when there is none to read or the account name is not well formed
+// (a settings file's RemoteUser): the account's computers are then not read
+// at all, rather than as the account running the program.
 bool ReadLogin(const wchar_t* user, Credentials* login)
 {
     wchar_t password[kPasswordChars];
     const bool read = ReadPasswordLine(GetStdHandle(STD_INPUT_HANDLE), password, kPasswordChars);
-    if (read && !login->Set(user, password))
-        login->Wipe();
+    const bool set = read && login->Set(user, password);
     SecureZeroMemory(password, sizeof(password));
     if (!read)
         WriteErrorTextOf(IDS_NO_PASSWORD, user);
-    return read;
+    else if (!set)
+        WriteErrorTextOf(IDS_BAD_VALUE, L"RemoteUser", user);
+    return set;
 }
 
 } // namespace
@@ -240,7 +244,7 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
         EventLogSession session;
         DWORD code = 0;
         if (target.remote)
-            code = session.OpenRemote(target.computer, user && login.user[0] ? &login : nullptr);
+            code = session.OpenRemote(target.computer, user ? &login : nullptr);
         // A session to a computer that cannot be reached opens all the same;
         // only its first use tells, and an empty list must not pass for it.
         if (code == 0 && (target.named || request.changes.Count() > 0))

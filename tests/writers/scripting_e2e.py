@@ -258,6 +258,13 @@ class Accounts(unittest.TestCase):
         with open(path, "rb") as f:
             self.assertEqual(csv_rows(f.read())[1:], [])
         self.assertTrue(self.ws.stderr_lines()[0].startswith(SECURE + ": Error 5: "))
+        # A settings file with a user name the logon cannot take: not read as the running account either.
+        self.ws.settings({"RemoteComputer": SECURE, "RemoteUser": "CORP\\"})
+        os.remove(path)
+        code, out = self.ws.run_input(["/scomma", windows_path(path)], b"whatever\n")
+        self.assertEqual(code, 3)
+        self.assertFalse(os.path.exists(path))
+        self.assertEqual(self.ws.stderr_lines(), ['Not a valid value for RemoteUser: "CORP\\"'])
         # /computer wins over the saved source.
         code, out = self.ws.run_input(["/scomma", "", "/computer", SRV2, "/columns", "0", "/sort", "0"])
         self.assertEqual(code, 0, self.ws.last_stderr)
