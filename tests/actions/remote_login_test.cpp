@@ -185,8 +185,9 @@ TEST(ReadPasswordLine, TakesTheFirstLineOnly)
         HANDLE writeEnd = nullptr;
         ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 65536));
         DWORD written = 0;
-        if (!c.input.empty())
+        if (!c.input.empty()) {
             ASSERT_TRUE(WriteFile(writeEnd, c.input.data(), static_cast<DWORD>(c.input.size()), &written, nullptr));
+        }
         CloseHandle(writeEnd);
         wchar_t password[kPasswordChars];
         wmemset(password, L'x', kPasswordChars);
