@@ -74,9 +74,7 @@ void MainWindow::BackUpAndClearCommand()
         wchar_t target[kBackupPathChars];
         DWORD code = ERROR_INVALID_HANDLE;
         if (reachable)
-            code = BuildBackupPath(dialog.folder, channel->name, now, target, kBackupPathChars)
-                       ? BackUpAndClearChannel(session_.Handle(), channel->name, target)
-                       : ERROR_FILENAME_EXCED_RANGE;
+            code = BackUpAndClearIntoFolder(session_.Handle(), dialog.folder, channel->name, now, target);
         if (code != 0) {
             failures.Add(channel->name, code);
             lastActionError_ = code;

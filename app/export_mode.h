@@ -1,5 +1,5 @@
-// The command-line export: scan the channels, sort them and write them to a
-// file or to standard output, without any window.
+// The command line for scripts: change channels, then scan them, sort them
+// and write them to a file or to standard output, without any window.
 #pragma once
 
 class CommandLine;
@@ -20,8 +20,13 @@ bool FindExportRequest(const CommandLine& commandLine, ExportRequest* request);
 // "~" makes it descending.
 void AddSortKeys(const CommandLine& commandLine, ReportModel& report);
 
-// Runs the export when the command line asks for one: returns false when it
-// does not (the window opens instead). exitCode: kExitOk, or
-// kExitExportFailed when the output could not be created or written (the
-// error box has been shown then).
+// Runs the command line for scripts when it is one (IsScriptCommandLine):
+// the channel changes, then the export, on this computer, the saved data
+// source's or every /computer. Returns false when it is none (the window
+// opens instead). exitCode: kExitOk; kExitExportFailed for a bad command
+// line (nothing read or changed) or an output that could not be created or
+// written (the error box has been shown then); kExitScanIncomplete when a
+// computer could not be read, a channel path or a change failed or no
+// password was given; else kExitNoChannelMatched when a pattern took no
+// channel.
 bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode);

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <wchar.h>
 
+#include "channels/channel_actions.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
@@ -58,6 +59,14 @@ bool BuildBackupPath(const wchar_t* folder, const wchar_t* channelName, const SY
         return false;
     }
     return true;
+}
+
+DWORD BackUpAndClearIntoFolder(EVT_HANDLE session, const wchar_t* folder, const wchar_t* channelName,
+                               const SYSTEMTIME& time, wchar_t* target)
+{
+    if (!BuildBackupPath(folder, channelName, time, target, kBackupPathChars))
+        return ERROR_FILENAME_EXCED_RANGE;
+    return BackUpAndClearChannel(session, channelName, target);
 }
 
 void TrimBackupFolder(wchar_t* folder)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winevt.h>
 
 #include "util/containers.h"
 
@@ -20,6 +21,12 @@ bool BackupNamePart(const wchar_t* channelName, wchar_t* out, int size);
 // would not fit into size characters.
 bool BuildBackupPath(const wchar_t* folder, const wchar_t* channelName, const SYSTEMTIME& time, wchar_t* out,
                      int size);
+
+// Backs the channel up to BuildBackupPath's file in folder, written into
+// target (kBackupPathChars), and clears it (BackUpAndClearChannel).
+// ERROR_FILENAME_EXCED_RANGE, with nothing done, when the path does not fit.
+DWORD BackUpAndClearIntoFolder(EVT_HANDLE session, const wchar_t* folder, const wchar_t* channelName,
+                               const SYSTEMTIME& time, wchar_t* target);
 
 // The folder typed by the user without blanks around it. Only an absolute
 // folder ("X:\..." or "\\server\share...") will do: a relative one would be

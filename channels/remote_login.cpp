@@ -90,13 +90,59 @@ EVT_HANDLE OpenRemoteSession(const wchar_t* computer, const Credentials* login, 
     }
     if (!asAccount)
         return session;
-    SetLastError(0);
-    EVT_HANDLE probe = eventlog::EvtOpenChannelEnum(session, 0);
-    if (!probe) {
-        *error = eventlog::FailureCode();
+    *error = ProbeChannelEnumeration(session);
+    if (*error) {
         eventlog::EvtClose(session);
         return nullptr;
     }
-    eventlog::EvtClose(probe);
     return session;
+}
+
+DWORD ProbeChannelEnumeration(EVT_HANDLE session)
+{
+    SetLastError(0);
+    EVT_HANDLE probe = eventlog::EvtOpenChannelEnum(session, 0);
+    if (!probe)
+        return eventlog::FailureCode();
+    eventlog::EvtClose(probe);
+    return 0;
+}
+
+bool ReadPasswordLine(HANDLE input, wchar_t* password, int size)
+{
+    password[0] = L'\0';
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || size < 1)
+        return false;
+    // One byte at a time, so nothing after the line is taken from the pipe;
+    // every byte read is wiped before returning.
+    char line[kPasswordChars * 4];
+    int used = 0;
+    bool gotLine = false;
+    bool tooLong = false;
+    for (;;) {
+        char byte = 0;
+        DWORD read = 0;
+        if (!ReadFile(input, &byte, 1, &read, nullptr) || read == 0)
+            break;
+        gotLine = true;
+        if (byte == '\n')
+            break;
+        if (used < static_cast<int>(sizeof(line)))
+            line[used++] = byte;
+        else
+            tooLong = true;
+        SecureZeroMemory(&byte, sizeof(byte));
+    }
+    if (used > 0 && line[used - 1] == '\r')
+        --used;
+    int length = 0;
+    if (used > 0 && !tooLong)
+        length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, used, password, size - 1);
+    SecureZeroMemory(line, sizeof(line));
+    if (!gotLine || (used > 0 && length == 0)) {
+        SecureZeroMemory(password, static_cast<size_t>(size) * sizeof(wchar_t));
+        return false;
+    }
+    password[length] = L'\0';
+    return true;
 }

@@ -42,3 +42,15 @@ bool SplitUserName(const wchar_t* typed, wchar_t* user, wchar_t* domain, int siz
 // is tried at once: a refused logon then gives its error here instead of an
 // empty list later. Returns the session, or null with *error set.
 EVT_HANDLE OpenRemoteSession(const wchar_t* computer, const Credentials* login, DWORD* error);
+
+// Whether the session's computer lists its channels: opens the channel
+// enumeration and closes it again. Returns 0 or the error code. Needed
+// before a scan that must tell "no channels" from "not reachable", as a
+// session to an unknown computer opens and fails only at its first use.
+DWORD ProbeChannelEnumeration(EVT_HANDLE session);
+
+// Reads the first line of input (UTF-8, the line break and a CR before it
+// dropped) into password (size characters). False, with password empty,
+// when input holds no line at all, or the line is not UTF-8 or does not
+// fit. No copy of the line is left behind.
+bool ReadPasswordLine(HANDLE input, wchar_t* password, int size);

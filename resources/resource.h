@@ -175,6 +175,12 @@
 #define IDS_BACKUP_FAILED               15    // heading of the failed channels' list
 #define IDS_BACKUP_BROWSE_TITLE         16
 #define IDS_UNKNOWN_COLUMN              17
+#define IDS_UNKNOWN_SWITCH              18
+#define IDS_MISSING_VALUE               19
+#define IDS_BAD_VALUE                   20
+#define IDS_NO_PASSWORD                 21
+#define IDS_NO_CHANNEL_MATCHES          22
+#define IDS_USER_NEEDS_COMPUTER         23
 #define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
 
 // Save As filter descriptions, by export format.
@@ -232,5 +238,6 @@
 #define IDS_COL_ACCESS                  1018
 #define IDS_COL_LEVEL                   1019
 #define IDS_COL_KEYWORDS                1020
+#define IDS_COL_COMPUTER                1021
 
 #endif  // TALLOWMERE_RESOURCE_H

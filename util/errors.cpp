@@ -1,5 +1,7 @@
 #include "util/errors.h"
 
+#include <stdlib.h>
+
 #include "util/paths.h"
 #include "util/strings.h"
 #include "util/system_library.h"
@@ -117,21 +119,31 @@ void WriteErrorLine(DWORD code)
 
 void WriteErrorText(const wchar_t* text)
 {
-    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+    WriteStandardLine(STD_ERROR_HANDLE, text);
+}
+
+void WriteOutputText(const wchar_t* text)
+{
+    WriteStandardLine(STD_OUTPUT_HANDLE, text);
+}
+
+void WriteStandardLine(DWORD which, const wchar_t* text)
+{
+    HANDLE out = GetStdHandle(which);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || !text)
         return;
-    wchar_t message[kErrorTextChars];
-    CopyBounded(message, text, kErrorTextChars);
     // The system's text ends with its own line break; the line gets one.
-    int length = static_cast<int>(wcslen(message));
-    while (length > 0 && (message[length - 1] == L'\r' || message[length - 1] == L'\n' || message[length - 1] == L' '))
+    int length = static_cast<int>(wcslen(text));
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
         --length;
-    if (length > kErrorTextChars - 3)
-        length = kErrorTextChars - 3;
-    CopyBounded(message + length, L"\r\n", 3);
-    char bytes[kErrorTextChars * 3];
-    const int count = WideCharToMultiByte(CP_UTF8, 0, message, -1, bytes, sizeof(bytes), nullptr, nullptr);
+    const int room = length * 3 + 3;
+    char* bytes = static_cast<char*>(malloc(static_cast<size_t>(room)));
+    if (!bytes)
+        return;
+    int count = length > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, length, bytes, room - 2, nullptr, nullptr) : 0;
+    bytes[count++] = '\r';
+    bytes[count++] = '\n';
     DWORD written = 0;
-    if (count > 1)
-        WriteFile(out, bytes, static_cast<DWORD>(count - 1), &written, nullptr);
+    WriteFile(out, bytes, static_cast<DWORD>(count), &written, nullptr);
+    free(bytes);
 }

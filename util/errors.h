@@ -32,3 +32,8 @@ void ShowErrorBox(HWND owner, DWORD code);
 void WriteErrorLine(DWORD code);
 // The same for any text; trailing spaces and line breaks become one CRLF.
 void WriteErrorText(const wchar_t* text);
+// One such line on standard output.
+void WriteOutputText(const wchar_t* text);
+// One such line on the standard handle which (STD_OUTPUT_HANDLE or
+// STD_ERROR_HANDLE); nothing when the process has none.
+void WriteStandardLine(DWORD which, const wchar_t* text);

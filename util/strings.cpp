@@ -64,3 +64,32 @@ int CompareTextNoCase(const wchar_t* a, const wchar_t* b)
             return 0;
     }
 }
+
+bool MatchesWildcardNoCase(const wchar_t* pattern, const wchar_t* text)
+{
+    if (!pattern)
+        pattern = L"";
+    if (!text)
+        text = L"";
+    // Greedy with one step back: on a mismatch the last "*" takes one more
+    // character, so the walk stays linear in practice and never recurses.
+    const wchar_t* star = nullptr;
+    const wchar_t* resume = nullptr;
+    while (*text) {
+        if (*pattern == L'*') {
+            star = pattern++;
+            resume = text;
+        } else if (*pattern == L'?' || (*pattern && FoldAsciiCase(*pattern) == FoldAsciiCase(*text))) {
+            ++pattern;
+            ++text;
+        } else if (star) {
+            pattern = star + 1;
+            text = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*')
+        ++pattern;
+    return *pattern == L'\0';
+}

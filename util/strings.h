@@ -30,3 +30,8 @@ inline bool EqualTextNoCase(const wchar_t* a, const wchar_t* b)
 {
     return CompareTextNoCase(a, b) == 0;
 }
+
+// Whether the whole of text matches pattern, where "*" stands for any run of
+// characters (none included) and "?" for any one, A-Z folded. Null counts as
+// the empty text.
+bool MatchesWildcardNoCase(const wchar_t* pattern, const wchar_t* text);

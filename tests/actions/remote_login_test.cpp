@@ -143,4 +143,65 @@ TEST_F(RemoteLoginTest, WithoutAnAccountTheSessionOpensUntried)
     }
 }
 
+// The probe tells a computer that cannot list its channels from one with none.
+TEST_F(RemoteLoginTest, TheProbeOpensTheEnumeration)
+{
+    EXPECT_EQ(ProbeChannelEnumeration(nullptr), 0u) << "this computer";
+    struct {
+        const wchar_t* computer;
+        DWORD error;
+    } const cases[] = {{L"GUARDED", ERROR_ACCESS_DENIED}, {L"NOWHERE", RPC_S_SERVER_UNAVAILABLE}};
+    for (const auto& c : cases) {
+        DWORD error = 12345;
+        EVT_HANDLE session = OpenRemoteSession(c.computer, nullptr, &error);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(ProbeChannelEnumeration(session), c.error);
+        eventlog::EvtClose(session);
+    }
+}
+
+// The password of the command line: the first line of standard input, here a pipe.
+TEST(ReadPasswordLine, TakesTheFirstLineOnly)
+{
+    const std::string tooLong(kPasswordChars, 'p');
+    struct {
+        std::string input;
+        bool ok;
+        const wchar_t* password;
+        std::string left;  // what a later reader still finds in the pipe
+    } const cases[] = {
+        {"secret\n", true, L"secret", ""},
+        {"secret\r\nsecond line\n", true, L"secret", "second line\n"},
+        {"no line break", true, L"no line break", ""},
+        {"\n", true, L"", ""},                        // an empty password is a password
+        {"p\xC3\xA4ss word\n", true, L"p\xE4ss word", ""},  // UTF-8
+        {"", false, L"", ""},                          // nothing at all
+        {"bad \xFF byte\n", false, L"", ""},
+        {tooLong + "\n", false, L"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 40));
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 65536));
+        DWORD written = 0;
+        if (!c.input.empty()) {
+            ASSERT_TRUE(WriteFile(writeEnd, c.input.data(), static_cast<DWORD>(c.input.size()), &written, nullptr));
+        }
+        CloseHandle(writeEnd);
+        wchar_t password[kPasswordChars];
+        wmemset(password, L'x', kPasswordChars);
+        EXPECT_EQ(ReadPasswordLine(readEnd, password, kPasswordChars), c.ok);
+        EXPECT_STREQ(password, c.password);
+        char rest[64] = {};
+        DWORD read = 0;
+        ReadFile(readEnd, rest, sizeof(rest) - 1, &read, nullptr);
+        EXPECT_EQ(std::string(rest, read), c.left);
+        CloseHandle(readEnd);
+    }
+    wchar_t password[4] = L"old";
+    EXPECT_FALSE(ReadPasswordLine(INVALID_HANDLE_VALUE, password, 4));
+    EXPECT_STREQ(password, L"");
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/export_mode.h"
 #include "channels/channel_report.h"
 #include "evtsim/password_hash.h"
 #include "resources/resource.h"
@@ -429,6 +431,39 @@ TEST_F(RemoteLoginWindowTest, TheProcessMemoryHoldsNoPasswordOnceTheSessionIsOpe
     EXPECT_GE(watch.places.size(), 1u) << "the search does not see the edit control's text";
     ASSERT_NE(watch.original, nullptr);
     EXPECT_EQ(watch.heldAtDestroy, 0u) << "the edit control still held the password when it was destroyed";
+    EXPECT_EQ(CountInProcessMemory(Utf16Needle(kMaskedPassword)), 0u) << "UTF-16";
+    EXPECT_EQ(CountInProcessMemory(ByteNeedle(kMaskedPassword)), 0u) << "ANSI/UTF-8";
+}
+
+// The command line takes the password from the first line of standard
+// input: once the export is written, no copy of it is left in the process.
+TEST_F(RemoteLoginWindowTest, TheCommandLineLeavesNoPasswordInMemory)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 4096));
+    // One character at a time, so that the test holds no copy of its own.
+    DWORD written = 0;
+    for (wchar_t masked : kMaskedPassword) {
+        const char byte = static_cast<char>(masked ^ kCharMask);
+        WriteFile(writeEnd, &byte, 1, &written, nullptr);
+    }
+    WriteFile(writeEnd, "\r\n", 2, &written, nullptr);
+    CloseHandle(writeEnd);
+    ASSERT_EQ(CountSecret(kMaskedPassword), 0u) << "the password before it was read";
+
+    const HANDLE previous = GetStdHandle(STD_INPUT_HANDLE);
+    SetStdHandle(STD_INPUT_HANDLE, readEnd);
+    const std::wstring out = folder_.File(L"guarded.csv");
+    CommandLine commandLine;
+    commandLine.Parse((L"/scomma \"" + out + L"\" /computer GUARDED /user CORP\\admin /columns 0").c_str());
+    int exitCode = -1;
+    const bool ran = ExportFromCommandLine(commandLine, &exitCode);
+    SetStdHandle(STD_INPUT_HANDLE, previous);
+    CloseHandle(readEnd);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(out), "\xEF\xBB\xBF" "Computer,Channel Name\r\nGUARDED,Far\r\n");
     EXPECT_EQ(CountInProcessMemory(Utf16Needle(kMaskedPassword)), 0u) << "UTF-16";
     EXPECT_EQ(CountInProcessMemory(ByteNeedle(kMaskedPassword)), 0u) << "ANSI/UTF-8";
 }

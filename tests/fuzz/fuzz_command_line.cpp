@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/export_mode.h"
+#include "app/script_command_line.h"
 #include "fuzz_harness.h"
 #include "fuzz_report.h"
 #include "settings/app_settings.h"
@@ -14,7 +15,36 @@ namespace {
 
 const wchar_t* const kSwitches[] = {L"/stext", L"/stab",  L"/stabular",   L"/scomma",       L"/shtml",
                                     L"/sverhtml", L"/sxml", L"/sjson",     L"/sort",         L"/nosort",
-                                    L"/nosaveload", L"/savelangfile", L"/deleteregkey"};
+                                    L"/nosaveload", L"/savelangfile", L"/deleteregkey", L"/computer",
+                                    L"/user",   L"/enable", L"/disable",   L"/maxsize",      L"/retention",
+                                    L"/clear",  L"/backupclear", L"/whatif", L"/columns"};
+
+// The changes a script command line names, matched against every channel and
+// described as the output would; nothing is run.
+void MatchChanges(const CommandLine& commandLine, ChannelReport& report, FuzzInput& input)
+{
+    ScriptRequest script;
+    StringBuffer problem;
+    if (!ParseScriptCommandLine(commandLine, &script, &problem))
+        return;
+    SYSTEMTIME time = {2024, 3, 3, 6, 13, 32, 15, 0};
+    wchar_t backupPath[kBackupPathChars];
+    StringBuffer change;
+    for (int c = 0; c < script.changes.Count(); ++c) {
+        const ChannelChange& each = *script.changes.At(c);
+        for (int i = 0; i < report.ItemCount(); ++i) {
+            const wchar_t* name = report.ChannelAt(i)->name;
+            if (!ChangeMatches(each, name))
+                continue;
+            ChangeBackupPath(each, name, time, backupPath);
+            DescribeChange(each, backupPath, &change);
+            if (change.Length() == 0) {
+                input.problem = "command line: a change without its text";
+                return;
+            }
+        }
+    }
+}
 
 void FuzzCommandLine(FuzzInput& input)
 {
@@ -43,6 +73,7 @@ void FuzzCommandLine(FuzzInput& input)
         return;
     FillReportFromText(report, text, input.bytes);
     AddSortKeys(commandLine, report);
+    MatchChanges(commandLine, report, input);
     if (commandLine.Find(L"/nosort") < 0)
         report.SortItemsForExport();
     if (wanted) {

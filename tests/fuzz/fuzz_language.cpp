@@ -20,7 +20,7 @@ namespace {
 // Every string-table entry there is, and a few numbers around them.
 bool IsStringNumber(int number)
 {
-    return (number >= 0 && number <= 20) || (number >= 500 && number <= 1020);
+    return (number >= 0 && number <= 26) || (number >= 500 && number <= 1024);
 }
 
 void FuzzLanguage(FuzzInput& input)
@@ -32,7 +32,7 @@ void FuzzLanguage(FuzzInput& input)
     LoadLanguageFileFrom(path.c_str());
 
     const wchar_t* asText = input.guarded.PlaceText(InputAsText(input.bytes).substr(0, 65536));
-    for (int number = 0; number <= 1020; ++number) {
+    for (int number = 0; number <= 1024; ++number) {
         if (!IsStringNumber(number))
             continue;
         const wchar_t* translated = Text(number);

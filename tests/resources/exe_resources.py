@@ -31,6 +31,12 @@ STRINGS = {
     15: "These channels were not backed up and cleared:",
     16: "Select the folder for the backups",
     17: "Unknown column: \"%s\"",
+    18: "Unknown switch: \"%s\"",
+    19: "Missing value after %s",
+    20: "Not a valid value for %s: \"%s\"",
+    21: "No password for %s on standard input",
+    22: "%s: no channel matches \"%s\"",
+    23: "/user needs /computer",
     30: "Reading channels... %d of %d",
     501: "Text File",
     502: "Tab Delimited Text File",
@@ -74,6 +80,7 @@ STRINGS = {
     1018: "Access",
     1019: "Level",
     1020: "Keywords",
+    1021: "Computer",
 }
 
 RETENTION = {

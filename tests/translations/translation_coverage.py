@@ -24,7 +24,7 @@ from language_template_exe import decode, parse  # noqa: E402
 # Texts that read the same in the language; anything else still equal to
 # the English template was forgotten.
 SAME_AS_ENGLISH = {
-    "de": {"OK", "KB", "%s KB", "System", "Debug"},
+    "de": {"OK", "KB", "%s KB", "System", "Debug", "Computer"},
 }
 # Values of "general" a translation may leave empty.
 OPTIONAL_GENERAL = {"TranslatorURL"}

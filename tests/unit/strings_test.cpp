@@ -90,6 +90,40 @@ TEST(CompareTextNoCase, OrdinalAfterFoldingAsciiLetters)
     EXPECT_TRUE(EqualTextNoCase(L"/NoSort", L"/nosort"));
 }
 
+TEST(MatchesWildcardNoCase, Table)
+{
+    struct Case {
+        const wchar_t* pattern;
+        const wchar_t* text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {L"Application", L"application", true},   // no wildcard: that name only
+        {L"Application", L"Application2", false},
+        {L"App", L"Application", false},
+        {L"Microsoft-*/Operational", L"microsoft-windows-dns/OPERATIONAL", true},
+        {L"Microsoft-*/Operational", L"Microsoft-Windows-DNS/Admin", false},
+        {L"*", L"", true},
+        {L"*", L"Anything/At all", true},
+        {L"", L"", true},
+        {L"", L"x", false},
+        {L"?", L"", false},
+        {L"Sys?em", L"SYSTEM", true},
+        {L"Sys?em", L"Sysem", false},
+        {L"*a*b*c", L"xxaxxbxxbxc", true},  // a later "b" after a false start
+        {L"*a*b*c", L"xxaxxcxxb", false},
+        {L"**x", L"x", true},
+        {L"a*", L"A", true},
+        {L"*/Debug", L"Microsoft/Debug/Debug", true},
+        {L"\xC9*", L"\xE9t\xE9", false},  // only A-Z fold
+        {nullptr, L"", true},
+        {L"*", nullptr, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesWildcardNoCase(c.pattern, c.text), c.matches)
+            << (c.pattern ? c.pattern : L"(null)") << L" ~ " << (c.text ? c.text : L"(null)");
+}
+
 TEST(FileNamePart, Table)
 {
     struct Case {

@@ -1,0 +1,61 @@
+// The channel changes of a command line for scripts: each change switch
+// with its values, which channels its pattern takes, running it on one
+// channel and the line that reports it. No window here.
+#pragma once
+
+#include <windows.h>
+#include <winevt.h>
+#include <stdint.h>
+
+#include "channels/channel_actions.h"
+#include "channels/channel_backup.h"
+#include "util/containers.h"
+
+// One change switch: "/enable PATTERN", "/maxsize KB PATTERN", ...
+struct ChannelChange {
+    ChannelAction action;
+    bool backUpFirst;                  // /backupclear: Clear after a backup into folder
+    uint64_t maxSize;                  // SetMaxSize, in bytes
+    const wchar_t* word;               // the switch without "/", as the output names the change
+    const wchar_t* value;              // the value as given ("" for none): KB, mode or folder
+    const wchar_t* pattern;            // "*" and "?" wildcards, A-Z folded
+    wchar_t folder[kBackupPathChars];  // backUpFirst: the folder, blanks around it dropped
+};
+
+// How many arguments follow a change switch (the pattern included), or 0
+// when the argument is no change switch.
+int ChangeSwitchArguments(const wchar_t* argument);
+
+// Fills change from a change switch and the arguments after it (values,
+// ChangeSwitchArguments of them; they must outlive change). False when a
+// value is not valid: a KB that is not a whole number from 0 to 2147483647
+// (as the size dialog takes), a mode other than overwrite, archive or keep,
+// or a backup folder that is not absolute.
+bool ParseChannelChange(const wchar_t* switchText, const wchar_t* const* values, ChannelChange* change);
+
+// Whether the change's pattern takes the channel.
+bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName);
+
+// The change's text in the output: "enable", "maxsize 4096",
+// "retention keep", "backupclear FOLDER\NAME_YYYYMMDD-HHMMSS.evtx", ...
+// (backupPath: the file BuildBackupPath gives for the channel).
+void DescribeChange(const ChannelChange& change, const wchar_t* backupPath, StringBuffer* out);
+
+// The backup file of a /backupclear for the channel at time (kBackupPathChars
+// characters); empty for the other changes or a path that does not fit.
+void ChangeBackupPath(const ChannelChange& change, const wchar_t* channelName, const SYSTEMTIME& time,
+                      wchar_t* backupPath);
+
+// Runs the change on one channel through the session, as the window's
+// command does: 0 or the error code.
+DWORD RunChannelChange(const ChannelChange& change, EVT_HANDLE session, const wchar_t* channelName,
+                       const SYSTEMTIME& time);
+
+// One output line, tab-separated: computer, channel, change, then "ok",
+// "whatif" or "Error N: text" (result), made one line.
+void FormatChangeLine(const wchar_t* computer, const wchar_t* channelName, const wchar_t* change,
+                      const wchar_t* result, StringBuffer* out);
+
+// "Error N: text" for code on one line: the system's line breaks and tabs
+// become spaces, so a script can split the output at tabs and lines.
+void FormatErrorOnOneLine(DWORD code, wchar_t* out, int size);

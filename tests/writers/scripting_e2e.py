@@ -1,0 +1,535 @@
+#!/usr/bin/python3
+"""The command line for scripts end to end: /computer exports several
+computers in one file with a Computer column, /user takes its password from
+standard input, a saved data source is read; the change switches change the
+channels their pattern matches on each computer, /whatif changes nothing,
+and the state file read back holds exactly the changes the output reports.
+Every example of the README's tested blocks runs here too."""
+import csv
+import importlib.machinery
+import importlib.util
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from export_e2e import ARCH, ROOT, WINE_RUN, Workspace, windows_path  # noqa: E402
+
+_loader = importlib.machinery.SourceFileLoader("wine_run", WINE_RUN)
+runner = importlib.util.module_from_spec(importlib.util.spec_from_loader("wine_run", _loader))
+_loader.exec_module(runner)
+DOSDEVICES = os.path.join(runner.prefix_dir(ARCH), "dosdevices")
+
+# Names of this test's own, so that tests running at the same time in the
+# shared prefix never meet on a computer's share.
+SRV1 = "TmScript-Srv1"
+SRV2 = "TmScript-Srv2"
+SECURE = "TmScript-Secure"
+
+HEADER = ["computer", "name", "enabled", "type", "retention", "autoBackup", "maxSize", "records", "oldest",
+          "setError", "clearError", "sessionError", "enumError", "user", "domain", "password"]
+DEFAULTS = {"enabled": "1", "type": "1", "retention": "0", "autoBackup": "0", "maxSize": "1052672",
+            "records": "0", "oldest": "0"}
+# What the output's change does to a channel row.
+CHANGED_FIELDS = ("enabled", "retention", "autoBackup", "maxSize", "records", "oldest")
+RETENTION = {"overwrite": ("0", "0"), "archive": ("1", "1"), "keep": ("0", "1")}
+
+# computer, name, and the fields that differ from the defaults.
+BASE_ROWS = [
+    ("", "Application", {"type": "0", "records": "12", "oldest": "3"}),
+    ("", "Microsoft-Local/Operational", {"enabled": "0"}),
+    (SRV1, "System", {"type": "0", "maxSize": "20971520", "records": "40", "oldest": "7"}),
+    (SRV1, "Microsoft-Alpha/Operational", {"records": "5", "oldest": "1"}),
+    (SRV1, "Microsoft-Alpha/Debug", {"type": "3", "enabled": "0"}),
+    (SRV2, "System", {"type": "0", "records": "9", "oldest": "2"}),
+    (SRV2, "Microsoft-Bravo/Operational", {"enabled": "0", "retention": "1"}),
+    (SRV2, "Setup", {"type": "1", "records": "2", "oldest": "1"}),
+    (SRV1, "*", {}),
+    (SRV2, "*", {}),
+]
+
+
+def state_text(rows, header=HEADER):
+    lines = ["\t".join(header)]
+    for computer, name, fields in rows:
+        values = {"computer": computer, "name": name}
+        values.update(fields)
+        lines.append("\t".join(values.get(column, "") for column in header))
+    return "\n".join(lines) + "\n"
+
+
+def read_state(path):
+    """{(computer, name): fields} of the channel rows, defaults filled in."""
+    with open(path, encoding="utf-8-sig") as f:
+        lines = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
+    header = [h.lower() for h in lines[0].split("\t")]
+    channels = {}
+    for line in lines[1:]:
+        values = dict(zip(header, line.split("\t")))
+        if values.get("name", "") in ("", "*"):
+            continue
+        row = {key: values.get(key.lower(), "") or DEFAULTS[key] for key in CHANGED_FIELDS}
+        channels.setdefault((values.get("computer", "").lower(), values["name"].lower()), row)
+    return channels
+
+
+def change_lines(stdout):
+    text = stdout.decode("utf-8")
+    if text:
+        assert text.endswith("\r\n"), repr(text)
+    return [line.split("\t") for line in text.split("\r\n")[:-1]]
+
+
+def apply_reported(before, lines):
+    """The state the reported changes make of before."""
+    expected = {key: dict(row) for key, row in before.items()}
+    for computer, channel, change, result in lines:
+        if result != "ok":
+            continue
+        row = expected[("" if computer == "." else computer.lower(), channel.lower())]
+        word, _, value = change.partition(" ")
+        if word in ("enable", "disable"):
+            row["enabled"] = "1" if word == "enable" else "0"
+        elif word == "maxsize":
+            row["maxSize"] = str(int(value) * 1024)
+        elif word == "retention":
+            row["autoBackup"], row["retention"] = RETENTION[value]
+        elif word in ("clear", "backupclear"):
+            row["records"], row["oldest"] = "0", "0"
+        else:
+            raise AssertionError("unknown change %r" % change)
+    return expected
+
+
+def csv_rows(data):
+    return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+
+
+class ScriptWorkspace(Workspace):
+    def __init__(self, rows=BASE_ROWS):
+        super().__init__()
+        self.set_rows(rows)
+
+    def set_rows(self, rows, header=HEADER):
+        with open(self.state, "w", encoding="utf-8", newline="\n") as f:
+            f.write(state_text(rows, header))
+
+    def run_input(self, args, stdin=b""):
+        cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program] + list(args)
+        proc = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        self.last_stderr = proc.stderr
+        return proc.returncode, proc.stdout
+
+    def stderr_lines(self):
+        return self.last_stderr.decode("utf-8").split("\r\n")[:-1]
+
+    def state_bytes(self):
+        with open(self.state, "rb") as f:
+            return f.read()
+
+
+class ExportOfComputers(unittest.TestCase):
+    def setUp(self):
+        self.ws = ScriptWorkspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_an_unreadable_computer_is_named_and_the_others_are_exported(self):
+        # How the third computer fails: unknown to the service (the session
+        # opens, its first use fails), a refused session, a refused enumeration.
+        cases = [
+            ("TmScript-Gone", [], 1722),
+            ("TmScript-NoSession", [("TmScript-NoSession", "*", {"sessionError": "53"})], 53),
+            ("TmScript-NoList", [("TmScript-NoList", "*", {"enumError": "5"}),
+                                 ("TmScript-NoList", "Hidden", {})], 5),
+        ]
+        for bad, rows, code in cases:
+            with self.subTest(bad=bad):
+                self.ws.set_rows(BASE_ROWS + rows)
+                path = self.ws.out("three.csv")
+                status, _ = self.ws.run_input(["/scomma", windows_path(path), "/computer", SRV1, "/computer", bad,
+                                               "/computer", SRV2, "/columns", "Channel Name", "/sort", "0"])
+                self.assertEqual(status, 3, self.ws.last_stderr)
+                lines = self.ws.stderr_lines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("%s: Error %d: " % (bad, code)), lines)
+                with open(path, "rb") as f:
+                    rows_read = csv_rows(f.read())
+                self.assertEqual(rows_read, [
+                    ["Computer", "Channel Name"],
+                    [SRV1, "Microsoft-Alpha/Debug"], [SRV1, "Microsoft-Alpha/Operational"], [SRV1, "System"],
+                    [SRV2, "Microsoft-Bravo/Operational"], [SRV2, "Setup"], [SRV2, "System"],
+                ])
+
+    def test_the_computer_column_comes_first_in_every_format(self):
+        status, out = self.ws.run_input(["/sjson", "", "/computer", SRV2, "/computer", ".", "/nosort"])
+        self.assertEqual(status, 0, self.ws.last_stderr)
+        items = json.loads(out.decode("utf-16" if out.startswith(b"\xff\xfe") else "utf-8-sig"))
+        self.assertEqual([(item["Computer"], item["Channel Name"]) for item in items], [
+            (SRV2, "System"), (SRV2, "Microsoft-Bravo/Operational"), (SRV2, "Setup"),
+            (".", "Application"), (".", "Microsoft-Local/Operational")])
+        self.assertEqual(list(items[0].keys())[:2], ["Computer", "Channel Name"])
+        self.assertNotIn("Computer", list(items[0].keys())[1:])
+        # Without /computer there is no Computer column.
+        status, out = self.ws.run_input(["/scomma", "", "/columns", "Channel Name,Enabled"])
+        self.assertEqual(csv_rows(out)[0], ["Channel Name", "Enabled"])
+
+    def test_columns_follow_the_computer_column(self):
+        status, out = self.ws.run_input(["/scomma", "", "/computer", SRV1, "/columns", "Events Count,0",
+                                         "/sort", "Channel Name"])
+        self.assertEqual(status, 0, self.ws.last_stderr)
+        self.assertEqual(csv_rows(out), [["Computer", "Events Count", "Channel Name"],
+                                         [SRV1, "0", "Microsoft-Alpha/Debug"],
+                                         [SRV1, "5", "Microsoft-Alpha/Operational"],
+                                         [SRV1, "40", "System"]])
+        path = self.ws.out("never.csv")
+        status, _ = self.ws.run_input(["/scomma", windows_path(path), "/computer", SRV1, "/columns", "Computer"])
+        self.assertEqual(status, 2)
+        self.assertFalse(os.path.exists(path))
+        self.assertEqual(self.ws.stderr_lines(), ['Unknown column: "Computer"'])
+
+
+class Accounts(unittest.TestCase):
+    ROWS = BASE_ROWS + [
+        (SECURE, "*", {"user": "auditor", "domain": "CORP", "password": "p\u00e4ss word"}),
+        (SECURE, "Security", {"type": "0", "records": "3"}),
+    ]
+
+    def setUp(self):
+        self.ws = ScriptWorkspace(self.ROWS)
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_user_takes_the_first_line_of_standard_input(self):
+        args = ["/scomma", "", "/computer", SECURE, "/computer", SRV1, "/user", "CORP\\auditor",
+                "/columns", "0", "/sort", "0"]
+        cases = [
+            ("p\u00e4ss word\n".encode("utf-8"), 0, None),
+            ("p\u00e4ss word\r\nnext line\n".encode("utf-8"), 0, None),
+            ("p\u00e4ss word".encode("utf-8"), 0, None),  # no line break at the end
+            (b"wrong\n", 3, SECURE + ": Error 5: "),
+        ]
+        for stdin, status, error in cases:
+            with self.subTest(stdin=stdin):
+                code, out = self.ws.run_input(args, stdin)
+                self.assertEqual(code, status, self.ws.last_stderr)
+                rows = csv_rows(out)
+                secure = [["Computer", "Channel Name"], [SECURE, "Security"]] if status == 0 else [
+                    ["Computer", "Channel Name"]]
+                self.assertEqual(rows, secure + [[SRV1, "Microsoft-Alpha/Debug"],
+                                                 [SRV1, "Microsoft-Alpha/Operational"], [SRV1, "System"]])
+                if error:
+                    self.assertEqual(len(self.ws.stderr_lines()), 1)
+                    self.assertTrue(self.ws.stderr_lines()[0].startswith(error), self.ws.stderr_lines())
+                else:
+                    self.assertEqual(self.ws.last_stderr, b"")
+
+    def test_without_a_password_nothing_is_read_or_changed(self):
+        before = self.ws.state_bytes()
+        for args in (["/scomma", "", "/computer", SECURE, "/user", "CORP\\auditor"],
+                     ["/computer", SECURE, "/user", "CORP\\auditor", "/clear", "*"]):
+            with self.subTest(args=args):
+                code, out = self.ws.run_input(args, b"")
+                self.assertEqual(code, 3)
+                self.assertEqual(out, b"")
+                self.assertEqual(self.ws.stderr_lines(), ["No password for CORP\\auditor on standard input"])
+                self.assertEqual(self.ws.state_bytes(), before)
+
+    def test_a_saved_data_source_is_read_as_the_window_would(self):
+        self.ws.settings({"RemoteComputer": SECURE, "RemoteUser": "CORP\\auditor"})
+        code, out = self.ws.run_input(["/scomma", "", "/columns", "Channel Name"], "p\u00e4ss word\n".encode())
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(csv_rows(out), [["Channel Name"], ["Security"]])
+        # No password: no file, not this computer's channels under the account's name.
+        path = self.ws.out("saved.csv")
+        code, out = self.ws.run_input(["/scomma", windows_path(path)], b"")
+        self.assertEqual(code, 3)
+        self.assertFalse(os.path.exists(path))
+        self.assertEqual(self.ws.stderr_lines(), ["No password for CORP\\auditor on standard input"])
+        code, out = self.ws.run_input(["/scomma", windows_path(path)], b"wrong\n")
+        self.assertEqual(code, 3)
+        with open(path, "rb") as f:
+            self.assertEqual(csv_rows(f.read())[1:], [])
+        self.assertTrue(self.ws.stderr_lines()[0].startswith(SECURE + ": Error 5: "))
+        # A settings file with a user name the logon cannot take: not read as the running account either.
+        self.ws.settings({"RemoteComputer": SECURE, "RemoteUser": "CORP\\"})
+        os.remove(path)
+        code, out = self.ws.run_input(["/scomma", windows_path(path)], b"whatever\n")
+        self.assertEqual(code, 3)
+        self.assertFalse(os.path.exists(path))
+        self.assertEqual(self.ws.stderr_lines(), ['Not a valid value for RemoteUser: "CORP\\"'])
+        # /computer wins over the saved source.
+        code, out = self.ws.run_input(["/scomma", "", "/computer", SRV2, "/columns", "0", "/sort", "0"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual([row[0] for row in csv_rows(out)[1:]], [SRV2] * 3)
+
+
+class Changes(unittest.TestCase):
+    def setUp(self):
+        self.ws = ScriptWorkspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def run_changes(self, args, stdin=b""):
+        before = read_state(self.ws.state)
+        code, out = self.ws.run_input(["/computer", SRV1, "/computer", SRV2] + list(args), stdin)
+        lines = change_lines(out)
+        return code, lines, before
+
+    def assert_state_shows(self, before, lines):
+        self.assertEqual(read_state(self.ws.state), apply_reported(before, lines))
+
+    def test_each_change_on_a_pattern_across_two_computers(self):
+        cases = [
+            (["/disable", "microsoft-*/operational"], [
+                (SRV1, "Microsoft-Alpha/Operational", "disable"), (SRV2, "Microsoft-Bravo/Operational", "disable")]),
+            (["/enable", "Microsoft-*"], [
+                (SRV1, "Microsoft-Alpha/Operational", "enable"), (SRV1, "Microsoft-Alpha/Debug", "enable"),
+                (SRV2, "Microsoft-Bravo/Operational", "enable")]),
+            (["/maxsize", "4096", "S*"], [
+                (SRV1, "System", "maxsize 4096"), (SRV2, "System", "maxsize 4096"), (SRV2, "Setup", "maxsize 4096")]),
+            (["/retention", "archive", "system"], [
+                (SRV1, "System", "retention archive"), (SRV2, "System", "retention archive")]),
+            (["/retention", "KEEP", "Sys?em"], [(SRV1, "System", "retention keep"), (SRV2, "System", "retention keep")]),
+            (["/retention", "overwrite", "*/Operational"], [
+                (SRV1, "Microsoft-Alpha/Operational", "retention overwrite"),
+                (SRV2, "Microsoft-Bravo/Operational", "retention overwrite")]),
+            (["/clear", "System"], [(SRV1, "System", "clear"), (SRV2, "System", "clear")]),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.ws.set_rows(BASE_ROWS)
+                state = self.ws.state_bytes()
+                code, lines, before = self.run_changes(args + ["/whatif"])
+                self.assertEqual(code, 0, self.ws.last_stderr)
+                self.assertEqual(lines, [list(e) + ["whatif"] for e in expected])
+                self.assertEqual(self.ws.state_bytes(), state, "/whatif changes nothing")
+
+                code, lines, before = self.run_changes(args)
+                self.assertEqual(code, 0, self.ws.last_stderr)
+                self.assertEqual(lines, [list(e) + ["ok"] for e in expected])
+                self.assertNotEqual(self.ws.state_bytes(), state)
+                self.assert_state_shows(before, lines)
+
+    def test_back_up_and_clear_writes_the_backup_on_each_computer(self):
+        folders = [os.path.join(DOSDEVICES, "unc", computer.lower(), "c$", "TmScriptBackups") for computer in (SRV1, SRV2)]
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+        try:
+            code, lines, before = self.run_changes(["/backupclear", " C:\\TmScriptBackups\\ ", "system"])
+            self.assertEqual(code, 0, self.ws.last_stderr)
+            self.assertEqual([line[:2] for line in lines], [[SRV1, "System"], [SRV2, "System"]])
+            for line, folder in zip(lines, folders):
+                match = re.fullmatch(r"backupclear C:\\TmScriptBackups\\System_(\d{8}-\d{6})\.evtx", line[2])
+                self.assertTrue(match, line)
+                self.assertEqual(line[3], "ok")
+                self.assertTrue(os.path.exists(os.path.join(folder, "System_%s.evtx" % match.group(1))))
+            self.assert_state_shows(before, lines)
+            # The same second again: the backup exists, so the channel stays as it is.
+            code, again, before = self.run_changes(["/backupclear", "C:\\TmScriptBackups", "System"])
+            if [line[2] for line in again] == [line[2] for line in lines]:
+                self.assertEqual(code, 3)
+                self.assertTrue(all(line[3].startswith("Error 183: ") for line in again), again)
+            self.assert_state_shows(before, again)
+        finally:
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
+
+    def test_changes_run_in_the_order_given(self):
+        code, lines, before = self.run_changes(["/disable", "Setup", "/enable", "se*", "/maxsize", "2048", "Setup"])
+        self.assertEqual(code, 4, "the patterns match nothing on the first computer")
+        self.assertEqual(lines, [[SRV2, "Setup", "disable", "ok"], [SRV2, "Setup", "enable", "ok"],
+                                 [SRV2, "Setup", "maxsize 2048", "ok"]])
+        self.assertEqual(self.ws.stderr_lines(), [SRV1 + ': no channel matches "Setup"',
+                                                  SRV1 + ': no channel matches "se*"',
+                                                  SRV1 + ': no channel matches "Setup"'])
+        self.assert_state_shows(before, lines)
+        self.assertEqual(read_state(self.ws.state)[(SRV2.lower(), "setup")]["enabled"], "1")
+
+    def test_exit_codes(self):
+        failing = [(c, n, dict(f, setError="5") if (c, n) == (SRV2, "System") else f) for c, n, f in BASE_ROWS]
+        gone = [row for row in BASE_ROWS if row[0] != SRV2 or row[1] == "*"] + [(SRV2, "*", {"sessionError": "1722"})]
+        cases = [
+            # rows, args, exit code, number of failed lines
+            (BASE_ROWS, ["/enable", "System"], 0, 0),
+            (BASE_ROWS, ["/enable", "NoSuchChannel"], 4, 0),
+            (BASE_ROWS, ["/enable", "System", "/enable", "Setup"], 4, 0),  # Setup is on SRV2 only
+            (failing, ["/disable", "System"], 3, 1),
+            (failing, ["/disable", "System", "/enable", "NoSuchChannel"], 3, 1),  # 3 wins over 4
+            # An enabled debug channel keeps its size: the service refuses (15022).
+            ([(c, n, dict(f, enabled="1") if n.endswith("/Debug") else f) for c, n, f in BASE_ROWS],
+             ["/maxsize", "2048", "*/Debug"], 3, 1),
+            (gone, ["/clear", "System"], 3, 0),
+        ]
+        for rows, args, status, failed in cases:
+            with self.subTest(args=args, status=status):
+                self.ws.set_rows(rows)
+                code, lines, before = self.run_changes(args)
+                self.assertEqual(code, status, self.ws.last_stderr)
+                errors = [line for line in lines if line[3] != "ok"]
+                self.assertEqual(len(errors), failed, lines)
+                for line in errors:
+                    self.assertRegex(line[3], r"^Error \d+:")
+                self.assert_state_shows(before, lines)
+        self.assertEqual(self.ws.stderr_lines()[0][:len(SRV2) + 14], SRV2 + ": Error 1722: ")
+        self.assertEqual([line[:3] for line in lines], [[SRV1, "System", "clear"]])
+
+    def test_a_bad_command_line_changes_nothing(self):
+        cases = [
+            (["/maxsize", "abc", "System"], 'Not a valid value for /maxsize: "abc"'),
+            (["/maxsize", "-1", "System"], 'Not a valid value for /maxsize: "-1"'),
+            (["/maxsize", "2147483648", "System"], 'Not a valid value for /maxsize: "2147483648"'),
+            (["/retention", "forever", "System"], 'Not a valid value for /retention: "forever"'),
+            (["/backupclear", "relative\\folder", "System"], 'Not a valid value for /backupclear: "relative\\folder"'),
+            (["/clear", "System", "/bogus"], 'Unknown switch: "/bogus"'),
+            (["/clear", "System", "stray"], 'Unknown switch: "stray"'),
+            (["/clear", "System", "/enable"], "Missing value after /enable"),
+            (["/clear", "System", "/computer", ""], 'Not a valid value for /computer: ""'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                state = self.ws.state_bytes()
+                code, lines, _ = self.run_changes(args)
+                self.assertEqual(code, 2)
+                self.assertEqual(lines, [])
+                self.assertEqual(self.ws.stderr_lines(), [message])
+                self.assertEqual(self.ws.state_bytes(), state)
+        code, out = self.ws.run_input(["/clear", "System", "/user", "someone"], b"secret\n")
+        self.assertEqual((code, out), (2, b""))
+        self.assertEqual(self.ws.stderr_lines(), ["/user needs /computer"])
+
+    def test_changes_run_before_the_export(self):
+        code, out = self.ws.run_input(["/disable", "System", "/computer", SRV1, "/scomma", "", "/columns",
+                                       "Channel Name,Enabled", "/sort", "0"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        text = out.decode("utf-8-sig")
+        first, _, export = text.partition("\r\n")
+        self.assertEqual(first, SRV1 + "\tSystem\tdisable\tok")
+        self.assertEqual(csv_rows(export.encode())[1:], [[SRV1, "Microsoft-Alpha/Debug", "No"],
+                                                         [SRV1, "Microsoft-Alpha/Operational", "Yes"],
+                                                         [SRV1, "System", "No"]])
+
+
+# The README's examples run against these computers and channels; the
+# account's password is in password.txt.
+README_ROWS = [
+    ("", "Application", {"type": "0", "records": "12"}),
+    ("", "Microsoft-Windows-TaskScheduler/Operational", {"enabled": "0"}),
+    ("", "Security", {"type": "0"}),
+    ("FILESRV01", "*", {"user": "auditor", "domain": "CORP", "password": "s3cret"}),
+    ("FILESRV01", "Security", {"type": "0"}),
+    ("FILESRV01", "Microsoft-Windows-DNS-Client/Operational", {}),
+    ("DC01", "*", {"user": "auditor", "domain": "CORP", "password": "s3cret"}),
+    ("DC01", "Security", {"type": "0"}),
+    ("DC01", "Microsoft-Windows-Kerberos/Operational", {}),
+]
+
+
+def is_change_switch(argument):
+    return argument.lower() in ("/enable", "/disable", "/maxsize", "/retention", "/clear", "/backupclear")
+
+
+def split_windows(line):
+    """The arguments of a cmd line: spaces outside quotes separate, quotes are
+    dropped; "<" and ">" with a file redirect."""
+    args, current, quoted, started = [], [], False, False
+    for ch in line:
+        if ch == '"':
+            quoted, started = not quoted, True
+        elif ch == " " and not quoted:
+            if started:
+                args.append("".join(current))
+            current, started = [], False
+        else:
+            current.append(ch)
+            started = True
+    if started:
+        args.append("".join(current))
+    return args
+
+
+def readme_examples():
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        text = f.read()
+    blocks = re.findall(r"^```bat tested\n(.*?)^```$", text, flags=re.S | re.M)
+    lines = [line for block in blocks for line in block.splitlines()]
+    return [line for line in lines if line.strip() and not line.lower().startswith("rem ")]
+
+
+class ReadmeExamples(unittest.TestCase):
+    def setUp(self):
+        self.ws = ScriptWorkspace(README_ROWS)
+        with open(self.ws.out("password.txt"), "w", encoding="utf-8", newline="\r\n") as f:
+            f.write("s3cret\n")
+        self.archive = os.path.join(DOSDEVICES, "c:", "LogArchive")
+        os.makedirs(self.archive, exist_ok=True)
+        self.archived = set(os.listdir(self.archive))
+
+    def tearDown(self):
+        for name in set(os.listdir(self.archive)) - self.archived:
+            os.remove(os.path.join(self.archive, name))
+        self.ws.close()
+
+    def test_every_example_runs(self):
+        examples = readme_examples()
+        self.assertGreaterEqual(len(examples), 9)
+        for line in examples:
+            with self.subTest(example=line):
+                words = split_windows(line)
+                self.assertEqual(words[0], "tallowmere.exe")
+                args, stdin, stdout_file = [], b"", None
+                words = words[1:]
+                while words:
+                    word = words.pop(0)
+                    if word == "<":
+                        with open(self.ws.out(words.pop(0)), "rb") as f:
+                            stdin = f.read()
+                    elif word == ">":
+                        stdout_file = words.pop(0)
+                    else:
+                        args.append(word)
+                # Files named by the example land in the workspace.
+                files = [args[i + 1] for i, a in enumerate(args[:-1]) if a.startswith("/s") and a != "/sort"
+                         and args[i + 1]]
+                args = [windows_path(self.ws.out(a)) if a in files else a for a in args]
+                before = read_state(self.ws.state)
+                code, out = self.ws.run_input(args, stdin)
+                self.assertEqual(code, 0, self.ws.last_stderr)
+                self.assertEqual(self.ws.last_stderr, b"")
+                outputs = [os.path.join(self.ws.dir, name) for name in files]
+                if stdout_file:
+                    with open(self.ws.out(stdout_file), "wb") as f:
+                        f.write(out)
+                    outputs.append(self.ws.out(stdout_file))
+                for path in outputs:
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    if path.endswith(".json"):
+                        self.assertIsInstance(json.loads(data.decode("utf-16" if data[:2] == b"\xff\xfe"
+                                                                     else "utf-8-sig")), list)
+                    else:
+                        self.assertGreater(len(csv_rows(data)), 1)
+                if any(is_change_switch(a) for a in args):
+                    # The examples with changes export to a file, if at all.
+                    lines = change_lines(out)
+                    self.assertTrue(lines)
+                    self.assertTrue(all(line[3] in ("ok", "whatif") for line in lines), lines)
+                    self.assertEqual(read_state(self.ws.state), apply_reported(before, lines))
+                if "inventory.csv" in files:
+                    with open(self.ws.out("inventory.csv"), "rb") as f:
+                        rows = csv_rows(f.read())
+                    self.assertEqual(rows[0][0], "Computer")
+                    self.assertEqual(sorted({row[0] for row in rows[1:]}), [".", "DC01", "FILESRV01"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
