@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The release zip: tools/make-dist packs this build's program (the one the
 other tests run, so `make test` builds nothing more); the zip's entries,
-their times and permissions, README.txt and LICENSE.txt for Notepad, the
+their times and permissions, the program's header times and checksum, README.txt and LICENSE.txt for Notepad, the
 checksum file, the same bytes from a second run, and the unpacked program
 printing its export under Wine, in English and with the German translation
 it brings."""
@@ -9,6 +9,7 @@ import hashlib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -85,8 +86,9 @@ class DistTest(unittest.TestCase):
             self.assertEqual(info.date_time, EPOCH_DATE_TIME, info.filename)
             self.assertEqual(info.external_attr >> 16, 0o100644, info.filename)
             self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, info.filename)
+        # The program is the one built but for its time stamps (see below).
         with open(PROGRAM, "rb") as f:
-            self.assertEqual(self.data["tallowmere.exe"], f.read())
+            self.assertEqual(len(self.data["tallowmere.exe"]), len(f.read()))
         with open(os.path.join(ROOT, TRANSLATION), "rb") as f:
             self.assertEqual(self.data[TRANSLATION], f.read())
         self.assertTrue(self.data[TRANSLATION].startswith(b"\xff\xfe"))
@@ -137,6 +139,49 @@ class DistTest(unittest.TestCase):
         self.assertEqual(make_dist(later, str(int(EPOCH) + 86400)).returncode, 0)
         with zipfile.ZipFile(os.path.join(later, self.zip_name)) as archive:
             self.assertEqual({i.date_time for i in archive.infolist()}, {(2021, 1, 2, 0, 0, 0)})
+
+    def test_program_carries_the_time_in_its_headers_and_a_matching_checksum(self):
+        with open(PROGRAM, "rb") as f:
+            packed, built = self.data["tallowmere.exe"], f.read()
+        self.assertEqual(len(packed), len(built))
+        pe = struct.unpack_from("<I", packed, 0x3C)[0]
+        self.assertEqual(struct.unpack_from("<I", packed, pe + 8)[0], int(EPOCH), "COFF header")
+        # Every resource directory (the root and each one below it) is stamped.
+        optional = pe + 24
+        directories = optional + (96 if struct.unpack_from("<H", packed, optional)[0] == 0x10B else 112)
+        resource_rva = struct.unpack_from("<I", packed, directories + 16)[0]
+        count, optional_size = struct.unpack_from("<HxxxxxxxxxxxxH", packed, pe + 6)
+        stamped = set()
+        for i in range(count):
+            _, size, address, raw_size, raw_offset = struct.unpack_from("<8sIIII", packed, optional + optional_size + 40 * i)
+            if address <= resource_rva < address + max(size, raw_size):
+                base = raw_offset + resource_rva - address
+                todo = [base]
+                while todo:
+                    at = todo.pop()
+                    self.assertEqual(struct.unpack_from("<I", packed, at + 4)[0], int(EPOCH), "resource directory")
+                    stamped.add(at + 4)
+                    for entry in range(sum(struct.unpack_from("<HH", packed, at + 12))):
+                        target = struct.unpack_from("<I", packed, at + 20 + 8 * entry)[0]
+                        if target & 0x80000000:
+                            todo.append(base + (target & 0x7FFFFFFF))
+        self.assertGreater(len(stamped), 3)
+        # Nothing else differs from the program built, but the checksum.
+        checksum_at = optional + 64
+        changed = {i for i in range(len(built)) if packed[i] != built[i]}
+        allowed = set(range(pe + 8, pe + 12)) | set(range(checksum_at, checksum_at + 4))
+        for at in stamped:
+            allowed |= set(range(at, at + 4))
+        self.assertLessEqual(changed, allowed)
+        # The checksum as Windows computes it: 16-bit words with the carries
+        # folded in, the field itself as 0, plus the length.
+        words = struct.unpack("<%dH" % (len(packed) // 2), packed[:len(packed) // 2 * 2])
+        total = sum(w for n, w in enumerate(words) if n not in (checksum_at // 2, checksum_at // 2 + 1))
+        if len(packed) % 2:
+            total += packed[-1]
+        while total >> 16:
+            total = (total & 0xFFFF) + (total >> 16)
+        self.assertEqual(struct.unpack_from("<I", packed, checksum_at)[0], total + len(packed))
 
     def test_without_epoch_the_commit_time_is_used(self):
         commit = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True, text=True)
