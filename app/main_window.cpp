@@ -681,6 +681,7 @@ void MainWindow::StartScan(bool fullLoad)
         return;
     fullLoad_ = fullLoad;
     InterlockedExchange(&progressPosted_, 0);
+    progressPostedAt_ = GetTickCount() - kScanProgressInterval;
     if (!scan_.Start(session_)) {
         // No thread to be had: read here, as the command line does.
         ChannelScanResult result;
@@ -696,10 +697,19 @@ void MainWindow::ScanNotify(void* window, bool done)
 {
     MainWindow* self = static_cast<MainWindow*>(window);
     const WPARAM serial = self->scan_.Serial();
-    if (done)
+    if (done) {
         PostMessageW(self->Handle(), MsgScanDone, serial, 0);
-    else if (InterlockedExchange(&self->progressPosted_, 1) == 0)
+        return;
+    }
+    // Every repaint of the count costs the reading a share of the machine
+    // (and, under Wine, of its one server): a few a second are enough.
+    const DWORD now = GetTickCount();
+    if (now - self->progressPostedAt_ < kScanProgressInterval)
+        return;
+    if (InterlockedExchange(&self->progressPosted_, 1) == 0) {
+        self->progressPostedAt_ = now;
         PostMessageW(self->Handle(), MsgScanProgress, serial, 0);
+    }
 }
 
 void MainWindow::CancelScan()

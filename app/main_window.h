@@ -208,6 +208,8 @@ private:
     EventLogSession session_;
     ChannelScanJob scan_{&MainWindow::ScanNotify, this};
     volatile LONG progressPosted_ = 0;  // a MsgScanProgress is on its way
+    DWORD progressPostedAt_ = 0;        // tick of the last; the scan's thread only
+    static constexpr DWORD kScanProgressInterval = 50;  // ms between counts shown
     bool fullLoad_ = false;             // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
     UINT findMessage_ = 0;

@@ -166,14 +166,20 @@ int wmain(int argc, wchar_t** argv)
     }
     AppSettings& settings = window.Settings();
     settings.useQuickFilter = 1;
+    // The probe's own messages take time from the refresh: it listens to
+    // refreshes of its own, apart from the timed ones.
     double answerRefresh = 0;
     for (int i = 0; i < repeats; ++i) {
-        double t = Now();
         AnswerProbe refreshProbe(window.Handle());
         SendMessageW(window.Handle(), WM_COMMAND, IDM_REFRESH, 0);
         Pump(window, accelerators);
-        refreshes.push_back(Now() - t);
         answerRefresh = std::max(answerRefresh, refreshProbe.Stop());
+    }
+    for (int i = 0; i < repeats; ++i) {
+        double t = Now();
+        SendMessageW(window.Handle(), WM_COMMAND, IDM_REFRESH, 0);
+        Pump(window, accelerators);
+        refreshes.push_back(Now() - t);
 
         // The two halves of a refresh besides the scan: bringing the rows in
         // line, and the cell texts that step has to compute.
