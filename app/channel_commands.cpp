@@ -81,12 +81,11 @@ void MainWindow::BackUpAndClearCommand()
         }
     }
     channelList_.SetFocus();
+    // One box naming the failed channels, once the list is read again.
+    failuresAfterScan_.Assign(L"");
+    if (failures.Count() != 0)
+        failures.Format(Text(IDS_BACKUP_FAILED), &failuresAfterScan_);
     Reload();
-    if (failures.Count() == 0)
-        return;
-    StringBuffer message(4096);
-    failures.Format(Text(IDS_BACKUP_FAILED), &message);
-    MessageBoxW(Handle(), message.Value(), L"Error", MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::ChooseDataSourceCommand()

@@ -161,9 +161,9 @@ void MainWindow::RunChannelActionOnSelection(int command)
     while (ChannelRecord* channel = NextSelectedChannel(&row))
         ApplyChannelAction(command, channel);
     channelList_.SetFocus();
+    // The box comes once the list shows what the service now holds.
+    errorAfterScan_ = lastActionError_;
     Reload();
-    if (lastActionError_ != 0)
-        ShowErrorBox(Handle(), lastActionError_);
 }
 
 void MainWindow::ClearSelectedChannels()

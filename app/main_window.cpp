@@ -730,6 +730,21 @@ void MainWindow::OnScanDone(unsigned serial)
     // The list stays as it was; a cancelled full load is owed at the next.
     UpdateStatusBar();
     UpdateMenuState(nullptr);
+    ShowBoxesAfterScan();
+}
+
+void MainWindow::ShowBoxesAfterScan()
+{
+    const DWORD code = errorAfterScan_;
+    errorAfterScan_ = 0;
+    if (code != 0)
+        ShowErrorBox(Handle(), code);
+    if (failuresAfterScan_.Length() == 0)
+        return;
+    StringBuffer text;
+    text.Assign(failuresAfterScan_.Value());
+    failuresAfterScan_.Assign(L"");
+    MessageBoxW(Handle(), text.Value(), L"Error", MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::ApplyScan(ChannelScanResult& result)
@@ -753,6 +768,7 @@ void MainWindow::ApplyScan(ChannelScanResult& result)
     UpdateStatusBar();
     UpdateMenuState(nullptr);
     ReportScanError();
+    ShowBoxesAfterScan();
 }
 
 void MainWindow::ReportScanError()

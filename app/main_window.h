@@ -16,6 +16,7 @@
 #include "report/properties_window.h"
 #include "settings/app_settings.h"
 #include "ui/window_base.h"
+#include "util/containers.h"
 #include "util/handles.h"
 
 class CommandLine;
@@ -147,6 +148,8 @@ private:
     // The result merged into the list, then the status bar, menus and the
     // error box of a path the scan could not read.
     void ApplyScan(ChannelScanResult& result);
+    // The boxes of the command that asked for the scan: what it could not do.
+    void ShowBoxesAfterScan();
 
     // Settings file; nothing when "/nosaveload" was given.
     void LoadSaveSettings(bool save);
@@ -212,6 +215,8 @@ private:
     static constexpr DWORD kScanProgressInterval = 50;  // ms between counts shown
     bool fullLoad_ = false;             // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
+    DWORD errorAfterScan_ = 0;       // a channel action's last failure
+    StringBuffer failuresAfterScan_; // Back Up and Clear's failed channels
     UINT findMessage_ = 0;
     DWORD lastActionError_ = 0;
     uint64_t newMaxSize_ = 0;
