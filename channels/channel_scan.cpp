@@ -391,12 +391,12 @@ DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanContro
             BuildRemoteFilePath(session.Computer(), item->logFilePath, item->remoteFilePath);
             lookup = item->remoteFilePath;
         }
-        if (lookup[0] && !(control && control->Cancelled()))
+        if (lookup[0] && !reader.Stopped())
             item->fileFound = FindLogFile(lookup, &item->fileEntry);
         reader.ReadFileFromService(item);
         item->reachedMaxSize = HasReachedMaxSize(*item);
         // A record cut short by the stop is not the channel's.
-        if (control && control->Cancelled()) {
+        if (reader.Stopped()) {
             error = ERROR_CANCELLED;
             break;
         }
@@ -487,7 +487,7 @@ bool HasRepeatedName(ChannelScanResult& scan)
     if (!index.IsValid())
         return true;
     for (int i = 0; i < scan.Count(); ++i) {
-        if (index.Find(scan, scan.At(i)->name) >= 0)
+        if (index.Find(scan, scan.ChannelAt(i)->name) >= 0)
             return true;
         index.Insert(scan, i);
     }
@@ -504,8 +504,8 @@ void ChannelReport::MergeScan(ChannelScanResult& scan)
     // is merged as always (the later reading wins).
     if (ItemCount() == 0 && !HasRepeatedName(scan)) {
         for (int i = 0; i < scan.Count(); ++i) {
-            scan.At(i)->flags = 0;
-            scan.At(i)->mark = 1;
+            scan.ChannelAt(i)->flags = 0;
+            scan.ChannelAt(i)->mark = 1;
         }
         if (AdoptItems(scan.Records())) {
             merge.Finish();
@@ -515,7 +515,7 @@ void ChannelReport::MergeScan(ChannelScanResult& scan)
     }
     merge.Begin(scan.Count());
     for (int i = 0; i < scan.Count(); ++i)
-        merge.Take(scan.At(i));
+        merge.Take(scan.ChannelAt(i));
     merge.Finish();
     scanError_ = scan.error;
 }

@@ -73,7 +73,7 @@ public:
     bool Take(ChannelRecord* record) override;
 
     int Count() const { return records_.Count(); }
-    ChannelRecord* At(int index) { return records_.At(index); }
+    // Named as the report's, so that a name index serves both.
     ChannelRecord* ChannelAt(int index) { return records_.At(index); }
     GrowArray& Records() { return records_.Array(); }
     DWORD error = 0;  // as ReadChannels returned it
@@ -133,9 +133,10 @@ public:
 
     StringList paths;
 
-private:
+    // The control asked to stop: no more service calls.
     bool Stopped() const { return control_ && control_->Cancelled(); }
 
+private:
     ScanControl* control_;
     ByteBuffer propertyBuffer_;
     EventLogHandle log_;  // of the channel ReadChannel read last

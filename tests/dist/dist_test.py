@@ -144,32 +144,19 @@ class DistTest(unittest.TestCase):
         with open(PROGRAM, "rb") as f:
             packed, built = self.data["tallowmere.exe"], f.read()
         self.assertEqual(len(packed), len(built))
-        pe = struct.unpack_from("<I", packed, 0x3C)[0]
-        self.assertEqual(struct.unpack_from("<I", packed, pe + 8)[0], int(EPOCH), "COFF header")
+        layout = peres.PeResources(data=packed)
+        self.assertEqual(struct.unpack_from("<I", packed, layout.time_stamp_offset)[0], int(EPOCH), "COFF header")
         # Every resource directory (the root and each one below it) is stamped.
-        optional = pe + 24
-        directories = optional + (96 if struct.unpack_from("<H", packed, optional)[0] == 0x10B else 112)
-        resource_rva = struct.unpack_from("<I", packed, directories + 16)[0]
-        count, optional_size = struct.unpack_from("<HxxxxxxxxxxxxH", packed, pe + 6)
         stamped = set()
-        for i in range(count):
-            _, size, address, raw_size, raw_offset = struct.unpack_from("<8sIIII", packed, optional + optional_size + 40 * i)
-            if address <= resource_rva < address + max(size, raw_size):
-                base = raw_offset + resource_rva - address
-                todo = [base]
-                while todo:
-                    at = todo.pop()
-                    self.assertEqual(struct.unpack_from("<I", packed, at + 4)[0], int(EPOCH), "resource directory")
-                    stamped.add(at + 4)
-                    for entry in range(sum(struct.unpack_from("<HH", packed, at + 12))):
-                        target = struct.unpack_from("<I", packed, at + 20 + 8 * entry)[0]
-                        if target & 0x80000000:
-                            todo.append(base + (target & 0x7FFFFFFF))
+        for at in layout.directories:
+            self.assertEqual(struct.unpack_from("<I", packed, at + 4)[0], int(EPOCH), "resource directory")
+            stamped.add(at + 4)
         self.assertGreater(len(stamped), 3)
         # Nothing else differs from the program built, but the checksum.
-        checksum_at = optional + 64
+        checksum_at = layout.checksum_offset
         changed = {i for i in range(len(built)) if packed[i] != built[i]}
-        allowed = set(range(pe + 8, pe + 12)) | set(range(checksum_at, checksum_at + 4))
+        allowed = set(range(layout.time_stamp_offset, layout.time_stamp_offset + 4))
+        allowed |= set(range(checksum_at, checksum_at + 4))
         for at in stamped:
             allowed |= set(range(at, at + 4))
         self.assertLessEqual(changed, allowed)

@@ -12,10 +12,13 @@ MF_POPUP, MF_END, MF_SEPARATOR = 0x10, 0x80, 0x800
 
 
 class PeResources:
-    def __init__(self, path):
-        with open(path, 'rb') as f:
-            self.data = f.read()
+    def __init__(self, path=None, data=None):
+        if data is None:
+            with open(path, 'rb') as f:
+                data = f.read()
+        self.data = data
         self.tree = {}  # (type, name) -> {language: bytes}
+        self.directories = []  # file offsets of every resource directory, the root first
         self._read()
 
     # -- PE layout ----------------------------------------------------------
@@ -27,7 +30,9 @@ class PeResources:
             raise ValueError('not a PE file')
         machine, nsections, _, _, _, opt_size, _ = struct.unpack_from('<HHIIIHH', d, pe + 4)
         self.machine = machine
+        self.time_stamp_offset = pe + 8
         opt = pe + 24
+        self.checksum_offset = opt + 64
         magic = struct.unpack_from('<H', d, opt)[0]
         dirs = opt + (96 if magic == 0x10B else 112)
         rsrc_rva, _ = struct.unpack_from('<II', d, dirs + 2 * 8)
@@ -39,8 +44,11 @@ class PeResources:
         if not rsrc_rva:
             return
         self.rsrc = self._offset(rsrc_rva)
+        self.directories.append(self.rsrc)
         for type_id, type_dir in self._entries(0):
+            self.directories.append(self.rsrc + type_dir)
             for name_id, name_dir in self._entries(type_dir):
+                self.directories.append(self.rsrc + name_dir)
                 langs = {}
                 for lang, leaf in self._entries(name_dir):
                     rva, size = struct.unpack_from('<II', d, self.rsrc + leaf)
