@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "app/command_line.h"
-#include "app/export_mode.h"
+#include "app/cli/command_line.h"
+#include "app/cli/export_mode.h"
 #include "app/language_template.h"
-#include "app/main_window.h"
-#include "app/message_loop.h"
+#include "app/window/main_window.h"
+#include "app/window/message_loop.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 

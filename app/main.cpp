@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "app/app_modes.h"
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 #include "ui/common_controls.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineText, int showCommand)

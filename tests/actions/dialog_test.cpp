@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/data_source_dialog.h"
-#include "app/max_size_dialog.h"
+#include "app/dialogs/data_source_dialog.h"
+#include "app/dialogs/max_size_dialog.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "tests/support/dialogs.h"

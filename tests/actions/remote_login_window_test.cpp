@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/export_mode.h"
+#include "app/cli/command_line.h"
+#include "app/cli/export_mode.h"
 #include "channels/channel_report.h"
 #include "evtsim/password_hash.h"
 #include "resources/resource.h"

@@ -15,7 +15,7 @@
 #include "channels/channel_scan.h"
 #include "channels/event_log_api.h"
 #include "channels/event_log_session.h"
-#include "report/report_list.h"
+#include "report/ui/report_list.h"
 #include "settings/app_settings.h"
 
 namespace {

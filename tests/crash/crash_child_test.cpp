@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/command_line.h"
-#include "app/main_window.h"
+#include "app/cli/command_line.h"
+#include "app/window/main_window.h"
 #include "report_driver.h"
 #include "resources/resource.h"
 #include "tests/support/files.h"

@@ -7,7 +7,7 @@
 
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
-#include "report/report_list.h"
+#include "report/ui/report_list.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
 #include "tests/support/list_window.h"

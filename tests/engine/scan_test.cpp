@@ -7,7 +7,7 @@
 
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
-#include "report/report_list.h"
+#include "report/ui/report_list.h"
 #include "channels/channel_scan.h"
 #include "channels/event_log_api.h"
 #include "settings/app_settings.h"

@@ -4,9 +4,9 @@
 // file of the driver's own, whatever file the input names).
 #include <string>
 
-#include "app/command_line.h"
-#include "app/export_mode.h"
-#include "app/script_command_line.h"
+#include "app/cli/command_line.h"
+#include "app/cli/export_mode.h"
+#include "app/cli/script_command_line.h"
 #include "fuzz_harness.h"
 #include "fuzz_report.h"
 #include "settings/app_settings.h"

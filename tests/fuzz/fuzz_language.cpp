@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/main_window_rules.h"
+#include "app/window/main_window_rules.h"
 #include "fuzz_harness.h"
 #include "fuzz_report.h"
 #include "resources/resource.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/app_modes.h"
-#include "app/command_line.h"
-#include "app/export_mode.h"
+#include "app/cli/command_line.h"
+#include "app/cli/export_mode.h"
 #include "fuzz_harness.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"

@@ -10,8 +10,6 @@ import unittest
 
 ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
-# The window files of the report folder; every other file there is model.
-REPORT_WINDOW_FILES = {"report_list", "column_settings_dialog", "properties_window"}
 
 WINDOW_API = re.compile(
     r"\b(HWND|HMENU|HIMAGELIST|HCURSOR|SendMessageW?|PostMessageW?|MessageBoxW?|ShowErrorBox|SetCursor|"
@@ -23,8 +21,6 @@ def model_files():
         for name in sorted(os.listdir(os.path.join(ROOT, folder))):
             stem, ext = os.path.splitext(name)
             if ext not in (".cpp", ".h"):
-                continue
-            if folder == "report" and stem in REPORT_WINDOW_FILES:
                 continue
             yield os.path.join(folder, name)
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
 #include "resources/resource.h"

@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/main_window.h"
-#include "app/message_loop.h"
+#include "app/cli/command_line.h"
+#include "app/window/main_window.h"
+#include "app/window/message_loop.h"
 #include "channels/channel_report.h"
 #include "resources/resource.h"
 #include "ui/common_controls.h"

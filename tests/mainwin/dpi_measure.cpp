@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <stdio.h>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "util/dpi.h"
 #include "util/system_library.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/main_window_rules.h"
-#include "app/menu_state.h"
+#include "app/window/main_window_rules.h"
+#include "app/window/menu_state.h"
 #include "channels/channel_actions.h"
-#include "app/scrambled_text.h"
+#include "app/dialogs/scrambled_text.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "util/product.h"

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "app/message_loop.h"
+#include "app/window/message_loop.h"
 #include "resources/resource.h"
 #include "settings/config_store.h"
 #include "tests/support/files.h"

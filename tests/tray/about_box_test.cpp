@@ -1,6 +1,6 @@
 // The About box: its texts, the links, and which translator addresses may
 // be opened.
-#include "app/about_dialog.h"
+#include "app/dialogs/about_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/main_window.h"
+#include "app/cli/command_line.h"
+#include "app/window/main_window.h"
 #include "resources/resource.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The requests the notification-area icon makes of the shell.
-#include "app/tray_icon.h"
+#include "app/window/tray_icon.h"
 
 #include <gtest/gtest.h>
 

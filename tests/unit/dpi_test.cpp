@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window_rules.h"
+#include "app/window/main_window_rules.h"
 
 namespace {
 

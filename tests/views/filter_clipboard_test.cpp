@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_commands.h"
+#include "app/window/export_commands.h"
 #include "tests/support/files.h"
 #include "views_support.h"
 

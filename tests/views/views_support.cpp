@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "app/export_commands.h"
+#include "app/window/export_commands.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_commands.h"
+#include "app/window/export_commands.h"
 #include "resources/resource.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/files.h"

@@ -1,11 +1,11 @@
 // Which export a command line asks for.
-#include "app/export_mode.h"
+#include "app/cli/export_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 #include "report/report_model.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_list.h"
+#include "report/ui/report_list.h"
 #include "report/report_model.h"
 
 namespace writers_test {

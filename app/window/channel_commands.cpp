@@ -1,0 +1,116 @@
+// The main window's channel changes and its choice of computer.
+#include "app/window/main_window.h"
+
+#include <commctrl.h>
+#include <winevt.h>
+
+#include "app/dialogs/backup_clear_dialog.h"
+#include "app/dialogs/data_source_dialog.h"
+#include "app/dialogs/max_size_dialog.h"
+#include "app/window/menu_state.h"
+#include "app/shell/shell_folders.h"
+#include "channels/channel_actions.h"
+#include "channels/channel_backup.h"
+#include "channels/remote_login.h"
+#include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/containers.h"
+#include "util/errors.h"
+#include "util/strings.h"
+
+ChannelRecord* MainWindow::NextSelectedChannel(int* row)
+{
+    ReportItem* item = channelList_.NextSelectedItem(row);
+    return item ? AsChannel(item) : nullptr;
+}
+
+void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)
+{
+    ChannelAction action;
+    if (!item || !ChannelActionOfCommand(command, &action))
+        return;
+    // A null session means this computer: a change meant for a remote
+    // computer whose session failed must not land here.
+    const DWORD code = session_.IsUsable() ? RunChannelAction(action, session_.Handle(), item->name, newMaxSize_)
+                                           : ERROR_INVALID_HANDLE;
+    if (code != 0)
+        lastActionError_ = code;
+}
+
+void MainWindow::SetMaximumFileSizeCommand()
+{
+    // An unread channel has size 0 and never wins.
+    uint64_t proposed = kLeastProposedMaxSize;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row))
+        proposed = RaiseProposedMaxSize(proposed, channel->maxSize);
+
+    MaxSizeDialog dialog;
+    dialog.kilobytes = KilobytesForDialog(proposed);
+    if (!dialog.DoModal(Handle()))
+        return;
+    newMaxSize_ = BytesFromKilobytes(dialog.kilobytes);
+    RunChannelActionOnSelection(IDM_SET_MAX_FILE_SIZE);
+}
+
+void MainWindow::BackUpAndClearCommand()
+{
+    BackupClearDialog dialog;
+    CopyBounded(dialog.folder, settings_.backupFolder, kBackupFolderChars);
+    if (!dialog.folder[0])
+        DocumentsFolder(dialog.folder, kBackupFolderChars);
+    if (!dialog.DoModal(Handle()))
+        return;
+    CopyBounded(settings_.backupFolder, dialog.folder, kBackupFolderChars);
+
+    // One time stamp for every backup of the command.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const bool reachable = session_.IsUsable();
+    BackupFailures failures;
+    lastActionError_ = 0;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
+        wchar_t target[kBackupPathChars];
+        DWORD code = ERROR_INVALID_HANDLE;
+        if (reachable)
+            code = BackUpAndClearIntoFolder(session_.Handle(), dialog.folder, channel->name, now, target);
+        if (code != 0) {
+            failures.Add(channel->name, code);
+            lastActionError_ = code;
+        }
+    }
+    channelList_.SetFocus();
+    // One box naming the failed channels, once the list is read again.
+    failuresAfterScan_.Assign(L"");
+    if (failures.Count() != 0)
+        failures.Format(Text(IDS_BACKUP_FAILED), &failuresAfterScan_);
+    Reload();
+}
+
+void MainWindow::ChooseDataSourceCommand()
+{
+    if (ChooseDataSource(false))
+        PostMessageW(Handle(), MsgLoadChannels, 0, 0);
+}
+
+bool MainWindow::ChooseDataSource(bool askPassword)
+{
+    DataSource& source = settings_.dataSource;
+    DataSourceDialog dialog;
+    dialog.mode = askPassword ? DataSource::kRemote : source.mode;
+    dialog.askPassword = askPassword;
+    CopyBounded(dialog.computerName, source.computerName, kComputerNameChars);
+    CopyBounded(dialog.userName, source.userName, kUserNameChars);
+    if (!dialog.DoModal(Handle()))
+        return false;
+    source.mode = dialog.mode;
+    CopyBounded(source.computerName, dialog.computerName, kComputerNameChars);
+    CopyBounded(source.userName, dialog.userName, kUserNameChars);
+    // The password lives on only in login, which wipes it when it goes.
+    Credentials login;
+    const bool wellFormed = source.userName[0] && login.Set(source.userName, dialog.password);
+    dialog.WipePassword();
+    OpenSession(wellFormed ? &login : nullptr);
+    return true;
+}

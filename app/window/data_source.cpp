@@ -1,0 +1,53 @@
+// The data source of the main window: the session to a remote computer and
+// the full reload that follows a change of computer.
+#include "app/window/main_window.h"
+
+#include "app/window/main_window_rules.h"
+#include "channels/remote_login.h"
+#include "util/errors.h"
+
+void MainWindow::OpenSession(const Credentials* login)
+{
+    session_.Close();
+    const DataSource& source = settings_.dataSource;
+    // An account's session opens only with its password: without one it
+    // would connect as the account running the program.
+    if (!source.IsRemote())
+        return;
+    if (source.userName[0] && !login) {
+        session_.Unopened(source.computerName);
+        return;
+    }
+    if (const DWORD code = session_.OpenRemote(source.computerName, login))
+        ShowErrorBox(Handle(), code);
+}
+
+void MainWindow::CloseSession()
+{
+    session_.Close();
+}
+
+void MainWindow::SetTitleAndLoad()
+{
+    // The session may change below: a scan reading through it ends first.
+    if (scan_.Running()) {
+        scan_.Cancel();
+        scan_.Wait();
+    }
+    const DataSource& source = settings_.dataSource;
+    // A saved account: its computer again, once the password is typed.
+    const bool askSavedLogin = !savedLoginAsked_ && source.userName[0] && source.computerName[0];
+    savedLoginAsked_ = true;
+    if (askSavedLogin)
+        ChooseDataSource(true);
+    // A remote source without an open session tries again; a local one
+    // drops a session left open.
+    if (source.IsRemote() != (session_.Handle() != nullptr))
+        OpenSession();
+
+    wchar_t title[kTitleChars];
+    ComposeWindowTitle(source, title);
+    SetWindowTextW(Handle(), title);
+
+    StartScan(true);
+}

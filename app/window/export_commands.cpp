@@ -1,0 +1,219 @@
+#include "app/window/export_commands.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "app/window/main_window.h"
+#include "app/shell/shell_open.h"
+#include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/errors.h"
+#include "util/strings.h"
+
+const SaveFilter kSaveFilters[kSaveFilterCount] = {
+    {IDS_FILTER_TEXT, L"*.txt"},
+    {IDS_FILTER_TAB, L"*.txt"},
+    {IDS_FILTER_TABULAR, L"*.txt"},
+    {IDS_FILTER_COMMA, L"*.csv"},
+    {IDS_FILTER_HTML_HORIZONTAL, L"*.htm;*.html"},
+    {IDS_FILTER_HTML_VERTICAL, L"*.htm;*.html"},
+    {IDS_FILTER_XML, L"*.xml"},
+    {IDS_FILTER_JSON, L"*.json"},
+};
+
+namespace {
+
+constexpr int kDescriptionChars = 1024;
+constexpr int kTempPathChars = MAX_PATH;
+
+// Appends text and its terminating zero at *used; false when it does not fit.
+bool AppendWithZero(wchar_t* out, int size, int* used, const wchar_t* text)
+{
+    const int length = lstrlenW(text);
+    if (*used + length + 1 > size)
+        return false;
+    memcpy(out + *used, text, length * sizeof(wchar_t));
+    *used += length;
+    out[(*used)++] = L'\0';
+    return true;
+}
+
+}  // namespace
+
+int BuildFilterString(const SaveFilter* entries, int count, wchar_t* out, int size)
+{
+    if (!out || size <= 0)
+        return 0;
+    out[0] = L'\0';
+    int used = 0;
+    wchar_t description[kDescriptionChars];
+    for (int i = 0; i < count; ++i) {
+        _snwprintf(description, kDescriptionChars - 1, L"%s (%s)", Text(entries[i].descriptionNumber),
+                   entries[i].pattern);
+        description[kDescriptionChars - 1] = L'\0';
+        if (!AppendWithZero(out, size, &used, description) || !AppendWithZero(out, size, &used, entries[i].pattern)) {
+            out[0] = L'\0';
+            return 0;
+        }
+    }
+    if (used + 1 > size) {
+        out[0] = L'\0';
+        return 0;
+    }
+    out[used++] = L'\0';
+    return used;
+}
+
+bool ChooseSaveFile(HWND owner, int* filterIndex, wchar_t* path)
+{
+    wchar_t filter[kFilterTextChars];
+    BuildFilterString(kSaveFilters, kSaveFilterCount, filter, kFilterTextChars);
+    wchar_t file[MAX_PATH] = {};
+
+    OPENFILENAMEW dialog = {};
+    // The full record of the build's own width: a fixed size of the 32-bit
+    // record would be rejected by the 64-bit dialog.
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = static_cast<DWORD>(*filterIndex);
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = Text(IDS_SAVE_TITLE);
+    dialog.lpstrDefExt = L"txt";
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameW(&dialog))
+        return false;
+    *filterIndex = static_cast<int>(dialog.nFilterIndex);
+    CopyBounded(path, file, MAX_PATH);
+    return true;
+}
+
+int ExportToFile(ReportList& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
+                 int encoding)
+{
+    report.Model().SetSaveFileEncoding(encoding);
+    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    const int result = report.SaveToFile(path, format, noBom, selectedOnly);
+    SetCursor(previousCursor);
+    if (!result)
+        ShowErrorBox(owner, 0);
+    return result;
+}
+
+bool OpenClipboardPatiently(HWND owner)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (OpenClipboard(owner))
+            return true;
+        if (attempt == 10)
+            return false;
+        Sleep(25);
+    }
+}
+
+DWORD PutFileOnClipboard(const wchar_t* path)
+{
+    EmptyClipboard();
+    DWORD error = 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+    } else {
+        const DWORD size = GetFileSize(file, nullptr);
+        HGLOBAL memory = size == INVALID_FILE_SIZE ? nullptr : GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 2);
+        BYTE* bytes = memory ? static_cast<BYTE*>(GlobalLock(memory)) : nullptr;
+        DWORD read = 0;
+        if (!bytes || !ReadFile(file, bytes, size, &read, nullptr)) {
+            error = GetLastError();
+            if (error == 0)
+                error = ERROR_NOT_ENOUGH_MEMORY;
+            if (bytes)
+                GlobalUnlock(memory);
+            // Not handed to the clipboard, so still ours to free.
+            if (memory)
+                GlobalFree(memory);
+        } else {
+            // A file that shrank meanwhile ends at what was read.
+            const DWORD end = read & ~1u;
+            bytes[end] = 0;
+            bytes[end + 1] = 0;
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory)) {
+                error = GetLastError();
+                GlobalFree(memory);
+            }
+        }
+        CloseHandle(file);
+    }
+    CloseClipboard();
+    return error;
+}
+
+bool CopyRowsToClipboard(ReportList& report, HWND owner)
+{
+    wchar_t folder[kTempPathChars];
+    if (GetTempPathW(kTempPathChars, folder) == 0)
+        GetWindowsDirectoryW(folder, kTempPathChars);
+    wchar_t tempFile[MAX_PATH];
+    if (!GetTempFileNameW(folder, L"cp", 0, tempFile)) {
+        ShowErrorBox(owner, 0);
+        return false;
+    }
+    if (!ExportToFile(report, owner, tempFile, kFormatTabDelimited, true, true, 2)) {
+        DeleteFileW(tempFile);
+        return false;
+    }
+    DWORD error = 0;
+    if (!OpenClipboardPatiently(owner))
+        error = GetLastError();
+    else
+        error = PutFileOnClipboard(tempFile);
+    if (error)
+        ShowErrorBox(owner, error);
+    DeleteFileW(tempFile);
+    return error == 0;
+}
+
+bool WriteAndOpenHtmlReport(ReportList& report, HWND owner, const wchar_t* reportPath, bool selectedOnly,
+                            int encoding)
+{
+    // The path is empty only when the folder's name left no room for the
+    // file name; saying so beats a command that silently does nothing.
+    if (!reportPath || !reportPath[0]) {
+        ShowErrorBox(owner, ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    if (!ExportToFile(report, owner, reportPath, kFormatHtmlHorizontal, false, selectedOnly, encoding))
+        return false;
+    // A missing handler for .html is not reported; the file stays.
+    OpenWithShell(owner, reportPath);
+    return true;
+}
+
+// ---- Main window commands -------------------------------------------------------
+
+void MainWindow::SaveSelectedItems()
+{
+    int filterIndex = settings_.saveFilterIndex;
+    wchar_t path[MAX_PATH];
+    if (!ChooseSaveFile(Handle(), &filterIndex, path))
+        return;
+    settings_.saveFilterIndex = filterIndex;
+    // Index 0 comes back only from a dialog that kept no choice: the first entry.
+    int format = filterIndex;
+    if (format < kFormatText || format > kFormatJson)
+        format = kFormatText;
+    ExportToFile(channelList_, Handle(), path, format, false, true, settings_.saveFileEncoding);
+}
+
+void MainWindow::CopySelectedItems()
+{
+    CopyRowsToClipboard(channelList_, Handle());
+}
+
+void MainWindow::ShowHtmlReport(bool selectedOnly)
+{
+    WriteAndOpenHtmlReport(channelList_, Handle(), reportFilePath_, selectedOnly, settings_.saveFileEncoding);
+}

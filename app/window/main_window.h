@@ -1,0 +1,248 @@
+// The program's one top-level window: toolbar, quick-filter pane, channel
+// list and status bar, the menus and every command.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+#include <winevt.h>
+#include <stdint.h>
+
+#include "app/window/quick_filter_pane.h"
+#include "app/window/tray_icon.h"
+#include "channels/channel_report.h"
+#include "channels/channel_scan_job.h"
+#include "channels/event_log_session.h"
+#include "report/ui/report_list.h"
+#include "report/ui/properties_window.h"
+#include "settings/app_settings.h"
+#include "ui/window_base.h"
+#include "util/containers.h"
+#include "util/handles.h"
+
+class CommandLine;
+struct Credentials;
+
+// Private messages of the main window.
+constexpr UINT MsgSelectionChanged = WM_USER + 2;     // 1026, posted
+constexpr UINT MsgLoadChannels = WM_USER + 21;        // 1045, posted
+constexpr UINT MsgRefresh = WM_USER + 22;             // 1046, posted
+constexpr UINT MsgScanProgress = WM_USER + 23;        // 1047, posted by the scan's thread
+constexpr UINT MsgScanDone = WM_USER + 24;            // 1048, posted by the scan's thread
+constexpr UINT MsgTrayNotify = WM_USER + 30;          // 1054
+constexpr UINT MsgFocusList = WM_USER + 40;           // 1064, posted
+constexpr UINT MsgQuickFilterChanged = WM_USER + 105; // 1129, sent by the pane
+
+// Right edges of the two status-bar parts at 96 DPI; part 1 is the link.
+constexpr int kStatusPartEdges[2] = {300, 1024};
+
+constexpr int kToolbarButtonCount = 10;
+
+class MainWindow : public WindowBase {
+public:
+    explicit MainWindow(const CommandLine& commandLine);
+    ~MainWindow() override;
+
+    // ---- Window procedure and handlers ----------------------------------------
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
+    void OnSize() override;
+    void OnCreate() override;
+    // WM_DPICHANGED: everything rebuilt for dpi, then the window takes the
+    // suggested rectangle (none: keeps its own).
+    void OnDpiChanged(int dpi, const RECT* suggested);
+
+    // ---- Operations -----------------------------------------------------------
+
+    // Registers the window class and creates the window (not yet shown).
+    bool CreateMainWindow();
+    // The show command for the first ShowWindow: maximised when the stored
+    // placement says so.
+    int FirstShowCommand();
+
+    // The item count and selection, or while a scan reads its progress.
+    void UpdateStatusBar();
+    // Enables and checks the items of popup, or of the menu bar when null.
+    void UpdateMenuState(HMENU popup);
+    // Starts a scan on its own thread; at its end the rows follow it:
+    // changed rows in place, new rows at the end. Nothing while one reads.
+    void Reload();
+    // Stops the scan that is reading; the list stays as it was.
+    void CancelScan();
+    bool IsScanning() const { return scan_.Running(); }
+    const ChannelScanJob& Scan() const { return scan_; }
+    // The error box for a channel path the last scan could not read.
+    void ReportScanError();
+    void ApplyListStyles();
+    void ApplyListFont();
+    void LayoutChildren();
+    void ShowContextMenu();
+    // Quick filter pass and list rebuild without re-sorting.
+    void ApplyFilterAndRefresh();
+    // MsgLoadChannels: the title for the data source, then a full reload.
+    void SetTitleAndLoad();
+    // Without login, a data source with a user name opens no session: one
+    // without the password would carry the account running the program.
+    void OpenSession(const Credentials* login = nullptr);
+    void CloseSession();
+
+    // ---- State for the message loop and for tests ---------------------------
+
+    HWND FindDialogWindow() const { return findDialog_; }
+    // The DPI the children are laid out for.
+    int Dpi() const { return dpi_; }
+    HWND PaneWindow() const { return pane_.Handle(); }
+    HWND StatusBar() const { return statusBar_; }
+    HWND Toolbar() const { return toolbar_; }
+    HWND ListView() const { return channelList_.ListViewHandle(); }
+    HMENU MainMenu() const { return mainMenu_; }
+    HMENU ContextMenu() const { return contextMenu_.Get(); }
+    HMENU TrayMenu() const { return trayMenu_; }
+    HIMAGELIST DisabledImages() const { return disabledImages_; }
+    // The channel model and the list that shows it.
+    ChannelReport& Channels() { return channels_; }
+    ReportList& ChannelList() { return channelList_; }
+    const EventLogSession& Session() const { return session_; }
+    AppSettings& Settings() { return settings_; }
+    QuickFilterPane& Pane() { return pane_; }
+    const wchar_t* ReportFilePath() const { return reportFilePath_; }
+    const wchar_t* LinkCaption() const { return linkCaption_; }
+    bool NoSaveLoad() const { return noSaveLoad_; }
+    UINT FindMessage() const { return findMessage_; }
+    DWORD LastActionError() const { return lastActionError_; }
+
+private:
+    class SettingsBridge : public SettingsHooks {
+    public:
+        explicit SettingsBridge(MainWindow& owner) : owner_(owner) {}
+        int MainPlacement(WINDOWPLACEMENT* placement) override;
+        void SetMainPlacement(const WINDOWPLACEMENT& placement) override;
+        void LoadSaveColumns(ConfigStore& store) override;
+        int PropertiesPlacement(WINDOWPLACEMENT* placement) override;
+        void SetPropertiesPlacement(const WINDOWPLACEMENT& placement) override;
+
+    private:
+        MainWindow& owner_;
+    };
+
+    // Start-up pieces, in the order OnCreate runs them.
+    void CreateStatusBar();
+    void CreateToolbar();
+    void CreateListView();
+    void CreateQuickFilterPane();
+    void ComputeReportFilePath();
+    // The pieces that depend on the DPI, made anew for dpi_.
+    void ApplyStatusBarDpi();
+    void CreateListImages();
+    void RecreateToolbar();
+    void RecreateQuickFilterPane();
+
+    // Scans (app/main_window.cpp). fullLoad: the list is emptied before the
+    // result goes in (a new data source or the first load).
+    void StartScan(bool fullLoad);
+    static void ScanNotify(void* window, bool done);
+    // MsgScanDone of the scan with that serial number.
+    void OnScanDone(unsigned serial);
+    // The result merged into the list, then the status bar, menus and the
+    // error box of a path the scan could not read.
+    void ApplyScan(ChannelScanResult& result);
+    // The boxes of the command that asked for the scan: what it could not do.
+    void ShowBoxesAfterScan();
+
+    // Settings file; nothing when "/nosaveload" was given.
+    void LoadSaveSettings(bool save);
+
+    // Messages.
+    void OnDrawItem(const DRAWITEMSTRUCT* item);
+    void OnFindMessage(FINDREPLACEW* findInfo);
+    void OnListNotify(NMHDR* header);
+    void OpenLink();
+
+    // Commands (main_commands.cpp).
+    void ToggleSetting(int* setting);
+    void RunChannelActionOnSelection(int command);
+    void ClearSelectedChannels();
+    void ToggleQuickFilter();
+    void ToggleViewFilter(int* setting);
+    void ChooseColumnsCommand();
+    void SelectFontCommand();
+    void UseDefaultFontCommand();
+
+    // Work of commands whose dialogs, writers and notification-area icon
+    // live in their own files.
+    void ApplyChannelAction(int command, ChannelRecord* item);
+    void SetMaximumFileSizeCommand();
+    void BackUpAndClearCommand();
+    void ChooseDataSourceCommand();
+    // Dialog 115 on a copy of the data source; on OK the copy is stored and
+    // the session opened with the account typed. askPassword: the start
+    // asking for a saved account's password.
+    bool ChooseDataSource(bool askPassword);
+    // The channel of the next selected row after *row (start with -1), or
+    // null after the last; *row moves to that row.
+    ChannelRecord* NextSelectedChannel(int* row);
+    void SaveSelectedItems();
+    void CopySelectedItems();
+    void ShowHtmlReport(bool selectedOnly);
+    void ShowProperties();
+    void OpenFindDialog();
+    void FindNext(FINDREPLACEW* findInfo);
+    bool RunColumnSettingsDialog();
+    void ShowAboutBox();
+    void UpdateTrayIcon();
+    void OnTrayNotify(LPARAM mouseMessage);
+
+    HWND statusBar_ = nullptr;
+    HWND toolbar_ = nullptr;
+    int dpi_ = 96;
+    HMENU mainMenu_ = nullptr;  // destroyed with the window
+    bool layoutReady_ = false;
+    MenuHandle contextMenu_;
+    bool noSaveLoad_ = false;
+    bool selectionUpdatePending_ = false;
+    wchar_t reportFilePath_[MAX_PATH];
+    wchar_t linkCaption_[256];
+    FontHandle linkFont_;
+    AppSettings settings_;
+    ChannelReport channels_{&settings_};
+    ReportList channelList_{channels_};
+    EventLogSession session_;
+    ChannelScanJob scan_{&MainWindow::ScanNotify, this};
+    volatile LONG progressPosted_ = 0;  // a MsgScanProgress is on its way
+    DWORD progressPostedAt_ = 0;        // tick of the last; the scan's thread only
+    static constexpr DWORD kScanProgressInterval = 50;  // ms between counts shown
+    bool fullLoad_ = false;             // of the scan reading, or one cancelled
+    bool resortAfterScan_ = false;
+    DWORD errorAfterScan_ = 0;       // a channel action's last failure
+    StringBuffer failuresAfterScan_; // Back Up and Clear's failed channels
+    UINT findMessage_ = 0;
+    DWORD lastActionError_ = 0;
+    uint64_t newMaxSize_ = 0;
+    FontHandle listFont_;
+    FontHandle statusFont_;  // only while the DPI differs from the system's
+    MenuHandle trayMenuHolder_;
+    HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
+    HICON smallIcon_ = nullptr; // shared
+    QuickFilterPane pane_;
+    const CommandLine& commandLine_;
+
+    BitmapHandle toolbarBitmap_;
+    HIMAGELIST disabledImages_ = nullptr;
+    HWND findDialog_ = nullptr;
+    bool settingsLoaded_ = false;
+    bool savedLoginAsked_ = false;
+    bool shutDown_ = false;
+    SettingsBridge settingsBridge_;
+
+    // Properties window (app/view_commands.cpp): one instance, reused for every opening.
+    PropertiesWindow properties_;
+
+    // Notification-area icon (app/tray_about_commands.cpp); removed when the
+    // object goes.
+    TrayIconHolder tray_;
+
+public:
+    TrayIconHolder& Tray() { return tray_; }
+};

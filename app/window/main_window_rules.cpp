@@ -1,0 +1,129 @@
+#include "app/window/main_window_rules.h"
+
+#include <stdio.h>
+#include <wchar.h>
+
+#include "settings/app_settings.h"
+#include "util/dpi.h"
+#include "util/strings.h"
+
+const wchar_t kProductName[] = L"Tallowmere";
+
+namespace {
+
+const wchar_t kReportFileName[] = L"report.html";
+
+// printf into a fixed buffer of kStatusTextChars, always terminated.
+void FormatBounded(wchar_t* out, const wchar_t* format, int value)
+{
+    const int written = _snwprintf(out, kStatusTextChars - 1, format ? format : L"", value);
+    out[(written < 0 || written > kStatusTextChars - 1) ? kStatusTextChars - 1 : written] = L'\0';
+}
+
+} // namespace
+
+void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat, int rows, int selected,
+                      wchar_t* out)
+{
+    FormatBounded(out, itemsFormat, rows);
+    if (selected < 1)
+        return;
+    wchar_t piece[kStatusTextChars];
+    FormatBounded(piece, selectedFormat, selected);
+    wcscat(out, piece);
+}
+
+void FormatScanProgress(const wchar_t* format, int read, int found, wchar_t* out)
+{
+    const int written = _snwprintf(out, kStatusTextChars - 1, format ? format : L"", read, found);
+    out[(written < 0 || written > kStatusTextChars - 1) ? kStatusTextChars - 1 : written] = L'\0';
+}
+
+bool IsAcceptedTitle(const wchar_t* text)
+{
+    return text && FindPartNoCase(text, kProductName) == 0;
+}
+
+void ComposeWindowTitle(const DataSource& source, wchar_t* out, int size)
+{
+    if (!source.IsRemote()) {
+        CopyBounded(out, kProductName, size);
+        return;
+    }
+    const int written = _snwprintf(out, static_cast<size_t>(size - 1), L"%s - %s", kProductName, source.computerName);
+    out[(written < 0 || written > size - 1) ? size - 1 : written] = L'\0';
+}
+
+void ComposeReportFilePath(const wchar_t* folder, wchar_t* out)
+{
+    out[0] = L'\0';
+    const size_t length = wcslen(folder);
+    if (length + wcslen(kReportFileName) + 1 >= MAX_PATH)
+        return;
+    wcscpy(out, folder);
+    if (length == 0 || folder[length - 1] != L'\\')
+        wcscat(out, L"\\");
+    wcscat(out, kReportFileName);
+}
+
+void ReportFilePathFor(const wchar_t* programFolder, wchar_t* out)
+{
+    wchar_t folder[MAX_PATH + 1];
+    CopyBounded(folder, programFolder, MAX_PATH + 1);
+    const DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) {
+        const DWORD length = GetTempPathW(MAX_PATH, folder);
+        if (length == 0 || length >= MAX_PATH)
+            folder[0] = L'\0';
+    }
+    ComposeReportFilePath(folder, out);
+}
+
+ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight)
+{
+    const int tb = toolbarHeight + 1;
+    const int sb = statusHeight + 1;
+    ChildLayout layout;
+    layout.toolbar = {0, 0, width, tb};
+    layout.pane = {0, tb, width, paneHeight};
+    layout.list = {0, tb + paneHeight, width, height - paneHeight - tb - sb};
+    layout.statusBar = {width, sb};
+    return layout;
+}
+
+int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom, int dpi)
+{
+    if (!useQuickFilter)
+        return 0;
+    return paneExists ? groupBoxBottom + ScaleToDpi(6, dpi) : ScaleToDpi(220, dpi);
+}
+
+BYTE DisabledGrey(BYTE red, BYTE green, BYTE blue)
+{
+    const int sum = red + green + blue;
+    return static_cast<BYTE>(128 + (sum + 4) / 8);
+}
+
+void RecolorToolbarPixels(BYTE* pixels, int width, int height, int stride, bool bottomUp, COLORREF face,
+                          bool disabled)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return;
+    const BYTE* topLeft = pixels + (bottomUp ? static_cast<size_t>(height - 1) * stride : 0);
+    const BYTE maskBlue = topLeft[0], maskGreen = topLeft[1], maskRed = topLeft[2];
+    const BYTE faceRed = GetRValue(face), faceGreen = GetGValue(face), faceBlue = GetBValue(face);
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = pixels + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            BYTE* p = row + 3 * x;
+            if (p[0] == maskBlue && p[1] == maskGreen && p[2] == maskRed) {
+                p[0] = faceBlue;
+                p[1] = faceGreen;
+                p[2] = faceRed;
+            } else if (disabled) {
+                const BYTE grey = DisabledGrey(p[2], p[1], p[0]);
+                p[0] = p[1] = p[2] = grey;
+            }
+        }
+    }
+}
