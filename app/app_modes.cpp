@@ -3,38 +3,35 @@
 #include <windows.h>
 
 #include "app/cli/command_line.h"
-#include "app/cli/export_mode.h"
+#include "app/cli/command_request.h"
+#include "app/cli/output_lines.h"
 #include "app/language_template.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_rules.h"
 #include "app/window/message_loop.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "util/errors.h"
 
-bool RunCommandLineExport(const CommandLine& commandLine, int* exitCode)
+namespace {
+
+// On standard output when there is one, else in a box: a program started
+// from Explorer or an unredirected console has none.
+void ShowUsage()
 {
-    return ExportFromCommandLine(commandLine, exitCode);
+    StringBuffer usage;
+    BuildUsageText(&usage);
+    if (HasStandardHandle(STD_OUTPUT_HANDLE))
+        WriteOutputText(usage.Value());
+    else
+        MessageBoxW(nullptr, usage.Value(), kProductName, MB_OK | MB_ICONINFORMATION);
 }
 
-int RunProgram(CommandLine& commandLine, const wchar_t* commandLineText, int showCommand)
+int RunWindow(const CommandRequest& request)
 {
-    commandLine.Parse(commandLineText);
-
-    if (commandLine.Find(L"/savelangfile") >= 0) {
-        WriteLanguageTemplate();
-        return kExitOk;
-    }
-    LoadLanguageFile();
-
-    if (commandLine.Find(L"/deleteregkey") >= 0)
-        return kExitOk;
-
-    if (commandLine.Count() >= 2) {
-        int exitCode = kExitOk;
-        if (RunCommandLineExport(commandLine, &exitCode))
-            return exitCode;
-    }
-
-    MainWindow window(commandLine);
+    MainWindowOptions options;
+    options.noSaveLoad = request.noSaveLoad;
+    MainWindow window(options);
     if (!window.CreateMainWindow())
         return kExitFailure;
     ShowWindow(window.Handle(), window.FirstShowCommand());
@@ -42,4 +39,37 @@ int RunProgram(CommandLine& commandLine, const wchar_t* commandLineText, int sho
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
     RunMessageLoop(window, accelerators);
     return kExitOk;
+}
+
+}  // namespace
+
+int RunProgram(const wchar_t* commandLineText, int showCommand)
+{
+    CommandLine commandLine;
+    commandLine.Parse(commandLineText);
+    CommandRequest request;
+    const bool wellFormed = ParseCommandRequest(commandLine, &request);
+
+    if (request.mode == RunMode::LanguageTemplate) {
+        WriteLanguageTemplate();
+        return kExitOk;
+    }
+    LoadLanguageFile();
+    if (!wellFormed) {
+        StringBuffer problem;
+        DescribeProblem(request, &problem);
+        WriteErrorText(problem.Value());
+        return kExitExportFailed;
+    }
+    switch (request.mode) {
+    case RunMode::EndAtOnce:
+        return kExitOk;
+    case RunMode::Help:
+        ShowUsage();
+        return kExitOk;
+    case RunMode::Script:
+        return RunCommandRequest(request);
+    default:
+        return RunWindow(request);
+    }
 }

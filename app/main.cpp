@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "app/app_modes.h"
-#include "app/cli/command_line.h"
 #include "ui/common_controls.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineText, int showCommand)
@@ -10,6 +9,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineText, int showCommand
         return kExitFailure;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-    CommandLine commandLine;
-    return RunProgram(commandLine, commandLineText ? commandLineText : L"", showCommand);
+    return RunProgram(commandLineText ? commandLineText : L"", showCommand);
 }

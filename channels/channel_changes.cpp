@@ -7,20 +7,21 @@
 
 namespace {
 
-struct ChangeSwitch {
-    const wchar_t* text;
-    int arguments;  // the pattern included
+struct ChangeEntry {
+    ChangeKind kind;
+    const wchar_t* word;
+    int values;  // before the pattern
     ChannelAction action;
 };
 
-// The retention modes carry their mode word as the value.
-const ChangeSwitch kChangeSwitches[] = {
-    {L"/enable", 1, ChannelAction::Enable},
-    {L"/disable", 1, ChannelAction::Disable},
-    {L"/maxsize", 2, ChannelAction::SetMaxSize},
-    {L"/retention", 2, ChannelAction::OverwriteAsNeeded},
-    {L"/clear", 1, ChannelAction::Clear},
-    {L"/backupclear", 2, ChannelAction::Clear},
+// The retention change carries its mode word as the value.
+const ChangeEntry kChanges[] = {
+    {ChangeKind::Enable, L"enable", 0, ChannelAction::Enable},
+    {ChangeKind::Disable, L"disable", 0, ChannelAction::Disable},
+    {ChangeKind::MaxSize, L"maxsize", 1, ChannelAction::SetMaxSize},
+    {ChangeKind::Retention, L"retention", 1, ChannelAction::OverwriteAsNeeded},
+    {ChangeKind::Clear, L"clear", 0, ChannelAction::Clear},
+    {ChangeKind::BackupClear, L"backupclear", 1, ChannelAction::Clear},
 };
 
 // The three modes of the menu, in its order.
@@ -35,10 +36,10 @@ const RetentionWord kRetentionWords[] = {
     {L"keep", ChannelAction::DoNotOverwrite},
 };
 
-const ChangeSwitch* FindChangeSwitch(const wchar_t* argument)
+const ChangeEntry* FindChange(ChangeKind kind)
 {
-    for (const ChangeSwitch& entry : kChangeSwitches) {
-        if (EqualTextNoCase(argument, entry.text))
+    for (const ChangeEntry& entry : kChanges) {
+        if (entry.kind == kind)
             return &entry;
     }
     return nullptr;
@@ -63,23 +64,23 @@ bool ParseKilobytes(const wchar_t* text, int32_t* kilobytes)
 
 }  // namespace
 
-int ChangeSwitchArguments(const wchar_t* argument)
+int ChangeValueCount(ChangeKind kind)
 {
-    const ChangeSwitch* entry = FindChangeSwitch(argument);
-    return entry ? entry->arguments : 0;
+    const ChangeEntry* entry = FindChange(kind);
+    return entry ? entry->values : 0;
 }
 
-bool ParseChannelChange(const wchar_t* switchText, const wchar_t* const* values, ChannelChange* change)
+bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelChange* change)
 {
-    const ChangeSwitch* entry = FindChangeSwitch(switchText);
+    const ChangeEntry* entry = FindChange(kind);
     if (!entry)
         return false;
     change->action = entry->action;
     change->backUpFirst = false;
     change->maxSize = 0;
-    change->word = entry->text + 1;
-    change->value = entry->arguments > 1 ? values[0] : L"";
-    change->pattern = values[entry->arguments - 1];
+    change->word = entry->word;
+    change->value = entry->values > 0 ? values[0] : L"";
+    change->pattern = values[entry->values];
     change->folder[0] = L'\0';
     switch (entry->action) {
     case ChannelAction::SetMaxSize: {
@@ -99,7 +100,7 @@ bool ParseChannelChange(const wchar_t* switchText, const wchar_t* const* values,
         }
         return false;
     case ChannelAction::Clear:
-        if (entry->arguments == 1)
+        if (entry->kind == ChangeKind::Clear)
             return true;
         change->backUpFirst = true;
         CopyBounded(change->folder, change->value, kBackupPathChars);

@@ -1,6 +1,7 @@
-// The channel changes of a command line for scripts: each change switch
-// with its values, which channels its pattern takes, running it on one
-// channel and the line that reports it. No window here.
+// The channel changes of a command line for scripts: each change with its
+// values, which channels its pattern takes, running it on one channel and
+// the line that reports it. The switches that name them are the command
+// line's; no window here.
 #pragma once
 
 #include <windows.h>
@@ -11,27 +12,29 @@
 #include "channels/channel_backup.h"
 #include "util/containers.h"
 
-// One change switch: "/enable PATTERN", "/maxsize KB PATTERN", ...
+// The changes there are. Their words are those of the output line.
+enum class ChangeKind { Enable, Disable, MaxSize, Retention, Clear, BackupClear };
+
+// Values a change takes before its pattern: KB, mode or folder.
+int ChangeValueCount(ChangeKind kind);
+
+// One change: "enable PATTERN", "maxsize KB PATTERN", ...
 struct ChannelChange {
     ChannelAction action;
     bool backUpFirst;                  // /backupclear: Clear after a backup into folder
     uint64_t maxSize;                  // SetMaxSize, in bytes
-    const wchar_t* word;               // the switch without "/", as the output names the change
+    const wchar_t* word;               // as the output names the change
     const wchar_t* value;              // the value as given ("" for none): KB, mode or folder
     const wchar_t* pattern;            // "*" and "?" wildcards, A-Z folded
     wchar_t folder[kBackupPathChars];  // backUpFirst: the folder, blanks around it dropped
 };
 
-// How many arguments follow a change switch (the pattern included), or 0
-// when the argument is no change switch.
-int ChangeSwitchArguments(const wchar_t* argument);
-
-// Fills change from a change switch and the arguments after it (values,
-// ChangeSwitchArguments of them; they must outlive change). False when a
-// value is not valid: a KB that is not a whole number from 0 to 2147483647
-// (as the size dialog takes), a mode other than overwrite, archive or keep,
-// or a backup folder that is not absolute.
-bool ParseChannelChange(const wchar_t* switchText, const wchar_t* const* values, ChannelChange* change);
+// Fills change from its kind and the texts after its switch (values,
+// ChangeValueCount of them and then the pattern; they must outlive change).
+// False when a value is not valid: a KB that is not a whole number from 0 to
+// 2147483647 (as the size dialog takes), a mode other than overwrite,
+// archive or keep, or a backup folder that is not absolute.
+bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelChange* change);
 
 // Whether the change's pattern takes the channel.
 bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName);

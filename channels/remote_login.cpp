@@ -108,11 +108,11 @@ DWORD ProbeChannelEnumeration(EVT_HANDLE session)
     return 0;
 }
 
-bool ReadPasswordLine(HANDLE input, wchar_t* password, int size)
+PasswordLine ReadPasswordLine(HANDLE input, wchar_t* password, int size)
 {
     password[0] = L'\0';
     if (input == nullptr || input == INVALID_HANDLE_VALUE || size < 1)
-        return false;
+        return PasswordLine::None;
     // One byte at a time, so nothing after the line is taken from the pipe;
     // every byte read is wiped before returning.
     char line[kPasswordChars * 4];
@@ -135,14 +135,26 @@ bool ReadPasswordLine(HANDLE input, wchar_t* password, int size)
     }
     if (used > 0 && line[used - 1] == '\r')
         --used;
+    // A mark is no part of the password: with it a right one is refused.
+    int start = 0;
+    if (used >= 3 && line[0] == '\xEF' && line[1] == '\xBB' && line[2] == '\xBF')
+        start = 3;
     int length = 0;
-    if (used > 0 && !tooLong)
-        length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, used, password, size - 1);
+    if (used > start && !tooLong) {
+        length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line + start, used - start, password, size - 1);
+        if (length == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+            tooLong = true;
+    }
     SecureZeroMemory(line, sizeof(line));
-    if (!gotLine || (used > 0 && length == 0)) {
+    PasswordLine result = PasswordLine::Read;
+    if (tooLong)
+        result = PasswordLine::TooLong;
+    else if (!gotLine || (used > start && length == 0))
+        result = PasswordLine::None;
+    if (result != PasswordLine::Read) {
         SecureZeroMemory(password, static_cast<size_t>(size) * sizeof(wchar_t));
-        return false;
+        return result;
     }
     password[length] = L'\0';
-    return true;
+    return PasswordLine::Read;
 }

@@ -49,8 +49,14 @@ EVT_HANDLE OpenRemoteSession(const wchar_t* computer, const Credentials* login, 
 // session to an unknown computer opens and fails only at its first use.
 DWORD ProbeChannelEnumeration(EVT_HANDLE session);
 
+enum class PasswordLine {
+    Read,
+    None,     // no line at all, or one that is not UTF-8
+    TooLong,  // more than size - 1 characters
+};
+
 // Reads the first line of input (UTF-8, the line break and a CR before it
-// dropped) into password (size characters). False, with password empty,
-// when input holds no line at all, or the line is not UTF-8 or does not
-// fit. No copy of the line is left behind.
-bool ReadPasswordLine(HANDLE input, wchar_t* password, int size);
+// dropped, and a byte-order mark in front, which editors and PowerShell's
+// Out-File write) into password (size characters). Anything but Read leaves
+// password empty. No copy of the line is left behind.
+PasswordLine ReadPasswordLine(HANDLE input, wchar_t* password, int size);

@@ -273,8 +273,9 @@ public:
     // Writes items to path in format (empty path: standard output). Returns
     // 0 with the last error set when a write failed.
     int WriteItems(const wchar_t* path, int format, bool noBom, ExportItems& items);
-    // The command-line export: every exported item of the array.
-    int SaveAllItems(const wchar_t* path, int format);
+    // The command-line export: every exported item of the array. noBom:
+    // the byte-order mark is out already (lines before it on standard output).
+    int SaveAllItems(const wchar_t* path, int format, bool noBom = false);
     // Sets wideOutput_ and utf8Output_ from saveFileEncoding_ for format.
     void ChooseEncoding(int format);
     // One wide text in the current output encoding.

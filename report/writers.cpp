@@ -250,8 +250,8 @@ private:
 
 }  // namespace
 
-int ReportModel::SaveAllItems(const wchar_t* path, int format)
+int ReportModel::SaveAllItems(const wchar_t* path, int format, bool noBom)
 {
     ShownItems items(*this);
-    return WriteItems(path, format, false, items);
+    return WriteItems(path, format, noBom, items);
 }

@@ -180,8 +180,37 @@
 #define IDS_BAD_VALUE                   20
 #define IDS_NO_PASSWORD                 21
 #define IDS_NO_CHANNEL_MATCHES          22
-#define IDS_USER_NEEDS_COMPUTER         23
+#define IDS_USER_NEEDS_COMPUTER         23    // "%s needs %s": two switches
+#define IDS_PASSWORD_TOO_LONG           24
 #define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
+
+// The usage text: its heading, then one line per switch.
+#define IDS_USAGE                       300
+#define IDS_USAGE_STEXT                 301
+#define IDS_USAGE_STAB                  302
+#define IDS_USAGE_STABULAR              303
+#define IDS_USAGE_SCOMMA                304
+#define IDS_USAGE_SHTML                 305
+#define IDS_USAGE_SVERHTML              306
+#define IDS_USAGE_SXML                  307
+#define IDS_USAGE_SJSON                 308
+#define IDS_USAGE_SORT                  309
+#define IDS_USAGE_NOSORT                310
+#define IDS_USAGE_COLUMNS               311
+#define IDS_USAGE_ENCODING              312
+#define IDS_USAGE_COMPUTER              313
+#define IDS_USAGE_USER                  314
+#define IDS_USAGE_ENABLE                315
+#define IDS_USAGE_DISABLE               316
+#define IDS_USAGE_MAXSIZE               317
+#define IDS_USAGE_RETENTION             318
+#define IDS_USAGE_CLEAR                 319
+#define IDS_USAGE_BACKUPCLEAR           320
+#define IDS_USAGE_WHATIF                321
+#define IDS_USAGE_NOSAVELOAD            322
+#define IDS_USAGE_SAVELANGFILE          323
+#define IDS_USAGE_DELETEREGKEY          324
+#define IDS_USAGE_HELP                  325
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <string.h>
 
-#include "app/cli/command_line.h"
 #include "app/window/main_window_rules.h"
 #include "app/window/menu_state.h"
 #include "app/dialogs/scrambled_text.h"
@@ -112,7 +111,7 @@ void PutRowIcon(HIMAGELIST images, int index, int icon)
 
 // ---- Construction ---------------------------------------------------------------
 
-MainWindow::MainWindow(const CommandLine& commandLine) : commandLine_(commandLine), settingsBridge_(*this)
+MainWindow::MainWindow(const MainWindowOptions& options) : noSaveLoad_(options.noSaveLoad), settingsBridge_(*this)
 {
     CopyBounded(className_, kProductName, 256);
     classIcon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
@@ -167,7 +166,6 @@ void MainWindow::OnCreate()
     CreateListView();
 
     contextMenu_.Attach(LoadTranslatedMenu(IDR_MENU_CONTEXT));
-    noSaveLoad_ = commandLine_.Find(L"/nosaveload") >= 0;
     LoadSaveSettings(false);
     CreateQuickFilterPane();
     settingsLoaded_ = true;

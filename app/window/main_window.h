@@ -19,7 +19,6 @@
 #include "util/containers.h"
 #include "util/handles.h"
 
-class CommandLine;
 struct Credentials;
 
 // Private messages of the main window.
@@ -37,9 +36,14 @@ constexpr int kStatusPartEdges[2] = {300, 1024};
 
 constexpr int kToolbarButtonCount = 10;
 
+// What the command line tells the window.
+struct MainWindowOptions {
+    bool noSaveLoad = false;  // neither read nor write the settings file
+};
+
 class MainWindow : public WindowBase {
 public:
-    explicit MainWindow(const CommandLine& commandLine);
+    explicit MainWindow(const MainWindowOptions& options);
     ~MainWindow() override;
 
     // ---- Window procedure and handlers ----------------------------------------
@@ -226,7 +230,6 @@ private:
     HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
     HICON smallIcon_ = nullptr; // shared
     QuickFilterPane pane_;
-    const CommandLine& commandLine_;
 
     BitmapHandle toolbarBitmap_;
     HIMAGELIST disabledImages_ = nullptr;

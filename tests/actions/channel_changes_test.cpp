@@ -1,5 +1,5 @@
-// The change switches of the command line for scripts: their values, what
-// their patterns take and the output line, without the service.
+// The changes of the command line for scripts: their values, what their
+// patterns take and the output line, without the service.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,59 +11,58 @@ namespace {
 
 TEST(ParseChannelChange, ValuesTable)
 {
+    using K = ChangeKind;
     struct {
-        const wchar_t* switchText;
-        const wchar_t* value;  // the pattern follows it (or is it, for one argument)
+        ChangeKind kind;
+        const wchar_t* value;  // the pattern follows it (or is it, for a change without a value)
         bool ok;
         ChannelAction action;
         uint64_t maxSize;
         bool backUpFirst;
         const wchar_t* described;  // DescribeChange without a backup path
     } const cases[] = {
-        {L"/enable", L"App*", true, ChannelAction::Enable, 0, false, L"enable"},
-        {L"/DISABLE", L"App*", true, ChannelAction::Disable, 0, false, L"disable"},
-        {L"/clear", L"App*", true, ChannelAction::Clear, 0, false, L"clear"},
-        {L"/maxsize", L"4096", true, ChannelAction::SetMaxSize, 4194304, false, L"maxsize 4096"},
-        {L"/maxsize", L"0", true, ChannelAction::SetMaxSize, 0, false, L"maxsize 0"},
-        {L"/maxsize", L"2147483647", true, ChannelAction::SetMaxSize, 2147483647ull * 1024, false, L"maxsize 2147483647"},
-        {L"/maxsize", L"2147483648", false},
-        {L"/maxsize", L"-1", false},
-        {L"/maxsize", L"1e3", false},
-        {L"/maxsize", L"", false},
-        {L"/retention", L"overwrite", true, ChannelAction::OverwriteAsNeeded, 0, false, L"retention overwrite"},
-        {L"/retention", L"Archive", true, ChannelAction::ArchiveWhenFull, 0, false, L"retention archive"},
-        {L"/retention", L"KEEP", true, ChannelAction::DoNotOverwrite, 0, false, L"retention keep"},
-        {L"/retention", L"forever", false},
-        {L"/backupclear", L" C:\\Backups ", true, ChannelAction::Clear, 0, true, L"backupclear"},
-        {L"/backupclear", L"\\\\server\\share", true, ChannelAction::Clear, 0, true, L"backupclear"},
-        {L"/backupclear", L"Backups", false},
-        {L"/backupclear", L"\\\\server", false},
-        {L"/sort", L"0", false},
+        {K::Enable, L"App*", true, ChannelAction::Enable, 0, false, L"enable"},
+        {K::Disable, L"App*", true, ChannelAction::Disable, 0, false, L"disable"},
+        {K::Clear, L"App*", true, ChannelAction::Clear, 0, false, L"clear"},
+        {K::MaxSize, L"4096", true, ChannelAction::SetMaxSize, 4194304, false, L"maxsize 4096"},
+        {K::MaxSize, L"0", true, ChannelAction::SetMaxSize, 0, false, L"maxsize 0"},
+        {K::MaxSize, L"2147483647", true, ChannelAction::SetMaxSize, 2147483647ull * 1024, false, L"maxsize 2147483647"},
+        {K::MaxSize, L"2147483648", false},
+        {K::MaxSize, L"-1", false},
+        {K::MaxSize, L"1e3", false},
+        {K::MaxSize, L"", false},
+        {K::Retention, L"overwrite", true, ChannelAction::OverwriteAsNeeded, 0, false, L"retention overwrite"},
+        {K::Retention, L"Archive", true, ChannelAction::ArchiveWhenFull, 0, false, L"retention archive"},
+        {K::Retention, L"KEEP", true, ChannelAction::DoNotOverwrite, 0, false, L"retention keep"},
+        {K::Retention, L"forever", false},
+        {K::BackupClear, L" C:\\Backups ", true, ChannelAction::Clear, 0, true, L"backupclear"},
+        {K::BackupClear, L"\\\\server\\share", true, ChannelAction::Clear, 0, true, L"backupclear"},
+        {K::BackupClear, L"Backups", false},
+        {K::BackupClear, L"\\\\server", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.switchText) + L" " + c.value));
-        const int arguments = ChangeSwitchArguments(c.switchText);
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
+        const int valueCount = ChangeValueCount(c.kind);
         const wchar_t* values[2] = {c.value, L"Pattern"};
         ChannelChange change;
-        ASSERT_EQ(ParseChannelChange(c.switchText, values, &change), c.ok);
+        ASSERT_EQ(ParseChannelChange(c.kind, values, &change), c.ok);
         if (!c.ok)
             continue;
         EXPECT_EQ(change.action, c.action);
         EXPECT_EQ(change.maxSize, c.maxSize);
         EXPECT_EQ(change.backUpFirst, c.backUpFirst);
-        EXPECT_STREQ(change.pattern, arguments == 1 ? c.value : L"Pattern");
+        EXPECT_STREQ(change.pattern, valueCount == 0 ? c.value : L"Pattern");
         StringBuffer text;
         DescribeChange(change, L"", &text);
         EXPECT_STREQ(text.Value(), c.described);
     }
-    EXPECT_EQ(ChangeSwitchArguments(L"/whatif"), 0);
 }
 
 TEST(ChannelChange, BackupPathAndOutputLine)
 {
     const wchar_t* values[2] = {L" C:\\Backups\\ ", L"*"};
     ChannelChange change;
-    ASSERT_TRUE(ParseChannelChange(L"/backupclear", values, &change));
+    ASSERT_TRUE(ParseChannelChange(ChangeKind::BackupClear, values, &change));
     EXPECT_STREQ(change.folder, L"C:\\Backups\\");
     EXPECT_TRUE(ChangeMatches(change, L"Microsoft-Windows-DNS/Operational"));
     const SYSTEMTIME time = {2026, 12, 1, 14, 3, 4, 5, 0};

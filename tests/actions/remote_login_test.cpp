@@ -163,21 +163,31 @@ TEST_F(RemoteLoginTest, TheProbeOpensTheEnumeration)
 // The password of the command line: the first line of standard input, here a pipe.
 TEST(ReadPasswordLine, TakesTheFirstLineOnly)
 {
+    const std::string longest(kPasswordChars - 1, 'p');
+    const std::wstring longestWide(kPasswordChars - 1, L'p');
     const std::string tooLong(kPasswordChars, 'p');
+    const std::string muchTooLong(kPasswordChars * 5, 'p');
+    const PasswordLine ok = PasswordLine::Read;
     struct {
         std::string input;
-        bool ok;
+        PasswordLine result;
         const wchar_t* password;
         std::string left;  // what a later reader still finds in the pipe
     } const cases[] = {
-        {"secret\n", true, L"secret", ""},
-        {"secret\r\nsecond line\n", true, L"secret", "second line\n"},
-        {"no line break", true, L"no line break", ""},
-        {"\n", true, L"", ""},                        // an empty password is a password
-        {"p\xC3\xA4ss word\n", true, L"p\xE4ss word", ""},  // UTF-8
-        {"", false, L"", ""},                          // nothing at all
-        {"bad \xFF byte\n", false, L"", ""},
-        {tooLong + "\n", false, L"", ""},
+        {"secret\n", ok, L"secret", ""},
+        {"secret\r\nsecond line\n", ok, L"secret", "second line\n"},
+        {"no line break", ok, L"no line break", ""},
+        {"\n", ok, L"", ""},                        // an empty password is a password
+        {"p\xC3\xA4ss word\n", ok, L"p\xE4ss word", ""},  // UTF-8
+        // Notepad's "UTF-8 with BOM" and PowerShell 5's Out-File write a mark.
+        {"\xEF\xBB\xBFsecret\r\n", ok, L"secret", ""},
+        {"\xEF\xBB\xBF\r\n", ok, L"", ""},
+        {"x\xEF\xBB\xBFy\n", ok, L"x\xFEFFy", ""},  // only a leading one
+        {longest + "\n", ok, longestWide.c_str(), ""},
+        {"", PasswordLine::None, L"", ""},                          // nothing at all
+        {"bad \xFF byte\n", PasswordLine::None, L"", ""},
+        {tooLong + "\n", PasswordLine::TooLong, L"", ""},
+        {muchTooLong + "\nnext\n", PasswordLine::TooLong, L"", "next\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.substr(0, 40));
@@ -191,7 +201,7 @@ TEST(ReadPasswordLine, TakesTheFirstLineOnly)
         CloseHandle(writeEnd);
         wchar_t password[kPasswordChars];
         wmemset(password, L'x', kPasswordChars);
-        EXPECT_EQ(ReadPasswordLine(readEnd, password, kPasswordChars), c.ok);
+        EXPECT_EQ(ReadPasswordLine(readEnd, password, kPasswordChars), c.result);
         EXPECT_STREQ(password, c.password);
         char rest[64] = {};
         DWORD read = 0;
@@ -200,7 +210,7 @@ TEST(ReadPasswordLine, TakesTheFirstLineOnly)
         CloseHandle(readEnd);
     }
     wchar_t password[4] = L"old";
-    EXPECT_FALSE(ReadPasswordLine(INVALID_HANDLE_VALUE, password, 4));
+    EXPECT_EQ(ReadPasswordLine(INVALID_HANDLE_VALUE, password, 4), PasswordLine::None);
     EXPECT_STREQ(password, L"");
 }
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "app/cli/command_line.h"
-#include "app/cli/export_mode.h"
+#include "app/cli/command_request.h"
+#include "app/cli/command_runner.h"
 #include "channels/channel_report.h"
 #include "evtsim/password_hash.h"
 #include "resources/resource.h"
@@ -457,11 +458,12 @@ TEST_F(RemoteLoginWindowTest, TheCommandLineLeavesNoPasswordInMemory)
     const std::wstring out = folder_.File(L"guarded.csv");
     CommandLine commandLine;
     commandLine.Parse((L"/scomma \"" + out + L"\" /computer GUARDED /user CORP\\admin /columns 0").c_str());
-    int exitCode = -1;
-    const bool ran = ExportFromCommandLine(commandLine, &exitCode);
+    CommandRequest request;
+    ASSERT_TRUE(ParseCommandRequest(commandLine, &request));
+    ASSERT_EQ(request.mode, RunMode::Script);
+    const int exitCode = RunCommandRequest(request);
     SetStdHandle(STD_INPUT_HANDLE, previous);
     CloseHandle(readEnd);
-    ASSERT_TRUE(ran);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(ReadFileBytes(out), "\xEF\xBB\xBF" "Computer,Channel Name\r\nGUARDED,Far\r\n");
     EXPECT_EQ(CountInProcessMemory(Utf16Needle(kMaskedPassword)), 0u) << "UTF-16";

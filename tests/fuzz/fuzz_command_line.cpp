@@ -1,32 +1,22 @@
-// Fuzz driver of the command-line splitter and the switches: the input as
-// text is split from a guarded page, and the export request and sort keys it
-// names are applied to a channel list that is then written (always to a
-// file of the driver's own, whatever file the input names).
+// Fuzz driver of the command-line splitter and the request parser: the input
+// as text is split from a guarded page and read into a request, whose sort
+// keys and changes are applied to a channel list that is then written
+// (always to a file of the driver's own, whatever file the input names).
 #include <string>
 
 #include "app/cli/command_line.h"
-#include "app/cli/export_mode.h"
-#include "app/cli/script_command_line.h"
+#include "app/cli/command_request.h"
+#include "app/cli/switch_table.h"
 #include "fuzz_harness.h"
 #include "fuzz_report.h"
 #include "settings/app_settings.h"
 
 namespace {
 
-const wchar_t* const kSwitches[] = {L"/stext", L"/stab",  L"/stabular",   L"/scomma",       L"/shtml",
-                                    L"/sverhtml", L"/sxml", L"/sjson",     L"/sort",         L"/nosort",
-                                    L"/nosaveload", L"/savelangfile", L"/deleteregkey", L"/computer",
-                                    L"/user",   L"/enable", L"/disable",   L"/maxsize",      L"/retention",
-                                    L"/clear",  L"/backupclear", L"/whatif", L"/columns"};
-
 // The changes a script command line names, matched against every channel and
 // described as the output would; nothing is run.
-void MatchChanges(const CommandLine& commandLine, ChannelReport& report, FuzzInput& input)
+void MatchChanges(const CommandRequest& script, ChannelReport& report, FuzzInput& input)
 {
-    ScriptRequest script;
-    StringBuffer problem;
-    if (!ParseScriptCommandLine(commandLine, &script, &problem))
-        return;
     SYSTEMTIME time = {2024, 3, 3, 6, 13, 32, 15, 0};
     wchar_t backupPath[kBackupPathChars];
     StringBuffer change;
@@ -62,23 +52,31 @@ void FuzzCommandLine(FuzzInput& input)
             return;
         }
     }
-    for (const wchar_t* name : kSwitches)
-        commandLine.Find(name);
+    for (int i = 0; i < SwitchCount(); ++i)
+        commandLine.Find(SwitchAt(i).text);
 
-    ExportRequest request;
-    const bool wanted = FindExportRequest(commandLine, &request);
+    CommandRequest request;
+    const bool wellFormed = ParseCommandRequest(commandLine, &request);
+    StringBuffer problem;
+    DescribeProblem(request, &problem);
+    if (wellFormed != (request.mode != RunMode::Script || problem.Length() == 0)) {
+        input.problem = "command line: a refused request without its reason";
+        return;
+    }
     AppSettings settings;
     ChannelReport report(&settings);
     if (!report.Init())
         return;
     FillReportFromText(report, text, input.bytes);
-    AddSortKeys(commandLine, report);
-    MatchChanges(commandLine, report, input);
-    if (commandLine.Find(L"/nosort") < 0)
+    for (int i = 0; i < request.sortKeys.Count(); ++i)
+        report.AddCommandLineSortKey(request.sortKeys.At(i)->column, request.sortKeys.At(i)->descending);
+    if (wellFormed)
+        MatchChanges(request, report, input);
+    if (!request.noSort)
         report.SortItemsForExport();
-    if (wanted) {
+    if (request.mode == RunMode::Script && request.Exports()) {
         const std::wstring path = input.workFolder + L"\\command_line.out";
-        if (!report.SaveAllItems(path.c_str(), request.format))
+        if (!report.SaveAllItems(path.c_str(), request.exportFormat))
             input.problem = "command line: the export could not be written";
     }
 }

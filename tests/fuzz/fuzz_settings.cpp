@@ -6,7 +6,7 @@
 
 #include "app/app_modes.h"
 #include "app/cli/command_line.h"
-#include "app/cli/export_mode.h"
+#include "app/cli/command_request.h"
 #include "fuzz_harness.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
@@ -36,8 +36,13 @@ void FuzzSettings(FuzzInput& input)
     const std::wstring output = input.workFolder + L"\\settings.csv";
     CommandLine commandLine;
     commandLine.Parse((L"/scomma \"" + output + L"\"").c_str());
-    int exitCode = -1;
-    if (!ExportFromCommandLine(commandLine, &exitCode) || exitCode != kExitOk)
+    CommandRequest request;
+    if (!ParseCommandRequest(commandLine, &request) || request.mode != RunMode::Script) {
+        input.problem = "settings: the export's command line was refused";
+        return;
+    }
+    const int exitCode = RunCommandRequest(request);
+    if (exitCode != kExitOk)
         input.problem = "settings: the export ended with " + std::to_string(exitCode);
 
     const std::wstring copy = input.workFolder + L"\\copy.cfg";

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/cli/command_line.h"
 #include "app/window/main_window.h"
 #include "app/window/message_loop.h"
 #include "channels/channel_report.h"
@@ -133,10 +132,10 @@ int wmain(int argc, wchar_t** argv)
         }
     }
 
-    CommandLine commandLine;
-    commandLine.Parse(L"/nosaveload");
+    MainWindowOptions options;
+    options.noSaveLoad = true;
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
-    MainWindow window(commandLine);
+    MainWindow window(options);
     const double start = Now();
     window.CreateMainWindow();
     AnswerProbe startupProbe(window.Handle());

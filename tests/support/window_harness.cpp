@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "app/cli/command_line.h"
+#include "app/cli/command_request.h"
 #include "app/window/message_loop.h"
 #include "resources/resource.h"
 #include "settings/config_store.h"
@@ -11,8 +13,14 @@
 
 WindowHarness::WindowHarness(const wchar_t* commandLineText, bool show)
 {
-    commandLine_.Parse(commandLineText);
-    window_.reset(new MainWindow(commandLine_));
+    // Read as the program reads it, so "/nosaveload" means what it means there.
+    CommandLine commandLine;
+    commandLine.Parse(commandLineText);
+    CommandRequest request;
+    ParseCommandRequest(commandLine, &request);
+    MainWindowOptions options;
+    options.noSaveLoad = request.noSaveLoad;
+    window_.reset(new MainWindow(options));
     accelerators_ = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
     if (!window_->CreateMainWindow() || !show)
         return;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/command_line.h"
 #include "app/window/main_window.h"
 
 class WindowHarness {
@@ -52,7 +51,6 @@ public:
     bool ButtonEnabled(int command) const;
 
 private:
-    CommandLine commandLine_;
     std::unique_ptr<MainWindow> window_;
     HACCEL accelerators_ = nullptr;
 };

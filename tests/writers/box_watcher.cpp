@@ -1,5 +1,7 @@
-// Test helper: box_watcher PROGRAM [ARGS...]
-// Starts PROGRAM with the rest of the command line as it was given, closes
+// Test helper: box_watcher [--no-std-handles] PROGRAM [ARGS...]
+// Starts PROGRAM with the rest of the command line as it was given (with
+// --no-std-handles as a program started from Explorer: no standard input,
+// output or error at all), closes
 // every message box the program shows (pressing OK) and prints, in UTF-8,
 // one "box: CAPTION | TEXT" line per box and finally "exit: CODE". Returns
 // the program's exit code, or 99 when the program is still running after
@@ -15,12 +17,20 @@
 int wmain()
 {
     std::wstring commandLine = RestOfCommandLine();
+    const std::wstring noHandles = L"--no-std-handles ";
+    const bool withHandles = commandLine.compare(0, noHandles.size(), noHandles) != 0;
+    if (!withHandles)
+        commandLine.erase(0, noHandles.size());
     if (commandLine.empty()) {
-        PrintLine(L"usage: box_watcher PROGRAM [ARGS...]");
+        PrintLine(L"usage: box_watcher [--no-std-handles] PROGRAM [ARGS...]");
         return 98;
     }
     PROCESS_INFORMATION process = {};
-    if (!StartProgram(commandLine, true, &process)) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = withHandles ? 0 : STARTF_USESTDHANDLES;
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, withHandles ? TRUE : FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         PrintLine(L"start failed: " + std::to_wstring(GetLastError()));
         return 97;
     }

@@ -347,28 +347,39 @@ class FailureTest(unittest.TestCase):
     def tearDown(self):
         self.ws.close()
 
-    def watch(self, *args):
-        cmd = [WINE_RUN, "--arch", ARCH, "--state", self.ws.state, "--", WATCHER,
-               windows_path(self.ws.program)] + list(args)
-        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=300)
+    def watch(self, *args, handles=True):
+        cmd = [WINE_RUN, "--arch", ARCH, "--state", self.ws.state, "--", WATCHER]
+        if not handles:
+            cmd.append("--no-std-handles")
+        cmd += [windows_path(self.ws.program)] + list(args)
+        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=300)
+        self.stderr = proc.stderr.decode("utf-8")
         return proc.returncode, proc.stdout.decode("utf-8").splitlines()
 
     def test_file_that_cannot_be_created(self):
+        # A script or scheduled task gets a line and an exit code, never a
+        # box that waits for a click.
         code, lines = self.watch("/stext", windows_path(self.ws.out("missing")) + "\\out.txt")
+        self.assertEqual(code, 2, lines)
+        self.assertEqual([l for l in lines if l.startswith("box: ")], [])
+        self.assertIn("exit: 2", lines)
+        self.assertRegex(self.stderr, r"^Error 3: .+\r\n$")
+
+    def test_without_standard_error_the_box_tells(self):
+        code, lines = self.watch("/stext", windows_path(self.ws.out("missing")) + "\\out.txt", handles=False)
         self.assertEqual(code, 2, lines)
         boxes = [l for l in lines if l.startswith("box: ")]
         self.assertEqual(len(boxes), 1, lines)
         self.assertTrue(boxes[0].startswith("box: Error | Error 3: "), boxes[0])
-        self.assertIn("exit: 2", lines)
 
     @full_set_only
     def test_write_that_fails(self):
         # /dev/full takes the file's creation but refuses every write.
         code, lines = self.watch("/sjson", "Z:\\dev\\full")
         self.assertEqual(code, 2, lines)
-        boxes = [l for l in lines if l.startswith("box: ")]
-        self.assertEqual(len(boxes), 1, lines)
-        self.assertTrue(boxes[0].startswith("box: Error | Error 112: "), boxes[0])
+        self.assertEqual([l for l in lines if l.startswith("box: ")], [])
+        self.assertRegex(self.stderr, r"^Error 112: .+\r\n$")
 
     @full_set_only
     def test_write_that_fails_with_no_items_to_write(self):
@@ -376,7 +387,7 @@ class FailureTest(unittest.TestCase):
         # they fail too.
         self.ws.write_state([(n, p, f, 0) for n, p, f, _ in CHANNELS])
         self.ws.settings({"ShowOnlyEnabled": 1})
-        code, lines = self.watch("/sxml", "Z:\\dev\\full")
+        code, lines = self.watch("/sxml", "Z:\\dev\\full", handles=False)
         self.assertEqual(code, 2, lines)
         self.assertEqual(len([l for l in lines if l.startswith("box: Error | Error 112: ")]), 1, lines)
 

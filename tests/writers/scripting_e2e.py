@@ -419,6 +419,137 @@ class Changes(unittest.TestCase):
                                                          [SRV1, "System", "No"]])
 
 
+class CommandLineFaults(unittest.TestCase):
+    """Command lines a new user types, each once a fault of its own."""
+    ROWS = BASE_ROWS + [
+        (SECURE, "*", {"user": "auditor", "domain": "CORP", "password": "s3cret"}),
+        (SECURE, "Security", {"type": "0", "records": "3"}),
+    ]
+
+    def setUp(self):
+        self.ws = ScriptWorkspace(self.ROWS)
+
+    def tearDown(self):
+        self.ws.close()
+
+    def run_in(self, args, stdin=b""):
+        """Runs the program with the workspace as its current folder."""
+        cmd = [WINE_RUN, "--arch", ARCH, "--state", self.ws.state, "--", self.ws.program] + list(args)
+        proc = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                              cwd=self.ws.dir)
+        self.ws.last_stderr = proc.stderr
+        return proc.returncode, proc.stdout
+
+    def test_a_value_is_taken_as_it_stands(self):
+        # It once wrote XML to "\nosort" at the root of the drive and never out.txt.
+        root = os.path.join(DOSDEVICES, "z:", "nosort")
+        self.assertFalse(os.path.exists(root))
+        before = set(os.listdir(self.ws.dir))
+        code, out = self.run_in(["/stext", "out.txt", "/sort", "/sxml", "/nosort"])
+        self.assertEqual((code, out), (0, b""), self.ws.last_stderr)
+        self.assertEqual(set(os.listdir(self.ws.dir)) - before, {"out.txt"})
+        self.assertFalse(os.path.exists(root))
+        with open(self.ws.out("out.txt"), "rb") as f:
+            text = f.read().decode("utf-16")
+        self.assertIn("Channel Name", text)
+        self.assertNotIn("<?xml", text)
+
+    def test_nosaveload_ignores_the_settings_file(self):
+        args = ["/scomma", "", "/nosort", "/nosaveload"]
+        code, plain = self.run_in(args)
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        # Hidden columns, a filter, UTF-16 and a saved account: none of it counts.
+        entries = [(0, i) for i in range(17)]
+        entries[0] = (120, 0)
+        blob = " ".join("%02X %02X %02X %02X" % (w & 0xFF, w >> 8, p & 0xFF, p >> 8) for w, p in entries)
+        self.ws.settings({"Columns": blob, "SaveFileEncoeding": 2, "ShowOnlyEnabled": 1,
+                          "RemoteComputer": SECURE, "RemoteUser": "CORP\\auditor"})
+        code, out = self.run_in(args)
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(out, plain)
+        self.assertIn("Microsoft-Local/Operational", out.decode("utf-8-sig"))
+        # Without it the settings file decides.
+        code, out = self.run_in(["/scomma", "", "/nosort"], b"s3cret\n")
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(csv.reader(io.StringIO(out.decode("utf-16"))).__next__(), ["Channel Name"])
+        code, out = self.run_in(["/disable", "Application", "/nosaveload"])
+        self.assertEqual((code, out), (0, b".\tApplication\tdisable\tok\r\n"), self.ws.last_stderr)
+
+    def test_a_change_switch_without_its_value_ends_the_run(self):
+        for switch in ("/enable", "/disable", "/clear", "/maxsize", "/retention", "/backupclear"):
+            with self.subTest(switch=switch):
+                state = self.ws.state_bytes()
+                code, out = self.run_in([switch])
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(self.ws.stderr_lines(), ["Missing value after " + switch])
+                self.assertEqual(self.ws.state_bytes(), state)
+
+    def test_a_failed_change_is_named_on_standard_error(self):
+        rows = [(c, n, dict(f, clearError="5") if (c, n) == (SRV2, "System") else f) for c, n, f in BASE_ROWS]
+        self.ws.set_rows(rows)
+        code, out = self.run_in(["/computer", SRV1, "/computer", SRV2, "/clear", "System"])
+        self.assertEqual(code, 3)
+        lines = change_lines(out)
+        self.assertEqual([line[:3] + [line[3][:8]] for line in lines],
+                         [[SRV1, "System", "clear", "ok"], [SRV2, "System", "clear", "Error 5:"]])
+        self.assertEqual(self.ws.stderr_lines(), [SRV2 + ": System: " + lines[1][3]])
+
+    def test_change_lines_share_the_encoding_of_an_export_to_standard_output(self):
+        cases = [([], "utf-16", b"\xff\xfe"), (["/encoding", "utf8"], "utf-8", b"\xef\xbb\xbf"),
+                 (["/encoding", "UTF16"], "utf-16", b"\xff\xfe"), (["/encoding", "ansi"], "cp1252", b"")]
+        for extra, encoding, mark in cases:
+            with self.subTest(extra=extra):
+                code, out = self.run_in(["/enable", "Microsoft-Local/Operational", "/sjson", "", "/nosaveload",
+                                         "/columns", "Channel Name,Enabled"] + extra)
+                self.assertEqual(code, 0, self.ws.last_stderr)
+                self.assertTrue(out.startswith(mark), out[:8])
+                body = out[len(mark):]
+                if mark:
+                    self.assertNotIn(mark, body)
+                text = body.decode(encoding)
+                first, _, export = text.partition("\r\n")
+                self.assertEqual(first, ".\tMicrosoft-Local/Operational\tenable\tok")
+                self.assertEqual(json.loads(export), [
+                    {"Channel Name": "Application", "Enabled": "Yes"},
+                    {"Channel Name": "Microsoft-Local/Operational", "Enabled": "Yes"}])
+        code, _ = self.run_in(["/sjson", "", "/encoding", "latin1"])
+        self.assertEqual(code, 2)
+        self.assertEqual(self.ws.stderr_lines(), ['Not a valid value for /encoding: "latin1"'])
+
+    def test_passwords_as_editors_and_scripts_write_them(self):
+        args = ["/scomma", "", "/computer", SECURE, "/user", "CORP\\auditor", "/columns", "0"]
+        code, out = self.run_in(args, b"\xef\xbb\xbfs3cret\r\n")
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(csv_rows(out), [["Computer", "Channel Name"], [SECURE, "Security"]])
+        code, out = self.run_in(args, b"p" * 300 + b"\n")
+        self.assertEqual((code, out), (3, b""))
+        self.assertEqual(self.ws.stderr_lines(),
+                         ["The password for CORP\\auditor on standard input is longer than 256 characters"])
+
+    def test_this_computer_needs_no_password(self):
+        code, out = self.run_in(["/scomma", "", "/computer", ".", "/user", "CORP\\auditor", "/columns", "0",
+                                 "/sort", "0"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(self.ws.last_stderr, b"")
+        self.assertEqual(csv_rows(out), [["Computer", "Channel Name"], [".", "Application"],
+                                         [".", "Microsoft-Local/Operational"]])
+
+    def test_computer_names_as_administrators_type_them(self):
+        code, out = self.run_in(["/scomma", "", "/computer", "\\\\" + SRV1, "/computer", SRV2 + "\\",
+                                 "/columns", "0", "/sort", "0"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual([row[0] for row in csv_rows(out)[1:]], [SRV1] * 3 + [SRV2] * 3)
+
+    def test_the_usage_text_names_every_switch(self):
+        code, out = self.run_in(["/?"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        text = out.decode("utf-8")
+        self.assertTrue(text.startswith("Usage: "), text[:40])
+        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf16|ansi", "/maxsize KB PATTERN",
+                       "/whatif", "/nosaveload", "/?"):
+            self.assertIn("\r\n  " + switch + " ", text)
+
+
 # The README's examples run against these computers and channels; the
 # account's password is in password.txt.
 README_ROWS = [

@@ -1,37 +1,25 @@
-#include "app/cli/export_mode.h"
+#include "app/cli/command_runner.h"
 
 #include <windows.h>
+#include <stdio.h>
 
-#include "app/app_modes.h"
-#include "app/cli/command_line.h"
-#include "app/cli/script_command_line.h"
+#include "app/cli/command_request.h"
+#include "app/cli/output_lines.h"
 #include "channels/channel_changes.h"
 #include "channels/channel_report.h"
 #include "channels/channel_scan.h"
 #include "channels/computer_report.h"
 #include "channels/event_log_session.h"
 #include "channels/remote_login.h"
+#include "report/export_output.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
-#include "settings/language_file.h"
 #include "util/containers.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
 namespace {
-
-struct ExportSwitch {
-    const wchar_t* text;
-    int format;
-};
-
-const ExportSwitch kExportSwitches[] = {
-    {L"/stext", kFormatText},          {L"/stab", kFormatTabDelimited},
-    {L"/stabular", kFormatTabular},    {L"/scomma", kFormatCommaDelimited},
-    {L"/shtml", kFormatHtmlHorizontal}, {L"/sverhtml", kFormatHtmlVertical},
-    {L"/sxml", kFormatXml},            {L"/sjson", kFormatJson},
-};
 
 // The settings file brings the report's saved columns and sort key along.
 class ExportSettingsHooks : public SettingsHooks {
@@ -43,37 +31,6 @@ private:
     ReportModel& report_;
 };
 
-} // namespace
-
-void AddSortKeys(const CommandLine& commandLine, ReportModel& report)
-{
-    for (int i = 0; i < commandLine.Count(); ++i) {
-        if (!EqualTextNoCase(commandLine.Argument(i), L"/sort"))
-            continue;
-        const wchar_t* specifier = commandLine.Argument(i + 1);
-        const bool descending = specifier[0] == L'~';
-        report.AddCommandLineSortKey(descending ? specifier + 1 : specifier, descending);
-    }
-}
-
-bool FindExportRequest(const CommandLine& commandLine, ExportRequest* request)
-{
-    request->format = 0;
-    request->file = L"";
-    for (int i = 0; i + 1 < commandLine.Count(); ++i) {
-        for (const ExportSwitch& entry : kExportSwitches) {
-            if (EqualTextNoCase(commandLine.Argument(i), entry.text)) {
-                request->format = entry.format;
-                request->file = commandLine.Argument(i + 1);
-                break;
-            }
-        }
-    }
-    return request->format != 0;
-}
-
-namespace {
-
 // One computer the command line reads or changes.
 struct ScriptTarget {
     const wchar_t* computer;  // as named; "." for this computer
@@ -82,13 +39,17 @@ struct ScriptTarget {
 };
 
 // "NAME: " before a line about a named computer.
-void WriteComputerError(const ScriptTarget& target, DWORD code)
+void WriteComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code)
 {
     wchar_t error[kErrorTextChars];
     FormatErrorOnOneLine(code, error, kErrorTextChars);
     StringBuffer line;
     if (target.named) {
         line.Assign(target.computer);
+        line.Append(L": ");
+    }
+    if (channel) {
+        line.Append(channel);
         line.Append(L": ");
     }
     line.Append(error);
@@ -102,15 +63,16 @@ struct ScriptOutcome {
 };
 
 // The changes in order on one computer whose enumeration opens; one line per
-// channel and change on standard output.
-void RunChanges(const ScriptRequest& request, const ScriptTarget& target, const EventLogSession& session,
-                const SYSTEMTIME& now, ScriptOutcome* outcome)
+// channel and change on standard output, and one on standard error for each
+// that failed.
+void RunChanges(const CommandRequest& request, const ScriptTarget& target, const EventLogSession& session,
+                const SYSTEMTIME& now, OutputLines& output, ScriptOutcome* outcome)
 {
     ChannelReader reader;
     if (const DWORD code = reader.EnumerateChannelPaths(session.Handle())) {
         // A part of the list is no ground for changes: a pattern might take
         // fewer channels than it should.
-        WriteComputerError(target, code);
+        WriteComputerError(target, nullptr, code);
         outcome->failed = true;
         return;
     }
@@ -129,14 +91,18 @@ void RunChanges(const ScriptRequest& request, const ScriptTarget& target, const 
             ChangeBackupPath(each, channel, now, backupPath);
             DescribeChange(each, backupPath, &change);
             CopyBounded(result, request.whatIf ? L"whatif" : L"ok", kErrorTextChars);
+            DWORD failure = 0;
             if (!request.whatIf) {
-                if (const DWORD code = RunChannelChange(each, session.Handle(), channel, now)) {
-                    FormatErrorOnOneLine(code, result, kErrorTextChars);
+                failure = RunChannelChange(each, session.Handle(), channel, now);
+                if (failure) {
+                    FormatErrorOnOneLine(failure, result, kErrorTextChars);
                     outcome->failed = true;
                 }
             }
             FormatChangeLine(target.computer, channel, change.Value(), result, &line);
-            WriteOutputText(line.Value());
+            output.Write(line.Value());
+            if (failure)
+                WriteComputerError(target, channel, failure);
         }
         if (!matched) {
             WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, each.pattern);
@@ -147,62 +113,69 @@ void RunChanges(const ScriptRequest& request, const ScriptTarget& target, const 
 
 // The account of /user or of the saved data source, its password read from
 // the first line of standard input. False, with the reason on standard
-// error, when there is none to read or the account name is not well formed
-// (a settings file's RemoteUser): the account's computers are then not read
-// at all, rather than as the account running the program.
+// error, when there is none to read, it is too long or the account name is
+// not well formed (a settings file's RemoteUser): the account's computers are
+// then not read at all, rather than as the account running the program.
 bool ReadLogin(const wchar_t* user, Credentials* login)
 {
     wchar_t password[kPasswordChars];
-    const bool read = ReadPasswordLine(GetStdHandle(STD_INPUT_HANDLE), password, kPasswordChars);
-    const bool set = read && login->Set(user, password);
+    const PasswordLine read = ReadPasswordLine(GetStdHandle(STD_INPUT_HANDLE), password, kPasswordChars);
+    const bool set = read == PasswordLine::Read && login->Set(user, password);
     SecureZeroMemory(password, sizeof(password));
-    if (!read)
+    if (read == PasswordLine::TooLong) {
+        wchar_t limit[16];
+        _snwprintf(limit, 16, L"%d", kPasswordChars - 1);
+        WriteErrorTextOf(IDS_PASSWORD_TOO_LONG, user, limit);
+    } else if (read != PasswordLine::Read) {
         WriteErrorTextOf(IDS_NO_PASSWORD, user);
-    else if (!set)
+    } else if (!set) {
         WriteErrorTextOf(IDS_BAD_VALUE, L"RemoteUser", user);
+    }
     return set;
 }
 
-} // namespace
-
-bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
+// The columns of /columns, checked before anything is read or written: an
+// unknown one leaves no file behind. False when one is unknown.
+bool ChooseColumns(const CommandRequest& request, ChannelReport& report, int* chosen, int* chosenCount)
 {
-    *exitCode = kExitOk;
-    if (!IsScriptCommandLine(commandLine))
-        return false;
-    ScriptRequest request;
-    StringBuffer problem;
-    if (!ParseScriptCommandLine(commandLine, &request, &problem)) {
-        WriteErrorText(problem.Value());
-        *exitCode = kExitExportFailed;
+    *chosenCount = 0;
+    if (!request.Exports() || !request.columns)
         return true;
-    }
+    wchar_t unknown[256];
+    *chosenCount = report.ParseColumnList(request.columns, chosen, kMaxReportColumns, unknown, 256);
+    if (*chosenCount > 0)
+        return true;
+    WriteErrorTextOf(IDS_UNKNOWN_COLUMN, *chosenCount < 0 ? unknown : L"");
+    return false;
+}
 
+}  // namespace
+
+int RunCommandRequest(const CommandRequest& request)
+{
     AppSettings settings;
     ChannelReport report(&settings);
     if (!report.Init()) {
-        *exitCode = kExitExportFailed;
-        return true;
+        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+        return kExitExportFailed;
     }
-    ExportSettingsHooks hooks(report);
-    LoadSaveSettings(settings, ConfigStore::Load, &hooks);
+    // Without the settings file a script's output is the same whatever the
+    // window last left there: default columns, no filters, no saved computer.
+    if (!request.noSaveLoad) {
+        ExportSettingsHooks hooks(report);
+        LoadSaveSettings(settings, ConfigStore::Load, &hooks);
+    }
+    if (request.encoding >= 0)
+        settings.saveFileEncoding = request.encoding;
 
-    AddSortKeys(commandLine, report);
-    // Chosen columns are checked before anything is read or written: an
-    // unknown one leaves no file behind.
+    for (int i = 0; i < request.sortKeys.Count(); ++i) {
+        const SortKeyRequest& key = *request.sortKeys.At(i);
+        report.AddCommandLineSortKey(key.column, key.descending);
+    }
     int chosen[kMaxReportColumns];
     int chosenCount = 0;
-    const int columnsAt = commandLine.Find(L"/columns");
-    if (request.exports && columnsAt >= 0) {
-        wchar_t unknown[256];
-        chosenCount = report.ParseColumnList(commandLine.Argument(columnsAt + 1), chosen, kMaxReportColumns, unknown,
-                                             256);
-        if (chosenCount <= 0) {
-            WriteErrorTextOf(IDS_UNKNOWN_COLUMN, chosenCount < 0 ? unknown : L"");
-            *exitCode = kExitExportFailed;
-            return true;
-        }
-    }
+    if (!ChooseColumns(request, report, chosen, &chosenCount))
+        return kExitExportFailed;
 
     // The computers: those of /computer, else the saved data source as the
     // window would open it, else this computer.
@@ -211,7 +184,7 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
     const bool savedLogin = saved.computerName[0] && saved.userName[0];
     const wchar_t* user = request.user;
     for (int i = 0; i < request.computers.Count(); ++i) {
-        const wchar_t* computer = *request.computers.At(i);
+        const wchar_t* computer = request.computers.Get(i);
         targets.Append({computer, true, !IsThisComputer(computer)});
     }
     if (request.computers.Count() == 0 && savedLogin) {
@@ -221,20 +194,27 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
     if (targets.Count() == 0)
         targets.Append({L".", false, false});
 
+    // This computer is always read as the account running the program: a
+    // password only it would get is not asked for.
+    bool anyRemote = false;
+    for (int t = 0; t < targets.Count(); ++t)
+        anyRemote = anyRemote || targets.At(t)->remote;
     // Without its password an account's computer is not read at all, rather
     // than as the account running the program.
     Credentials login;
-    if (user && !ReadLogin(user, &login)) {
-        *exitCode = kExitScanIncomplete;
-        return true;
-    }
+    const bool useLogin = user && anyRemote;
+    if (useLogin && !ReadLogin(user, &login))
+        return kExitScanIncomplete;
 
     ComputerChannelReport combined(&settings);
     const bool byComputer = request.computers.Count() > 0;
     if (byComputer && !combined.Init()) {
-        *exitCode = kExitExportFailed;
-        return true;
+        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+        return kExitExportFailed;
     }
+    const bool exportToOutput = request.Exports() && !request.exportFile[0];
+    const ExportEncoding exportEncoding = ChooseExportEncoding(settings.saveFileEncoding, request.exportFormat);
+    OutputLines output(exportToOutput ? &exportEncoding : nullptr);
     // One time stamp for every backup of the command.
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -244,37 +224,37 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
         EventLogSession session;
         DWORD code = 0;
         if (target.remote)
-            code = session.OpenRemote(target.computer, user ? &login : nullptr);
+            code = session.OpenRemote(target.computer, useLogin ? &login : nullptr);
         // A session to a computer that cannot be reached opens all the same;
         // only its first use tells, and an empty list must not pass for it.
-        if (code == 0 && (target.named || request.changes.Count() > 0))
+        if (code == 0 && (target.named || request.Changes()))
             code = ProbeChannelEnumeration(session.Handle());
         if (code != 0) {
-            WriteComputerError(target, code);
+            WriteComputerError(target, nullptr, code);
             outcome.failed = true;
             continue;
         }
-        if (request.changes.Count() > 0)
-            RunChanges(request, target, session, now, &outcome);
-        if (!request.exports)
+        if (request.Changes())
+            RunChanges(request, target, session, now, output, &outcome);
+        if (!request.Exports())
             continue;
         report.ClearItems();
         report.ScanChannels(session);
         // The rows read before the failing path are written; the list is not whole.
         if (report.ScanError() != 0) {
-            WriteComputerError(target, report.ScanError());
+            WriteComputerError(target, nullptr, report.ScanError());
             outcome.failed = true;
         }
-        if (commandLine.Find(L"/nosort") < 0)
+        if (!request.noSort)
             report.SortItemsForExport();
         if (byComputer && !combined.AddChannels(report, target.computer)) {
-            WriteComputerError(target, ERROR_NOT_ENOUGH_MEMORY);
+            WriteComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY);
             outcome.failed = true;
         }
     }
     login.Wipe();
 
-    if (request.exports) {
+    if (request.Exports()) {
         // After the scan: the quick filter's "visible columns" stay the window's.
         report.ChooseExportColumns(chosen, chosenCount);
         ReportModel* written = &report;
@@ -288,16 +268,14 @@ bool ExportFromCommandLine(const CommandLine& commandLine, int* exitCode)
             written = &combined;
         }
         written->SetSaveFileEncoding(settings.saveFileEncoding);
-        if (!written->SaveAllItems(request.exportRequest.file, request.exportRequest.format)) {
-            const DWORD code = GetLastError();
-            ShowErrorBox(nullptr, code);
-            *exitCode = kExitExportFailed;
-            return true;
+        if (!written->SaveAllItems(request.exportFile, request.exportFormat, output.MarkWritten())) {
+            ReportRunFailure(GetLastError());
+            return kExitExportFailed;
         }
     }
     if (outcome.failed)
-        *exitCode = kExitScanIncomplete;
-    else if (outcome.unmatched)
-        *exitCode = kExitNoChannelMatched;
-    return true;
+        return kExitScanIncomplete;
+    if (outcome.unmatched)
+        return kExitNoChannelMatched;
+    return kExitOk;
 }

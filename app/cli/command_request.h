@@ -1,0 +1,62 @@
+// The command line read once, left to right, into one request: what the
+// program is to do and everything it needs for that. Every later step reads
+// the request, never the arguments.
+#pragma once
+
+#include "channels/channel_changes.h"
+#include "util/containers.h"
+
+class CommandLine;
+
+enum class RunMode {
+    Window,            // the main window and its message loop
+    LanguageTemplate,  // /savelangfile: write the translation template and end
+    EndAtOnce,         // /deleteregkey
+    Help,              // /?: the usage text
+    Script,            // an export with its file, or a change: no window
+};
+
+struct SortKeyRequest {
+    const wchar_t* column;  // a title or a 0-based position, "~" dropped
+    bool descending;
+};
+
+struct CommandRequest {
+    RunMode mode = RunMode::Window;
+    // Script: what is wrong with the command line, as a string id with up
+    // to two texts (DescribeProblem); 0 when nothing is.
+    int problem = 0;
+    const wchar_t* problemTexts[2] = {L"", L""};
+
+    int exportFormat = 0;              // ExportFormat; 0 for no export
+    const wchar_t* exportFile = L"";   // "" for standard output
+    GrowArrayOf<SortKeyRequest> sortKeys{8};
+    bool noSort = false;
+    const wchar_t* columns = nullptr;  // /columns LIST, or null for the saved ones
+    int encoding = -1;                 // SaveFileEncodingChoice, or -1 for the saved one
+
+    StringList computers;              // /computer values in order, "\\" dropped; "." is this computer
+    const wchar_t* user = nullptr;     // /user, or null
+    GrowArrayOf<ChannelChange> changes{8};  // in command-line order
+    bool whatIf = false;
+    bool noSaveLoad = false;
+
+    bool Exports() const { return exportFormat != 0; }
+    bool Changes() const { return changes.Count() > 0; }
+};
+
+// Fills request from the parsed arguments, whose texts it points into: they
+// must outlive it. Each switch takes its values as they stand, even one that
+// looks like a switch. False for a command-line run whose command line is
+// wrong (request->problem says why): nothing may then be read or changed.
+bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request);
+
+// The translated line that names the request's problem.
+void DescribeProblem(const CommandRequest& request, StringBuffer* out);
+
+// "." names this computer.
+bool IsThisComputer(const wchar_t* computer);
+
+// A computer as administrators type it, "\\NAME" or "NAME\", as the bare
+// name; empty when nothing is left.
+void BareComputerName(const wchar_t* typed, StringBuffer* name);

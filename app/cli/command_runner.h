@@ -1,0 +1,21 @@
+// The command-line run for scripts: the channel changes, then the export, on
+// this computer, the saved data source's computer or every /computer, with
+// no window.
+#pragma once
+
+struct CommandRequest;
+
+// Exit codes of the process.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;        // common controls missing, or Terminate Application
+constexpr int kExitExportFailed = 2;   // a bad command line, or the export could not be written
+constexpr int kExitScanIncomplete = 3; // a computer could not be read, a channel path or a change failed
+constexpr int kExitNoChannelMatched = 4; // all went well, but a change's pattern took no channel
+
+// Runs a request of RunMode::Script and returns the exit code: kExitOk;
+// kExitExportFailed for a bad command line (nothing read or changed) or an
+// output that could not be created or written; kExitScanIncomplete when a
+// computer could not be read, a channel path or a change failed or no
+// password was given; else kExitNoChannelMatched when a pattern took no
+// channel. Every failure is a line on standard error.
+int RunCommandRequest(const CommandRequest& request);

@@ -1,0 +1,37 @@
+// Every switch of the command line, once: its text, the values it takes and
+// what it means. The parser, the usage text and the tests read this table;
+// nothing else spells a switch.
+#pragma once
+
+#include "channels/channel_changes.h"
+
+enum class SwitchKind {
+    Export,        // format: the export format; value: the file ("" for standard output)
+    Sort,          // value: a column, "~" in front for descending
+    NoSort,
+    Columns,       // value: comma-separated columns
+    Encoding,      // value: utf8, utf16 or ansi
+    Computer,      // value: a computer name, "." for this computer
+    User,          // value: the account for /computer
+    Change,        // change: which one; values: ChangeValueCount of them, then the pattern
+    WhatIf,
+    NoSaveLoad,
+    SaveLangFile,
+    DeleteRegKey,
+    Help,
+};
+
+struct SwitchInfo {
+    const wchar_t* text;    // compared whole, A-Z in any case
+    int values;             // arguments taken after it, whatever they look like
+    SwitchKind kind;
+    int format;             // Export: the export format
+    ChangeKind change;      // Change: the change
+    const wchar_t* syntax;  // the values as the usage text names them
+    int meaning;            // string id of the usage text's line
+};
+
+int SwitchCount();
+const SwitchInfo& SwitchAt(int index);
+// The switch the argument names, or null.
+const SwitchInfo* FindSwitch(const wchar_t* argument);
