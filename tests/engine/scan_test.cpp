@@ -9,6 +9,7 @@
 #include "channels/event_log_session.h"
 #include "report/ui/report_list.h"
 #include "channels/channel_scan.h"
+#include "channels/log_file_lookup.h"
 #include "channels/event_log_api.h"
 #include "settings/app_settings.h"
 #include "tests/support/list_window.h"
