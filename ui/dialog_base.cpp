@@ -35,8 +35,7 @@ INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM w
         return 0;
 
     object->setResult_ = 0;
-    const INT_PTR result =
-        RunGuardedHandler<DialogBase, &DialogBase::DialogProc>(dialog, object, message, wParam, lParam);
+    const INT_PTR result = RunGuardedHandler<&DialogBase::DialogProc>(dialog, object, message, wParam, lParam);
 
     // The handler may have destroyed its own object.
     if (SlotObject(dialog, DWLP_USER) != object)

@@ -14,7 +14,7 @@ LRESULT RunGuarded(HWND owner, GuardedCall call, void* context);
 
 // RunGuarded for a message handler of a window or dialog object:
 // (object->*Handler)(message, wParam, lParam).
-template <class T, LRESULT (T::*Handler)(UINT, WPARAM, LPARAM)>
+template <auto Handler, class T>
 LRESULT RunGuardedHandler(HWND owner, T* object, UINT message, WPARAM wParam, LPARAM lParam)
 {
     struct Call {

@@ -31,8 +31,7 @@ LRESULT CALLBACK WindowBase::ClassProc(HWND window, UINT message, WPARAM wParam,
     if (!object)
         return DefWindowProcW(window, message, wParam, lParam);
 
-    const LRESULT result =
-        RunGuardedHandler<WindowBase, &WindowBase::WindowProc>(window, object, message, wParam, lParam);
+    const LRESULT result = RunGuardedHandler<&WindowBase::WindowProc>(window, object, message, wParam, lParam);
     // After its WM_DESTROY the object no longer hears from the window: the
     // children are destroyed next and must not reach a torn-down object.
     // WM_NCDESTROY covers a WM_DESTROY that never came through here. A
