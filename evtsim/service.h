@@ -68,7 +68,7 @@ struct Target {
 // Analytic and debug channels, which refuse most changes while enabled.
 bool IsDirectChannel(const Channel& ch);
 
-// The fixed part of a property value; a string follows it in the buffer.
+// The fixed-size head of a property value; a string follows it in the buffer.
 constexpr size_t kValueSize = sizeof(EVT_VARIANT);
 
 // Writes the value and the type tag of an EVT_VARIANT; the Count field stays
