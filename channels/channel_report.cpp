@@ -309,11 +309,6 @@ int ChannelReport::ItemImage(const ReportItem* item)
     return AsChannel(item)->enabled ? 0 : 1;
 }
 
-const wchar_t* ChannelReport::ProgressFormat()
-{
-    return Text(IDS_LOADING);
-}
-
 int ChannelReport::SameItem(const ReportItem* candidate, const ReportItem* existing)
 {
     return EqualTextNoCase(AsChannel(candidate)->name, AsChannel(existing)->name) ? 1 : 0;

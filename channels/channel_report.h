@@ -58,7 +58,6 @@ public:
     int IsColumnSearchable(int column) override;
     int ItemShown(const ReportItem* item, int index) override;
     bool ItemColors(const ReportItem* item, int row, RowColors* colors) override;
-    const wchar_t* ProgressFormat() override;
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 

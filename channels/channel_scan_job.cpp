@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "channels/event_log_api.h"
 
 ChannelScanJob::~ChannelScanJob()
 {
@@ -21,8 +20,6 @@ bool ChannelScanJob::Start(const EventLogSession& session)
     result_ = new (std::nothrow) ChannelScanResult;
     if (!result_)
         return false;
-    // The binding fills its table once; done here, the thread only reads it.
-    eventlog::Bind();
     control_.Reset();
     session_ = &session;
     ++serial_;

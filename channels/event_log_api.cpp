@@ -4,31 +4,27 @@
 
 namespace {
 
-EventLogApi api;  // zero-initialised: nothing bound yet
+INIT_ONCE bound = INIT_ONCE_STATIC_INIT;
+EventLogApi api;  // written only by the binding that succeeds
+const EventLogApi kUnbound = {};
 const wchar_t* libraryName = L"wevtapi.dll";
 
 template <typename T>
 void Lookup(T& entry, const char* name)
 {
-    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(api.module, name)));
+    entry = BindFunction<T>(api.module, name);
 }
 
-}  // namespace
-
-namespace eventlog {
-
-const EventLogApi& Bind()
+// Runs until it succeeds once: a missing library is looked for again by the
+// next operation. loadError (a DWORD) receives the code of a failed load.
+BOOL CALLBACK BindOnce(PINIT_ONCE, PVOID loadError, PVOID*)
 {
-    // A loaded library stays loaded, so after the first success the table
-    // holds; a missing library is looked for again by every operation.
-    if (api.module)
-        return api;
-    // A missing entry point must not leave an error code of its own.
-    DWORD lastError = GetLastError();
     // System folder only: a wevtapi.dll planted beside the program must not run.
     HMODULE module = LoadSystemLibrary(libraryName);
-    if (!module)
-        return api;
+    if (!module) {
+        *static_cast<DWORD*>(loadError) = GetLastError();
+        return FALSE;
+    }
     api.module = module;
     Lookup(api.openLog, "EvtOpenLog");
     Lookup(api.getLogInfo, "EvtGetLogInfo");
@@ -41,6 +37,24 @@ const EventLogApi& Bind()
     Lookup(api.setChannelConfigProperty, "EvtSetChannelConfigProperty");
     Lookup(api.saveChannelConfig, "EvtSaveChannelConfig");
     Lookup(api.clearLog, "EvtClearLog");
+    return TRUE;
+}
+
+}  // namespace
+
+namespace eventlog {
+
+const EventLogApi& Bind()
+{
+    // A missing entry point must not leave an error code of its own.
+    const DWORD lastError = GetLastError();
+    DWORD loadError = 0;
+    // Threads that bind at once wait for the one filling the table, so none
+    // sees it half filled.
+    if (!InitOnceExecuteOnce(&bound, BindOnce, &loadError, nullptr)) {
+        SetLastError(loadError ? loadError : ERROR_MOD_NOT_FOUND);
+        return kUnbound;
+    }
     SetLastError(lastError);
     return api;
 }
@@ -49,6 +63,7 @@ void RebindForTesting(const wchar_t* name)
 {
     api = EventLogApi{};
     libraryName = name;
+    InitOnceInitialize(&bound);
 }
 
 EVT_HANDLE EvtOpenSession(EVT_LOGIN_CLASS loginClass, PVOID login, DWORD timeout, DWORD flags)

@@ -26,6 +26,9 @@ struct EventLogApi {
 // service leave their code in GetLastError().
 namespace eventlog {
 
+// The table, filled once for the process by the first call that finds the
+// library; threads calling at once all get it complete. Until the library
+// is found every call looks for it again and gets an empty table.
 const EventLogApi& Bind();
 
 EVT_HANDLE EvtOpenSession(EVT_LOGIN_CLASS loginClass, PVOID login, DWORD timeout, DWORD flags);
@@ -48,7 +51,8 @@ BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath
 DWORD FailureCode();
 
 // Binds against another system library name: lets tests see the paths for a
-// missing library and missing entry points. Not used by the program.
+// missing library and missing entry points. Not used by the program, and
+// not while another thread binds.
 void RebindForTesting(const wchar_t* libraryName);
 
 }  // namespace eventlog

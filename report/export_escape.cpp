@@ -37,13 +37,6 @@ void PutHex(wchar_t* out, unsigned value, int digits)
     }
 }
 
-int AppendCharReference(StringBuffer* out, unsigned codePoint)
-{
-    wchar_t text[16];
-    swprintf(text, 16, L"&#%u;", codePoint);
-    return out->Append(text);
-}
-
 bool IsSurrogate(wchar_t ch)
 {
     return ch >= 0xD800 && ch <= 0xDFFF;
@@ -59,6 +52,68 @@ unsigned PairCodePoint(const wchar_t* at)
     return 0x10000u + ((static_cast<unsigned>(at[0]) - 0xD800u) << 10) + (static_cast<unsigned>(at[1]) - 0xDC00u);
 }
 
+// What an escaping makes of the characters at one place of the text.
+struct Escaping {
+    int units;           // characters it covers: 2 for a surrogate pair
+    bool keep;           // they stay as they are
+    const wchar_t* with; // otherwise written instead; null drops them
+};
+
+Escaping Keep(int units = 1)
+{
+    return {units, true, nullptr};
+}
+
+Escaping Replace(const wchar_t* with, int units = 1)
+{
+    return {units, false, with};
+}
+
+// A character an escaping always writes as the same text.
+struct Entity {
+    wchar_t ch;
+    const wchar_t* with;
+};
+
+const Entity kCsvEntities[] = {{L'"', L"\"\""}};
+const Entity kHtmlEntities[] = {
+    {L'<', L"&lt;"}, {L'>', L"&gt;"}, {L'"', L"&quot;"}, {L'&', L"&amp;"}, {L'\n', L"<br>"}};
+const Entity kXmlEntities[] = {
+    {L'<', L"&lt;"}, {L'>', L"&gt;"}, {L'&', L"&amp;"}, {L'"', L"&quot;"}, {L'\r', L"&#13;"}};
+const Entity kJsonEntities[] = {
+    {L'"', L"\\\""}, {L'\\', L"\\\\"}, {L'\n', L"\\n"}, {L'\r', L"\\r"}, {L'\t', L"\\t"}};
+
+Escaping KeepOthers(const wchar_t*, wchar_t*)
+{
+    return Keep();
+}
+
+// Appends text with the characters of entities replaced, and every other
+// place as others(place, scratch) says; unchanged runs are copied whole.
+// scratch holds 16 characters for a replacement built on the spot.
+template <size_t N, class Others>
+int AppendEscaped(StringBuffer* out, const wchar_t* text, const Entity (&entities)[N], Others others)
+{
+    if (!text)
+        text = L"";
+    const wchar_t* run = text;
+    const wchar_t* at = text;
+    while (*at) {
+        wchar_t scratch[16];
+        const Entity* entity = entities;
+        while (entity < entities + N && entity->ch != *at)
+            ++entity;
+        const Escaping escape = entity < entities + N ? Replace(entity->with) : others(at, scratch);
+        if (!escape.keep) {
+            if (!AppendRun(out, run, at) || (escape.with && !out->Append(escape.with)))
+                return 0;
+            run = at + escape.units;
+        }
+        at += escape.units;
+    }
+    return AppendRun(out, run, at);
+}
+
 } // namespace
 
 int AppendCsvField(StringBuffer* out, const wchar_t* text)
@@ -67,126 +122,45 @@ int AppendCsvField(StringBuffer* out, const wchar_t* text)
         text = L"";
     if (!wcspbrk(text, L",\"\r\n"))
         return out->Append(text);
-    if (!out->AppendChar(L'"'))
-        return 0;
-    const wchar_t* run = text;
-    const wchar_t* at = text;
-    for (; *at; ++at) {
-        if (*at != L'"')
-            continue;
-        // The quote stays in the run; a second one doubles it.
-        if (!AppendRun(out, run, at + 1) || !out->AppendChar(L'"'))
-            return 0;
-        run = at + 1;
-    }
-    return AppendRun(out, run, at) && out->AppendChar(L'"');
+    return out->AppendChar(L'"') && AppendEscaped(out, text, kCsvEntities, KeepOthers) && out->AppendChar(L'"');
 }
 
 int AppendHtmlEscaped(StringBuffer* out, const wchar_t* text)
 {
-    if (!text)
-        text = L"";
-    const wchar_t* run = text;
-    const wchar_t* at = text;
-    for (; *at; ++at) {
-        const wchar_t* entity;
-        switch (*at) {
-        case L'<': entity = L"&lt;"; break;
-        case L'>': entity = L"&gt;"; break;
-        case L'"': entity = L"&quot;"; break;
-        case L'&': entity = L"&amp;"; break;
-        case L'\n': entity = L"<br>"; break;
-        default: continue;
-        }
-        if (!AppendRun(out, run, at) || !out->Append(entity))
-            return 0;
-        run = at + 1;
-    }
-    return AppendRun(out, run, at);
+    return AppendEscaped(out, text, kHtmlEntities, KeepOthers);
 }
 
 int AppendXmlEscaped(StringBuffer* out, const wchar_t* text, bool asciiOnly)
 {
-    if (!text)
-        text = L"";
-    const wchar_t* run = text;
-    const wchar_t* at = text;
-    while (*at) {
+    return AppendEscaped(out, text, kXmlEntities, [asciiOnly](const wchar_t* at, wchar_t* scratch) {
         const wchar_t ch = *at;
-        const wchar_t* entity = nullptr;
-        unsigned reference = 0;
-        int units = 1;
-        bool drop = false;
-        switch (ch) {
-        case L'<': entity = L"&lt;"; break;
-        case L'>': entity = L"&gt;"; break;
-        case L'&': entity = L"&amp;"; break;
-        case L'"': entity = L"&quot;"; break;
-        case L'\r': entity = L"&#13;"; break;
-        case L'\t':
-        case L'\n': break;
-        default:
-            if (ch < 0x20 || ch == 0xFFFE || ch == 0xFFFF) {
-                drop = true;
-            } else if (IsPair(at)) {
-                units = 2;
-                if (asciiOnly)
-                    reference = PairCodePoint(at);
-            } else if (IsSurrogate(ch)) {
-                drop = true;
-            } else if (asciiOnly && ch > 0x7F) {
-                reference = ch;
-            }
-            break;
-        }
-        if (entity || reference || drop) {
-            if (!AppendRun(out, run, at))
-                return 0;
-            if (entity && !out->Append(entity))
-                return 0;
-            if (reference && !AppendCharReference(out, reference))
-                return 0;
-            run = at + units;
-        }
-        at += units;
-    }
-    return AppendRun(out, run, at);
+        if (ch == L'\t' || ch == L'\n')
+            return Keep();
+        // XML 1.0 cannot carry these at all, not even as references.
+        if (ch < 0x20 || ch == 0xFFFE || ch == 0xFFFF || (IsSurrogate(ch) && !IsPair(at)))
+            return Replace(nullptr);
+        const int units = IsPair(at) ? 2 : 1;
+        if (!asciiOnly || ch <= 0x7F)
+            return Keep(units);
+        swprintf(scratch, 16, L"&#%u;", units == 2 ? PairCodePoint(at) : static_cast<unsigned>(ch));
+        return Replace(scratch, units);
+    });
 }
 
 int AppendJsonEscaped(StringBuffer* out, const wchar_t* text)
 {
-    if (!text)
-        text = L"";
-    const wchar_t* run = text;
-    const wchar_t* at = text;
-    while (*at) {
+    return AppendEscaped(out, text, kJsonEntities, [](const wchar_t* at, wchar_t* scratch) {
+        if (IsPair(at))
+            return Keep(2);
         const wchar_t ch = *at;
-        wchar_t escape[7] = {0};
-        switch (ch) {
-        case L'"': escape[0] = L'\\'; escape[1] = L'"'; break;
-        case L'\\': escape[0] = L'\\'; escape[1] = L'\\'; break;
-        case L'\n': escape[0] = L'\\'; escape[1] = L'n'; break;
-        case L'\r': escape[0] = L'\\'; escape[1] = L'r'; break;
-        case L'\t': escape[0] = L'\\'; escape[1] = L't'; break;
-        default:
-            if (IsPair(at)) {
-                at += 2;
-                continue;
-            }
-            if (ch >= 0x20 && !IsSurrogate(ch)) {
-                ++at;
-                continue;
-            }
-            escape[0] = L'\\';
-            escape[1] = L'u';
-            PutHex(escape + 2, ch, 4);
-            break;
-        }
-        if (!AppendRun(out, run, at) || !out->Append(escape))
-            return 0;
-        run = ++at;
-    }
-    return AppendRun(out, run, at);
+        if (ch >= 0x20 && !IsSurrogate(ch))
+            return Keep();
+        scratch[0] = L'\\';
+        scratch[1] = L'u';
+        PutHex(scratch + 2, ch, 4);
+        scratch[6] = L'\0';
+        return Replace(scratch);
+    });
 }
 
 int AppendTabularField(StringBuffer* out, const wchar_t* text, int width)

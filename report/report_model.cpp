@@ -91,7 +91,6 @@ int ReportModel::Init()
     resortAfterRefresh = true;
     selectFirstAfterRefresh = true;
     exportHeaderLine = true;
-    progressInterval = 50;
 
     for (wchar_t*& buffer : workBuffers_) {
         if (!buffer)
@@ -157,8 +156,6 @@ ReportItem* ReportModel::AddItem(const ReportItem* record)
         return nullptr;
     ReportItem* stored = ItemAt(items_.Count() - 1);
     stored->image = -1;
-    if (display_ && progressInterval > 0 && items_.Count() % progressInterval == 0)
-        display_->ShowProgress(items_.Count());
     return stored;
 }
 

@@ -144,8 +144,6 @@ public:
     virtual void SortRows() = 0;
     // The header marks the primary sort key.
     virtual void ShowSortKey(int key) = 0;
-    // Another progressInterval items were added.
-    virtual void ShowProgress(int itemCount) = 0;
 };
 
 // The items an export writes, in order; null ends them.
@@ -174,8 +172,6 @@ public:
     virtual int ItemShown(const ReportItem* item, int index) { return 1; }
     // Colours of list row `row`; false keeps the list's.
     virtual bool ItemColors(const ReportItem* item, int row, RowColors* colors) { return false; }
-    // The status text while items are added ("%d" the count); null: none.
-    virtual const wchar_t* ProgressFormat() { return nullptr; }
     virtual const wchar_t* ProductName() { return L""; }
     virtual const wchar_t* CreatedByText() { return L""; }
 
@@ -316,7 +312,6 @@ public:
     bool resortAfterRefresh = true;
     bool selectFirstAfterRefresh = true;
     bool exportHeaderLine = true;  // title line in tab- and comma-delimited exports
-    int progressInterval = 50;
     int titleNumber = 0;
     int defaultSortKey = 0;
 

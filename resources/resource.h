@@ -171,7 +171,6 @@
 #define IDS_NO                          10
 #define IDS_SIZE_KB                     11    // "%s KB"
 #define IDS_CONFIRM_CLEAR               12
-#define IDS_LOADING                     14    // "Loading... %d"
 #define IDS_BACKUP_FAILED               15    // heading of the failed channels' list
 #define IDS_BACKUP_BROWSE_TITLE         16
 #define IDS_UNKNOWN_COLUMN              17

@@ -59,22 +59,7 @@ private:
 
 int SettingsFileNameFor(const wchar_t* programPath, wchar_t* out, int size)
 {
-    if (!out || size < 1)
-        return 0;
-    out[0] = L'\0';
-    if (!programPath || !programPath[0])
-        return 0;
-    // Only a dot in the file name starts an extension; "C:\v1.2\prog" has none.
-    const wchar_t* name = FileNamePart(programPath);
-    const wchar_t* dot = wcsrchr(name, L'.');
-    const size_t stem = dot ? static_cast<size_t>(dot - programPath) : wcslen(programPath);
-    const wchar_t extension[] = L".cfg";
-    // A cut name would point the store at some other file.
-    if (stem + wcslen(extension) + 1 > static_cast<size_t>(size))
-        return 0;
-    wmemcpy(out, programPath, stem);
-    wcscpy(out + stem, extension);
-    return 1;
+    return ReplaceExtension(programPath, L".cfg", out, size);
 }
 
 int SettingsFileName(wchar_t* out, int size)

@@ -118,21 +118,7 @@ bool ReadNumberedLanguageValue(const wchar_t* path, const wchar_t* section, int 
 
 int LanguageFilePathFor(const wchar_t* programPath, wchar_t* out, int size)
 {
-    if (!out || size < 1)
-        return 0;
-    out[0] = L'\0';
-    if (!programPath || !programPath[0])
-        return 0;
-    const wchar_t* name = FileNamePart(programPath);
-    const wchar_t* dot = wcsrchr(name, L'.');
-    const size_t stem = dot ? static_cast<size_t>(dot - programPath) : wcslen(programPath);
-    static const wchar_t kSuffix[] = L"_lng.ini";
-    const size_t total = stem + (sizeof(kSuffix) / sizeof(wchar_t) - 1);
-    if (total + 1 > static_cast<size_t>(size))
-        return 0;
-    wmemcpy(out, programPath, stem);
-    wcscpy(out + stem, kSuffix);
-    return 1;
+    return ReplaceExtension(programPath, L"_lng.ini", out, size);
 }
 
 bool ProgramLanguageFilePath(wchar_t* path)

@@ -9,23 +9,6 @@
 #include "ui/window_translation.h"
 #include "util/window_layout.h"
 
-namespace {
-
-struct DialogCall {
-    DialogBase* object;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-LRESULT InvokeDialogProc(void* context)
-{
-    DialogCall* call = static_cast<DialogCall*>(context);
-    return call->object->DialogProc(call->message, call->wParam, call->lParam);
-}
-
-}  // namespace
-
 DialogBase::DialogBase(int templateNumber) : templateNumber_(templateNumber)
 {
     memset(&placement_, 0, sizeof(placement_));
@@ -52,8 +35,7 @@ INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM w
         return 0;
 
     object->setResult_ = 0;
-    DialogCall call = {object, message, wParam, lParam};
-    const INT_PTR result = RunGuarded(dialog, InvokeDialogProc, &call);
+    const INT_PTR result = RunGuardedHandler<&DialogBase::DialogProc>(dialog, object, message, wParam, lParam);
 
     // The handler may have destroyed its own object.
     if (SlotObject(dialog, DWLP_USER) != object)

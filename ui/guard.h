@@ -12,6 +12,25 @@ using GuardedCall = LRESULT (*)(void* context);
 // reported and the user chose to continue, the result is 0.
 LRESULT RunGuarded(HWND owner, GuardedCall call, void* context);
 
+// RunGuarded for a message handler of a window or dialog object:
+// (object->*Handler)(message, wParam, lParam).
+template <auto Handler, class T>
+LRESULT RunGuardedHandler(HWND owner, T* object, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    struct Call {
+        T* object;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    Call call = {object, message, wParam, lParam};
+    const GuardedCall invoke = [](void* context) -> LRESULT {
+        Call* c = static_cast<Call*>(context);
+        return (c->object->*Handler)(c->message, c->wParam, c->lParam);
+    };
+    return RunGuarded(owner, invoke, &call);
+}
+
 // The guard without the report: calls call(context) and returns whether a
 // processor exception escaped it. The exception is then the saved one of
 // the crash report (CurrentSavedException) and *result is 0.

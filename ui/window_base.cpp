@@ -7,23 +7,6 @@
 #include "ui/guard.h"
 #include "ui/window_slot.h"
 
-namespace {
-
-struct WindowCall {
-    WindowBase* object;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-LRESULT InvokeWindowProc(void* context)
-{
-    WindowCall* call = static_cast<WindowCall*>(context);
-    return call->object->WindowProc(call->message, call->wParam, call->lParam);
-}
-
-}  // namespace
-
 WindowBase::WindowBase()
 {
     className_[0] = L'\0';
@@ -48,8 +31,7 @@ LRESULT CALLBACK WindowBase::ClassProc(HWND window, UINT message, WPARAM wParam,
     if (!object)
         return DefWindowProcW(window, message, wParam, lParam);
 
-    WindowCall call = {object, message, wParam, lParam};
-    const LRESULT result = RunGuarded(window, InvokeWindowProc, &call);
+    const LRESULT result = RunGuardedHandler<&WindowBase::WindowProc>(window, object, message, wParam, lParam);
     // After its WM_DESTROY the object no longer hears from the window: the
     // children are destroyed next and must not reach a torn-down object.
     // WM_NCDESTROY covers a WM_DESTROY that never came through here. A

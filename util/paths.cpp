@@ -14,6 +14,23 @@ const wchar_t* FileNamePart(const wchar_t* path)
     return name;
 }
 
+int ReplaceExtension(const wchar_t* path, const wchar_t* suffix, wchar_t* out, int size)
+{
+    if (!out || size < 1)
+        return 0;
+    out[0] = L'\0';
+    if (!path || !path[0])
+        return 0;
+    const wchar_t* dot = wcsrchr(FileNamePart(path), L'.');
+    const size_t stem = dot ? static_cast<size_t>(dot - path) : wcslen(path);
+    // A cut name would point at some other file.
+    if (stem + wcslen(suffix) + 1 > static_cast<size_t>(size))
+        return 0;
+    wmemcpy(out, path, stem);
+    wcscpy(out + stem, suffix);
+    return 1;
+}
+
 int ProgramPath(wchar_t* buffer, int size)
 {
     if (!buffer || size < 1)

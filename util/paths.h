@@ -10,6 +10,12 @@ constexpr int kPathChars = 260;
 // Points into path.
 const wchar_t* FileNamePart(const wchar_t* path);
 
+// path with the extension of its file name replaced by suffix, or suffix
+// appended when the name has none (a dot in a folder name does not count).
+// Returns 0, out empty, for an empty path or when the result would not fit
+// in size characters including the terminator.
+int ReplaceExtension(const wchar_t* path, const wchar_t* suffix, wchar_t* out, int size);
+
 // The full path of the program file, at most min(size, kPathChars) characters
 // including the terminator. Returns 0 (buffer empty) when the path cannot be
 // read or does not fit.

@@ -7,7 +7,7 @@
 #include "app/cli/output_lines.h"
 #include "channels/channel_changes.h"
 #include "channels/channel_report.h"
-#include "channels/channel_scan.h"
+#include "channels/channel_reader.h"
 #include "channels/computer_report.h"
 #include "channels/event_log_session.h"
 #include "channels/remote_login.h"

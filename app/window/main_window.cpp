@@ -243,12 +243,9 @@ void MainWindow::CreateListView()
                                 0, 0, 400, 200, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHANNEL_LIST)),
                                 GetModuleHandleW(nullptr), nullptr);
     channels_.Init();
-    // The scan shows its own progress; the merge is over before a count could show.
-    channels_.progressInterval = 0;
     channelList_.Attach(list, 1);
     channels_.SetDpi(dpi_);
     channelList_.InsertColumns();
-    channelList_.SetStatusBar(statusBar_);
     CreateListImages();
 }
 

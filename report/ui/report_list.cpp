@@ -1,7 +1,6 @@
 #include "report/ui/report_list.h"
 
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -212,17 +211,6 @@ void ReportList::ShowSortKey(int key)
         }
         SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-}
-
-void ReportList::ShowProgress(int itemCount)
-{
-    const wchar_t* format = model_.ProgressFormat();
-    if (!statusBar_ || !format || !*format)
-        return;
-    wchar_t text[256];
-    _snwprintf(text, 255, format, itemCount);
-    text[255] = L'\0';
-    SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
 }
 
 // ---- Rows ---------------------------------------------------------------------

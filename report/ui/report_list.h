@@ -19,15 +19,12 @@ public:
     ReportList(const ReportList&) = delete;
     ReportList& operator=(const ReportList&) = delete;
 
-    // Binds the list view (null: none, the status bar alone shows progress)
-    // and registers with the model; descendingImage is the header image of a
-    // descending key.
+    // Binds the list view (null: none) and registers with the model;
+    // descendingImage is the header image of a descending key.
     void Attach(HWND listView, int descendingImage);
     ReportModel& Model() { return model_; }
     HWND ListViewHandle() const { return list_.Handle(); }
     const ListView& List() const { return list_; }
-    void SetStatusBar(HWND statusBar) { statusBar_ = statusBar; }
-    HWND StatusBar() const { return statusBar_; }
     HIMAGELIST SmallImageList() const { return smallImages_; }
 
     // ---- Columns --------------------------------------------------------------
@@ -83,7 +80,6 @@ public:
     void ApplyColumnLayout(const ColumnState& state) override;
     void SortRows() override;
     void ShowSortKey(int key) override;
-    void ShowProgress(int itemCount) override;
 
 private:
     void InsertRow(int index, ReportItem* item);
@@ -92,7 +88,6 @@ private:
 
     ReportModel& model_;
     ListView list_;
-    HWND statusBar_ = nullptr;
     HIMAGELIST headerImages_ = nullptr;
     HIMAGELIST smallImages_ = nullptr;
     int ascendingImage_ = 0;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "channels/channel_scan.h"
+#include "channels/log_file_lookup.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 

@@ -13,6 +13,7 @@
 
 #include "channels/channel_report.h"
 #include "channels/channel_scan.h"
+#include "channels/log_file_lookup.h"
 #include "channels/event_log_api.h"
 #include "channels/event_log_session.h"
 #include "report/ui/report_list.h"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <string.h>
 #include <string>
+#include <vector>
 
 #include "channels/event_log_api.h"
 
@@ -66,6 +68,102 @@ const Operation kOperations[] = {
     {"EvtClearLog", [] { return !eventlog::EvtClearLog(nullptr, L"System", nullptr, 0); }},
 };
 
+// Every entry point of a table, for checking that none is missing.
+std::vector<const void*> Entries(const EventLogApi& api)
+{
+    return {reinterpret_cast<const void*>(api.openLog), reinterpret_cast<const void*>(api.getLogInfo),
+            reinterpret_cast<const void*>(api.openSession), reinterpret_cast<const void*>(api.close),
+            reinterpret_cast<const void*>(api.openChannelEnum), reinterpret_cast<const void*>(api.nextChannelPath),
+            reinterpret_cast<const void*>(api.openChannelConfig),
+            reinterpret_cast<const void*>(api.getChannelConfigProperty),
+            reinterpret_cast<const void*>(api.setChannelConfigProperty),
+            reinterpret_cast<const void*>(api.saveChannelConfig), reinterpret_cast<const void*>(api.clearLog)};
+}
+
+LONG Load(const volatile LONG* value)
+{
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(value), 0, 0);
+}
+
+// Threads that bind together in rounds: each round they meet at a barrier
+// and then bind at once, each keeping the table it got.
+class BindingRace {
+public:
+    static constexpr int kThreads = 4;
+
+    BindingRace()
+    {
+        for (Worker& worker : workers_) {
+            worker.race = this;
+            worker.thread = CreateThread(nullptr, 0, &BindingRace::Work, &worker, 0, nullptr);
+        }
+    }
+
+    ~BindingRace()
+    {
+        InterlockedExchange(&quit_, 1);
+        InterlockedIncrement(&round_);
+        for (Worker& worker : workers_) {
+            if (!worker.thread)
+                continue;
+            WaitForSingleObject(worker.thread, INFINITE);
+            CloseHandle(worker.thread);
+        }
+    }
+
+    bool Started() const
+    {
+        for (const Worker& worker : workers_)
+            if (!worker.thread)
+                return false;
+        return true;
+    }
+
+    void Round()
+    {
+        for (Worker& worker : workers_)
+            worker.seen = {};
+        InterlockedExchange(&arrived_, 0);
+        InterlockedExchange(&finished_, 0);
+        InterlockedIncrement(&round_);
+        while (Load(&finished_) < kThreads)
+            SwitchToThread();
+    }
+
+    const EventLogApi& Seen(int thread) const { return workers_[thread].seen; }
+
+private:
+    struct Worker {
+        BindingRace* race = nullptr;
+        HANDLE thread = nullptr;
+        EventLogApi seen = {};
+    };
+
+    static DWORD WINAPI Work(void* context)
+    {
+        Worker* worker = static_cast<Worker*>(context);
+        BindingRace* race = worker->race;
+        for (LONG done = 0;;) {
+            while (Load(&race->round_) == done)
+                SwitchToThread();
+            done = Load(&race->round_);
+            if (Load(&race->quit_))
+                return 0;
+            InterlockedIncrement(&race->arrived_);
+            while (Load(&race->arrived_) < kThreads)
+                YieldProcessor();
+            worker->seen = eventlog::Bind();
+            InterlockedIncrement(&race->finished_);
+        }
+    }
+
+    Worker workers_[kThreads];
+    volatile LONG round_ = 0;
+    volatile LONG arrived_ = 0;
+    volatile LONG finished_ = 0;
+    volatile LONG quit_ = 0;
+};
+
 class BindingTest : public ::testing::Test {
 protected:
     void TearDown() override { eventlog::RebindForTesting(L"wevtapi.dll"); }
@@ -80,16 +178,23 @@ TEST_F(BindingTest, BindsEveryEntryPointFromTheSystemFolder)
     std::wstring path = ModulePath(api.module);
     EXPECT_EQ(0, _wcsnicmp(path.c_str(), system, wcslen(system))) << "loaded from " << std::string(path.begin(), path.end());
 
-    const void* entries[] = {
-        reinterpret_cast<const void*>(api.openLog), reinterpret_cast<const void*>(api.getLogInfo),
-        reinterpret_cast<const void*>(api.openSession), reinterpret_cast<const void*>(api.close),
-        reinterpret_cast<const void*>(api.openChannelEnum), reinterpret_cast<const void*>(api.nextChannelPath),
-        reinterpret_cast<const void*>(api.openChannelConfig),
-        reinterpret_cast<const void*>(api.getChannelConfigProperty),
-        reinterpret_cast<const void*>(api.setChannelConfigProperty),
-        reinterpret_cast<const void*>(api.saveChannelConfig), reinterpret_cast<const void*>(api.clearLog)};
-    for (const void* entry : entries)
+    for (const void* entry : Entries(api))
         EXPECT_NE(entry, nullptr);
+}
+
+TEST_F(BindingTest, ThreadsBindingAtOnceAllSeeTheSameCompleteTable)
+{
+    BindingRace race;
+    ASSERT_TRUE(race.Started());
+    for (int round = 0; round < 500; ++round) {
+        eventlog::RebindForTesting(L"wevtapi.dll");
+        race.Round();
+        const EventLogApi& first = race.Seen(0);
+        for (const void* entry : Entries(first))
+            ASSERT_NE(entry, nullptr) << "round " << round;
+        for (int i = 1; i < BindingRace::kThreads; ++i)
+            ASSERT_EQ(memcmp(&race.Seen(i), &first, sizeof(EventLogApi)), 0) << "round " << round << ", thread " << i;
+    }
 }
 
 TEST_F(BindingTest, PlantedLibraryBesideTheProgramIsNotLoaded)

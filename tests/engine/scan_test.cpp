@@ -9,6 +9,7 @@
 #include "channels/event_log_session.h"
 #include "report/ui/report_list.h"
 #include "channels/channel_scan.h"
+#include "channels/log_file_lookup.h"
 #include "channels/event_log_api.h"
 #include "settings/app_settings.h"
 #include "tests/support/list_window.h"
@@ -374,32 +375,6 @@ TEST_F(ScanTest, FailedEnumerationMarksEveryItemVanished)
     ASSERT_EQ(report_.ItemCount(), 2);
     EXPECT_TRUE(report_.ItemAt(0)->IsVanished());
     EXPECT_TRUE(report_.ItemAt(1)->IsVanished());
-}
-
-TEST_F(ScanTest, EveryFiftiethNewItemUpdatesTheProgressText)
-{
-    INITCOMMONCONTROLSEX init = {sizeof(init), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&init);
-    HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                                 nullptr);
-    HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0, frame, nullptr, nullptr, nullptr);
-    list_.Attach(nullptr, 0);
-    list_.SetStatusBar(status);
-
-    std::vector<ChannelSpec> rows;
-    for (int i = 0; i < 149; ++i)
-        rows.push_back(Named((L"Channel" + std::to_wstring(i)).c_str()));
-    Scan(rows);
-    wchar_t text[256] = {};
-    SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(text, L"Loading... 100");
-
-    // A rescan adds nothing, so the text stays.
-    SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"idle"));
-    Scan(rows);
-    SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(text, L"idle");
-    DestroyWindow(frame);
 }
 
 }  // namespace

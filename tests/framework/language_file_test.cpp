@@ -131,9 +131,7 @@ TEST_F(LanguageFileTest, TranslatedFormatsMustReadTheSameArguments)
         {IDS_SIZE_KB, L"%s Ko", L"%s Ko"},
         {IDS_SIZE_KB, L"%d KB", L"%s KB"},
         {IDS_SIZE_KB, L"%s KB %", L"%s KB"},
-        {IDS_LOADING, L"Lade... %d", L"Lade... %d"},
-        {IDS_LOADING, L"Lade... %s", L"Loading... %d"},
-        {IDS_LOADING, L"%*d", L"Loading... %d"},
+        {IDS_STATUS_ITEMS, L"%*d Einträge", L"%d item(s)"},
         // Texts that are no formats may hold a percent sign.
         {IDS_YES, L"100 %", L"100 %"},
     };

@@ -27,7 +27,6 @@ STRINGS = {
     10: "No",
     11: "%s KB",
     12: "Do you really want to clear all events of the selected channels ?",
-    14: "Loading... %d",
     15: "These channels were not backed up and cleared:",
     16: "Select the folder for the backups",
     17: "Unknown column: \"%s\"",

@@ -105,7 +105,7 @@ TEST_F(ResourceLoad, StringsFormatAsTheStatusBarUsesThem)
     swprintf(text, 64, format, 2);
     EXPECT_STREQ(text, L", 2 Selected");
     const int ids[] = {IDS_CHANNEL_TYPE_FIRST + 3, IDS_ISOLATION_FIRST + 2, IDS_COL_RETENTION_MODE,
-                       IDS_FILTER_JSON, IDS_SOURCE_REMOTE, IDS_QF_FIND_STRINGS, IDS_LOADING};
+                       IDS_FILTER_JSON, IDS_SOURCE_REMOTE, IDS_QF_FIND_STRINGS, IDS_SCAN_PROGRESS};
     for (int id : ids)
         EXPECT_GT(LoadStringW(Module(), id, text, 64), 0) << id;
 }

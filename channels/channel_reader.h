@@ -1,0 +1,105 @@
+// Reading channels from the Event Log service: configuration, log
+// statistics and log file of each, one record after the other into a sink.
+#pragma once
+
+#include <windows.h>
+#include <winevt.h>
+
+#include "channels/channel_record.h"
+#include "channels/event_log_api.h"
+#include "util/containers.h"
+
+class EventLogSession;
+
+// First size of the path buffer handed to EvtNextChannelPath, in characters;
+// it grows to the size the service asks for when a path is longer.
+constexpr int kChannelPathChars = 4096;
+// A service asking for more than this is treated as failing.
+constexpr DWORD kLongestChannelPathChars = 1u << 24;
+// Bytes offered to EvtGetChannelConfigProperty.
+constexpr int kPropertyBufferBytes = 4096;
+
+// What a scan on another thread shares with the thread that waits for it:
+// the request to stop and the counts of channels found and read.
+class ScanControl {
+public:
+    virtual ~ScanControl() = default;
+
+    // Any thread. The reading stops before its next service call.
+    void Cancel() { InterlockedExchange(&cancelled_, 1); }
+    bool Cancelled() const { return InterlockedCompareExchange(&cancelled_, 0, 0) != 0; }
+    int Found() const { return static_cast<int>(InterlockedCompareExchange(&found_, 0, 0)); }
+    int Read() const { return static_cast<int>(InterlockedCompareExchange(&read_, 0, 0)); }
+
+    // The reading thread, after each change of the counts.
+    void SetCounts(int found, int read);
+    // Before a new scan: not cancelled, nothing counted.
+    void Reset();
+
+protected:
+    // Called on the reading thread by SetCounts.
+    virtual void CountsChanged() {}
+
+private:
+    mutable volatile LONG cancelled_ = 0;
+    mutable volatile LONG found_ = 0;
+    mutable volatile LONG read_ = 0;
+};
+
+// Takes the channels a scan reads, in service order.
+class ChannelSink {
+public:
+    virtual ~ChannelSink() = default;
+    // Once, when the enumeration is done: how many records follow at most.
+    virtual void Begin(int channelCount) = 0;
+    // One channel; record may be changed. False ends the scan (no memory).
+    virtual bool Take(ChannelRecord* record) = 0;
+};
+
+// Reads every channel of session's computer into sink: configuration, log
+// statistics and log file. A remote session that is not open reads nothing.
+// Returns 0 when the enumeration ran to its end, ERROR_CANCELLED when
+// control was cancelled, otherwise the code of the path that failed (the
+// channels before it were read).
+DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control = nullptr);
+
+// Lives for one scan: the channel paths and the property buffer.
+class ChannelReader {
+public:
+    // control (may be null) can stop the reading between service calls and
+    // hears of every path found.
+    explicit ChannelReader(ScanControl* control = nullptr);
+
+    // Empties the path list and fills it with every channel path of the
+    // session's computer (null session: this computer), in service order.
+    // Returns 0 when the enumeration ran to its end (or could not be opened
+    // at all), ERROR_CANCELLED when stopped, otherwise the code of the path
+    // that failed: the list then holds only the paths before it.
+    DWORD EnumerateChannelPaths(EVT_HANDLE session);
+
+    // One configuration property read into the property buffer, whose first
+    // 16 bytes are zeroed first; a failed read therefore reads as 0 / null.
+    const EVT_VARIANT* ReadConfigValue(EVT_HANDLE config, int propertyId);
+
+    // Fills the configuration and log-statistics fields of a zeroed record.
+    // Returns whether the channel's configuration could be opened. The
+    // channel's log stays open for ReadFileFromService until the next read.
+    int ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
+
+    // For a record whose log file was not found on disk: the file's creation
+    // and last-write times and its size as the service reports them
+    // (EvtGetLogInfo 0, 2, 3) through the log ReadChannel opened, in the file
+    // entry, with fileFound and fileFromService set. Nothing changes when a
+    // read fails or the service knows of no file either (size 0).
+    void ReadFileFromService(ChannelRecord* record);
+
+    StringList paths;
+
+    // The control asked to stop: no more service calls.
+    bool Stopped() const { return control_ && control_->Cancelled(); }
+
+private:
+    ScanControl* control_;
+    ByteBuffer propertyBuffer_;
+    EventLogHandle log_;  // of the channel ReadChannel read last
+};
