@@ -34,7 +34,9 @@ int RunProgram(CommandLine& commandLine, const wchar_t* commandLineText, int sho
             return exitCode;
     }
 
-    MainWindow window(commandLine);
+    MainWindowOptions options;
+    options.noSaveLoad = commandLine.Find(L"/nosaveload") >= 0;
+    MainWindow window(options);
     if (!window.CreateMainWindow())
         return kExitFailure;
     ShowWindow(window.Handle(), window.FirstShowCommand());

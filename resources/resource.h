@@ -182,6 +182,7 @@
 #define IDS_NO_CHANNEL_MATCHES          22
 #define IDS_USER_NEEDS_COMPUTER         23
 #define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
+#define IDS_CHANGE_PROGRESS             31    // "... %d of %d": channels changed, selected
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

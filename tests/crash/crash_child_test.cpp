@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "app/cli/command_line.h"
 #include "app/window/main_window.h"
 #include "report_driver.h"
 #include "resources/resource.h"
@@ -99,9 +98,7 @@ TEST(CrashInMainWindow, EachAnswerEndsOrContinuesTheProgram)
 // other than 0 and 1 tell what went wrong.
 int RunCrashChild(const char* mode)
 {
-    CommandLine commandLine;
-    commandLine.Parse(L"");
-    MainWindow window(commandLine);
+    MainWindow window(MainWindowOptions{});
     if (!window.CreateMainWindow())
         return 10;
     ShowWindow(window.Handle(), SW_SHOW);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/cli/command_line.h"
 #include "app/window/main_window.h"
 #include "app/window/message_loop.h"
 #include "channels/channel_report.h"
@@ -48,7 +47,7 @@ void Pump(MainWindow& window, HACCEL accelerators)
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (!window.IsScanning())
+        if (!window.Work().Busy())
             return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
@@ -133,10 +132,10 @@ int wmain(int argc, wchar_t** argv)
         }
     }
 
-    CommandLine commandLine;
-    commandLine.Parse(L"/nosaveload");
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
-    MainWindow window(commandLine);
+    MainWindowOptions options;
+    options.noSaveLoad = true;
+    MainWindow window(options);
     const double start = Now();
     window.CreateMainWindow();
     AnswerProbe startupProbe(window.Handle());

@@ -38,6 +38,7 @@ STRINGS = {
     22: "%s: no channel matches \"%s\"",
     23: "/user needs /computer",
     30: "Reading channels... %d of %d",
+    31: "Changing channels... %d of %d",
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",

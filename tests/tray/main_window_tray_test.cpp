@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/command_line.h"
 #include "app/window/main_window.h"
 #include "resources/resource.h"
 
@@ -72,8 +71,9 @@ class MainWindowTrayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        commandLine_.Parse(L"/nosaveload");
-        window_.reset(new MainWindow(commandLine_));
+        MainWindowOptions options;
+        options.noSaveLoad = true;
+        window_.reset(new MainWindow(options));
         ASSERT_TRUE(window_->CreateMainWindow());
         handle_ = window_->Handle();
         requests.clear();
@@ -109,7 +109,6 @@ protected:
         return (GetMenuState(window_->MainMenu(), command, MF_BYCOMMAND) & MF_CHECKED) != 0;
     }
 
-    CommandLine commandLine_;
     std::unique_ptr<MainWindow> window_;
     HWND handle_ = nullptr;
 };
