@@ -95,7 +95,7 @@ public:
     HMENU MainMenu() const { return mainMenu_; }
     HMENU ContextMenu() const { return contextMenu_.Get(); }
     HMENU TrayMenu() const { return trayMenu_; }
-    // The parts: toolbar, status bar, and the scan and change on other threads.
+    // Its pieces: toolbar, status bar, and the scan and change on other threads.
     MainToolbar& Toolbar() { return toolbar_; }
     MainStatusBar& StatusBar() { return statusBar_; }
     BackgroundWork& Work() { return work_; }
