@@ -29,9 +29,10 @@ protected:
     // call waits again.
     void LoadAndSelectAll()
     {
+        // Without waits the load may be over before it could be seen running.
         ASSERT_TRUE(UseStateRows(folder_, SlowState("0")));
-        StartRemoteLoad();
-        ASSERT_TRUE(PumpWhileScanning());
+        UseSlowComputer();
+        W().Pump();
         ASSERT_EQ(W().Rows(), kRemoteChannels);
         ASSERT_TRUE(UseStateRows(folder_, SlowState("5")));
         W().Command(IDM_SELECT_ALL);

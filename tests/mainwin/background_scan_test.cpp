@@ -176,8 +176,8 @@ TEST_F(BackgroundScanTest, ProgressPicture)
         GTEST_SKIP() << "only for tools/screenshot-scan";
     // Read at once first; the handles of the reading again wait.
     ASSERT_TRUE(UseStateRows(folder_, SlowState("0")));
-    StartRemoteLoad();
-    ASSERT_TRUE(PumpWhileScanning());
+    UseSlowComputer();
+    W().Pump();
     ASSERT_EQ(W().Rows(), kRemoteChannels);
     ASSERT_TRUE(UseStateRows(folder_, SlowState("5")));
     W().Select({3});

@@ -89,12 +89,17 @@ void SlowComputerTest::SetUp()
     ASSERT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Near"}));
 }
 
-void SlowComputerTest::StartRemoteLoad()
+void SlowComputerTest::UseSlowComputer()
 {
     DataSource& source = W().Window().Settings().dataSource;
     source.mode = DataSource::kRemote;
     wcscpy(source.computerName, kSlowComputer);
     PostMessageW(W().Handle(), MsgLoadChannels, 0, 0);
+}
+
+void SlowComputerTest::StartRemoteLoad()
+{
+    UseSlowComputer();
     W().PumpQueued();
     ASSERT_TRUE(W().Window().Work().Scanning());
 }

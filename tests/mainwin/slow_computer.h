@@ -62,7 +62,9 @@ protected:
 
     WindowHarness& W() { return *harness_; }
 
-    // The data source becomes the slow computer; its full load starts.
+    // The data source becomes the slow computer; its full load is posted.
+    void UseSlowComputer();
+    // The same, and the load has started.
     void StartRemoteLoad();
     // Handles messages while the scan reads, until it has read `read`
     // channels (0: until it ends). False when it ended first.
