@@ -108,6 +108,12 @@ void BackupFailures::Add(const wchar_t* channelName, DWORD code)
     ++count_;
 }
 
+void BackupFailures::Clear()
+{
+    lines_.Assign(L"");
+    count_ = 0;
+}
+
 void BackupFailures::Format(const wchar_t* intro, StringBuffer* message) const
 {
     message->Assign(intro);

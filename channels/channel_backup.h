@@ -40,6 +40,8 @@ class BackupFailures {
 public:
     void Add(const wchar_t* channelName, DWORD code);
     int Count() const { return count_; }
+    // Forgets every channel added.
+    void Clear();
     // intro is the translated heading; the lines are appended below it.
     void Format(const wchar_t* intro, StringBuffer* message) const;
 

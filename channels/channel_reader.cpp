@@ -17,10 +17,10 @@ void ScanControl::SetCounts(int found, int read)
     CountsChanged();
 }
 
-void ScanControl::Reset()
+void ScanControl::Reset(int found)
 {
     InterlockedExchange(&cancelled_, 0);
-    InterlockedExchange(&found_, 0);
+    InterlockedExchange(&found_, found);
     InterlockedExchange(&read_, 0);
 }
 

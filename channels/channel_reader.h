@@ -33,8 +33,9 @@ public:
 
     // The reading thread, after each change of the counts.
     void SetCounts(int found, int read);
-    // Before a new scan: not cancelled, nothing counted.
-    void Reset();
+    // Before a new run: not cancelled, nothing done of found (0 until a
+    // scan has found its channels).
+    void Reset(int found = 0);
 
 protected:
     // Called on the reading thread by SetCounts.

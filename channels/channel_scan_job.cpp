@@ -1,14 +1,11 @@
 #include "channels/channel_scan_job.h"
 
-#include <process.h>
-
 #include <new>
-
 
 ChannelScanJob::~ChannelScanJob()
 {
-    Cancel();
-    Wait();
+    thread_.Cancel();
+    thread_.Wait();
     delete result_;
 }
 
@@ -20,28 +17,12 @@ bool ChannelScanJob::Start(const EventLogSession& session)
     result_ = new (std::nothrow) ChannelScanResult;
     if (!result_)
         return false;
-    control_.Reset();
     session_ = &session;
-    ++serial_;
-    const uintptr_t thread = _beginthreadex(nullptr, 0, &ChannelScanJob::Run, this, 0, nullptr);
-    if (thread == 0)
-        return false;
-    thread_.Attach(reinterpret_cast<HANDLE>(thread));
-    return true;
+    return thread_.Start(&ChannelScanJob::Run, this);
 }
 
-void ChannelScanJob::Wait()
+void ChannelScanJob::Run(void* job, ScanControl& control)
 {
-    if (!thread_)
-        return;
-    WaitForSingleObject(thread_.Get(), INFINITE);
-    thread_.Close();
-}
-
-unsigned __stdcall ChannelScanJob::Run(void* context)
-{
-    ChannelScanJob* job = static_cast<ChannelScanJob*>(context);
-    job->result_->error = ReadChannels(*job->session_, *job->result_, &job->control_);
-    job->control_.Done();
-    return 0;
+    ChannelScanJob* self = static_cast<ChannelScanJob*>(job);
+    self->result_->error = ReadChannels(*self->session_, *self->result_, &control);
 }

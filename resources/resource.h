@@ -182,6 +182,7 @@
 #define IDS_USER_NEEDS_COMPUTER         23    // "%s needs %s": two switches
 #define IDS_PASSWORD_TOO_LONG           24
 #define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
+#define IDS_CHANGE_PROGRESS             31    // "... %d of %d": channels changed, selected
 #define IDS_DAY_UNIT                    40    // "d" of the History column's "D d HH:MM"
 
 // The usage text: its heading, then one line per switch.

@@ -24,19 +24,6 @@ ChannelRecord* MainWindow::NextSelectedChannel(int* row)
     return item ? AsChannel(item) : nullptr;
 }
 
-void MainWindow::ApplyChannelAction(int command, ChannelRecord* item)
-{
-    ChannelAction action;
-    if (!item || !ChannelActionOfCommand(command, &action))
-        return;
-    // A null session means this computer: a change meant for a remote
-    // computer whose session failed must not land here.
-    const DWORD code = session_.IsUsable() ? RunChannelAction(action, session_.Handle(), item->name, newMaxSize_)
-                                           : ERROR_INVALID_HANDLE;
-    if (code != 0)
-        lastActionError_ = code;
-}
-
 void MainWindow::SetMaximumFileSizeCommand()
 {
     // An unread channel has size 0 and never wins.
@@ -49,8 +36,10 @@ void MainWindow::SetMaximumFileSizeCommand()
     dialog.kilobytes = KilobytesForDialog(proposed);
     if (!dialog.DoModal(Handle()))
         return;
-    newMaxSize_ = BytesFromKilobytes(dialog.kilobytes);
-    RunChannelActionOnSelection(IDM_SET_MAX_FILE_SIZE);
+    CommandChange change;
+    change.action = ChannelAction::SetMaxSize;
+    change.newMaxSize = BytesFromKilobytes(dialog.kilobytes);
+    ChangeSelectedChannels(change);
 }
 
 void MainWindow::BackUpAndClearCommand()
@@ -63,29 +52,12 @@ void MainWindow::BackUpAndClearCommand()
         return;
     CopyBounded(settings_.backupFolder, dialog.folder, kBackupFolderChars);
 
+    CommandChange change;
+    change.backUpAndClear = true;
+    CopyBounded(change.backupFolder, dialog.folder, MAX_PATH);
     // One time stamp for every backup of the command.
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const bool reachable = session_.IsUsable();
-    BackupFailures failures;
-    lastActionError_ = 0;
-    int row = -1;
-    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
-        wchar_t target[kBackupPathChars];
-        DWORD code = ERROR_INVALID_HANDLE;
-        if (reachable)
-            code = BackUpAndClearIntoFolder(session_.Handle(), dialog.folder, channel->name, now, target);
-        if (code != 0) {
-            failures.Add(channel->name, code);
-            lastActionError_ = code;
-        }
-    }
-    channelList_.SetFocus();
-    // One box naming the failed channels, once the list is read again.
-    failuresAfterScan_.Assign(L"");
-    if (failures.Count() != 0)
-        failures.Format(Text(IDS_BACKUP_FAILED), &failuresAfterScan_);
-    Reload();
+    GetLocalTime(&change.time);
+    ChangeSelectedChannels(change);
 }
 
 void MainWindow::ChooseDataSourceCommand()

@@ -29,11 +29,8 @@ void MainWindow::CloseSession()
 
 void MainWindow::SetTitleAndLoad()
 {
-    // The session may change below: a scan reading through it ends first.
-    if (scan_.Running()) {
-        scan_.Cancel();
-        scan_.Wait();
-    }
+    // The session may change below: work going through it ends first.
+    work_.Stop();
     const DataSource& source = settings_.dataSource;
     // A saved account: its computer again, once the password is typed.
     const bool askSavedLogin = !savedLoginAsked_ && source.userName[0] && source.computerName[0];

@@ -26,7 +26,7 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
         return;
     const int command = LOWORD(wParam);
     // An accelerator of a greyed item still arrives.
-    if (scan_.Running() && WaitsForScan(command))
+    if (work_.Busy() && WaitsForBackgroundWork(command))
         return;
     switch (command) {
     case IDM_CHOOSE_DATA_SOURCE:
@@ -156,14 +156,10 @@ void MainWindow::ToggleViewFilter(int* setting)
 
 void MainWindow::RunChannelActionOnSelection(int command)
 {
-    lastActionError_ = 0;
-    int row = -1;
-    while (ChannelRecord* channel = NextSelectedChannel(&row))
-        ApplyChannelAction(command, channel);
-    channelList_.SetFocus();
-    // The box comes once the list shows what the service now holds.
-    errorAfterScan_ = lastActionError_;
-    Reload();
+    CommandChange change;
+    if (!ChannelActionOfCommand(command, &change.action))
+        return;
+    ChangeSelectedChannels(change);
 }
 
 void MainWindow::ClearSelectedChannels()

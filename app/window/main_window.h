@@ -7,10 +7,13 @@
 #include <winevt.h>
 #include <stdint.h>
 
+#include "app/window/background_work.h"
+#include "app/window/main_status_bar.h"
+#include "app/window/main_toolbar.h"
 #include "app/window/quick_filter_pane.h"
 #include "app/window/tray_icon.h"
+#include "channels/channel_change_job.h"
 #include "channels/channel_report.h"
-#include "channels/channel_scan_job.h"
 #include "channels/event_log_session.h"
 #include "report/ui/report_list.h"
 #include "report/ui/properties_window.h"
@@ -21,25 +24,19 @@
 
 struct Credentials;
 
+// What the command line tells the window.
+struct MainWindowOptions {
+    bool noSaveLoad = false;  // "/nosaveload": no settings file read or written
+};
+
 // Private messages of the main window.
 constexpr UINT MsgSelectionChanged = WM_USER + 2;     // 1026, posted
 constexpr UINT MsgLoadChannels = WM_USER + 21;        // 1045, posted
 constexpr UINT MsgRefresh = WM_USER + 22;             // 1046, posted
-constexpr UINT MsgScanProgress = WM_USER + 23;        // 1047, posted by the scan's thread
-constexpr UINT MsgScanDone = WM_USER + 24;            // 1048, posted by the scan's thread
+// WM_USER + 23 to 25 are the background work's (app/window/background_work.h).
 constexpr UINT MsgTrayNotify = WM_USER + 30;          // 1054
 constexpr UINT MsgFocusList = WM_USER + 40;           // 1064, posted
 constexpr UINT MsgQuickFilterChanged = WM_USER + 105; // 1129, sent by the pane
-
-// Right edges of the two status-bar parts at 96 DPI; part 1 is the link.
-constexpr int kStatusPartEdges[2] = {300, 1024};
-
-constexpr int kToolbarButtonCount = 10;
-
-// What the command line tells the window.
-struct MainWindowOptions {
-    bool noSaveLoad = false;  // neither read nor write the settings file
-};
 
 class MainWindow : public WindowBase {
 public:
@@ -66,17 +63,13 @@ public:
     // placement says so.
     int FirstShowCommand();
 
-    // The item count and selection, or while a scan reads its progress.
+    // The item count and selection, or the progress of background work.
     void UpdateStatusBar();
     // Enables and checks the items of popup, or of the menu bar when null.
     void UpdateMenuState(HMENU popup);
     // Starts a scan on its own thread; at its end the rows follow it:
-    // changed rows in place, new rows at the end. Nothing while one reads.
+    // changed rows in place, new rows at the end. Nothing while work runs.
     void Reload();
-    // Stops the scan that is reading; the list stays as it was.
-    void CancelScan();
-    bool IsScanning() const { return scan_.Running(); }
-    const ChannelScanJob& Scan() const { return scan_; }
     // The error box for a channel path the last scan could not read.
     void ReportScanError();
     void ApplyListStyles();
@@ -98,13 +91,14 @@ public:
     // The DPI the children are laid out for.
     int Dpi() const { return dpi_; }
     HWND PaneWindow() const { return pane_.Handle(); }
-    HWND StatusBar() const { return statusBar_; }
-    HWND Toolbar() const { return toolbar_; }
     HWND ListView() const { return channelList_.ListViewHandle(); }
     HMENU MainMenu() const { return mainMenu_; }
     HMENU ContextMenu() const { return contextMenu_.Get(); }
     HMENU TrayMenu() const { return trayMenu_; }
-    HIMAGELIST DisabledImages() const { return disabledImages_; }
+    // Its pieces: toolbar, status bar, and the scan and change on other threads.
+    MainToolbar& Toolbar() { return toolbar_; }
+    MainStatusBar& StatusBar() { return statusBar_; }
+    BackgroundWork& Work() { return work_; }
     // The channel model and the list that shows it.
     ChannelReport& Channels() { return channels_; }
     ReportList& ChannelList() { return channelList_; }
@@ -112,10 +106,8 @@ public:
     AppSettings& Settings() { return settings_; }
     QuickFilterPane& Pane() { return pane_; }
     const wchar_t* ReportFilePath() const { return reportFilePath_; }
-    const wchar_t* LinkCaption() const { return linkCaption_; }
-    bool NoSaveLoad() const { return noSaveLoad_; }
+    bool NoSaveLoad() const { return options_.noSaveLoad; }
     UINT FindMessage() const { return findMessage_; }
-    DWORD LastActionError() const { return lastActionError_; }
 
 private:
     class SettingsBridge : public SettingsHooks {
@@ -132,37 +124,33 @@ private:
     };
 
     // Start-up pieces, in the order OnCreate runs them.
-    void CreateStatusBar();
-    void CreateToolbar();
     void CreateListView();
     void CreateQuickFilterPane();
     void ComputeReportFilePath();
     // The pieces that depend on the DPI, made anew for dpi_.
-    void ApplyStatusBarDpi();
     void CreateListImages();
-    void RecreateToolbar();
     void RecreateQuickFilterPane();
 
-    // Scans (app/main_window.cpp). fullLoad: the list is emptied before the
-    // result goes in (a new data source or the first load).
+    // Scans and changes (app/window/list_loading.cpp). fullLoad: the list is
+    // emptied before the result goes in (a new data source or the first load).
     void StartScan(bool fullLoad);
-    static void ScanNotify(void* window, bool done);
     // MsgScanDone of the scan with that serial number.
     void OnScanDone(unsigned serial);
     // The result merged into the list, then the status bar, menus and the
     // error box of a path the scan could not read.
     void ApplyScan(ChannelScanResult& result);
-    // The boxes of the command that asked for the scan: what it could not do.
-    void ShowBoxesAfterScan();
+    // change made to every selected channel in the background, then the
+    // reload; the boxes of what it could not do come after the reload.
+    void ChangeSelectedChannels(const CommandChange& change);
+    // MsgChangeDone of the change with that serial number.
+    void OnChangeDone(unsigned serial);
 
     // Settings file; nothing when "/nosaveload" was given.
     void LoadSaveSettings(bool save);
 
     // Messages.
-    void OnDrawItem(const DRAWITEMSTRUCT* item);
     void OnFindMessage(FINDREPLACEW* findInfo);
     void OnListNotify(NMHDR* header);
-    void OpenLink();
 
     // Commands (main_commands.cpp).
     void ToggleSetting(int* setting);
@@ -176,7 +164,6 @@ private:
 
     // Work of commands whose dialogs, writers and notification-area icon
     // live in their own files.
-    void ApplyChannelAction(int command, ChannelRecord* item);
     void SetMaximumFileSizeCommand();
     void BackUpAndClearCommand();
     void ChooseDataSourceCommand();
@@ -198,41 +185,28 @@ private:
     void UpdateTrayIcon();
     void OnTrayNotify(LPARAM mouseMessage);
 
-    HWND statusBar_ = nullptr;
-    HWND toolbar_ = nullptr;
+    const MainWindowOptions options_;
+    MainToolbar toolbar_;
+    MainStatusBar statusBar_;
     int dpi_ = 96;
     HMENU mainMenu_ = nullptr;  // destroyed with the window
     bool layoutReady_ = false;
     MenuHandle contextMenu_;
-    bool noSaveLoad_ = false;
     bool selectionUpdatePending_ = false;
     wchar_t reportFilePath_[MAX_PATH];
-    wchar_t linkCaption_[256];
-    FontHandle linkFont_;
     AppSettings settings_;
     ChannelReport channels_{&settings_};
     ReportList channelList_{channels_};
     EventLogSession session_;
-    ChannelScanJob scan_{&MainWindow::ScanNotify, this};
-    volatile LONG progressPosted_ = 0;  // a MsgScanProgress is on its way
-    DWORD progressPostedAt_ = 0;        // tick of the last; the scan's thread only
-    static constexpr DWORD kScanProgressInterval = 50;  // ms between counts shown
-    bool fullLoad_ = false;             // of the scan reading, or one cancelled
+    bool fullLoad_ = false;  // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
-    DWORD errorAfterScan_ = 0;       // a channel action's last failure
-    StringBuffer failuresAfterScan_; // Back Up and Clear's failed channels
     UINT findMessage_ = 0;
-    DWORD lastActionError_ = 0;
-    uint64_t newMaxSize_ = 0;
     FontHandle listFont_;
-    FontHandle statusFont_;  // only while the DPI differs from the system's
     MenuHandle trayMenuHolder_;
     HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
     HICON smallIcon_ = nullptr; // shared
     QuickFilterPane pane_;
 
-    BitmapHandle toolbarBitmap_;
-    HIMAGELIST disabledImages_ = nullptr;
     HWND findDialog_ = nullptr;
     bool settingsLoaded_ = false;
     bool savedLoginAsked_ = false;
@@ -245,6 +219,9 @@ private:
     // Notification-area icon (app/tray_about_commands.cpp); removed when the
     // object goes.
     TrayIconHolder tray_;
+
+    // Last: its threads end before the session and the list they use go.
+    BackgroundWork work_;
 
 public:
     TrayIconHolder& Tray() { return tray_; }

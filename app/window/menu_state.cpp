@@ -22,30 +22,30 @@ const struct {
 };
 
 // Those that need selected channels besides are in the table of actions.
-const int kScanningCommands[] = {
+const int kBackgroundCommands[] = {
     IDM_REFRESH,           IDM_CHOOSE_DATA_SOURCE, IDM_SHOW_ONLY_ENABLED, IDM_HIDE_ZERO_EVENTS,
     IDM_BACKUP_AND_CLEAR,
 };
 
 }  // namespace
 
-bool WaitsForScan(int command)
+bool WaitsForBackgroundWork(int command)
 {
     ChannelAction action;
     if (ChannelActionOfCommand(command, &action))
         return true;
-    for (int each : kScanningCommands)
+    for (int each : kBackgroundCommands)
         if (each == command)
             return true;
     return false;
 }
 
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool scanning)
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy)
 {
     const bool single = selectedCount == 1;
     const bool some = selectedCount >= 1;
     const bool rows = rowCount >= 1;
-    const bool idle = !scanning;
+    const bool idle = !busy;
     MenuState state = {
         {
             {IDM_PROPERTIES, single},

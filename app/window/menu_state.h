@@ -22,12 +22,13 @@ struct MenuState {
     int encodingCommand;                 // the marked item of the Save File Encoding group
 };
 
-// scanning: a scan is reading, so nothing may start another or change channels.
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool scanning = false);
+// busy: a scan or a change runs in the background, so nothing may start
+// another or change channels.
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy = false);
 
 // The commands that start a scan or change channels: greyed, and ignored
-// when they come anyway, while a scan is reading.
-bool WaitsForScan(int command);
+// when they come anyway, while a scan or a change runs.
+bool WaitsForBackgroundWork(int command);
 
 // Enables and greys the items of popup (the menu bar's popups when popup is
 // null) and the toolbar's buttons; sets the check marks and the encoding

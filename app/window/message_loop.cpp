@@ -8,10 +8,10 @@ bool RouteLoopMessage(MainWindow& window, HACCEL accelerators, MSG* msg)
     if (find && IsDialogMessageW(find, msg))
         return true;
     HWND main = window.Handle();
-    // Esc in the window or any of its children stops a scan that is reading.
-    if (main && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && window.IsScanning() &&
+    // Esc in the window or any of its children stops the work that runs.
+    if (main && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && window.Work().Busy() &&
         (msg->hwnd == main || IsChild(main, msg->hwnd))) {
-        window.CancelScan();
+        window.Work().Cancel();
         return true;
     }
     if (main && accelerators && TranslateAcceleratorW(main, accelerators, msg))

@@ -217,7 +217,7 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
     EXPECT_NE(box.find(FromUtf8(failed) + L": Error 183: "), std::wstring::npos) << ToUtf8(box);
     EXPECT_EQ(box.find(L"Bravo"), std::wstring::npos) << ToUtf8(box);
     EXPECT_EQ(bravoAtBox, L"0") << "the list was reloaded before the box";
-    EXPECT_EQ(W().Window().LastActionError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(W().Window().Work().LastChangeError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_STREQ(W().Window().Settings().backupFolder, backups.c_str()) << "kept without the blanks";
 }
 

@@ -163,7 +163,7 @@ TEST_F(WindowActionsTest, OneBoxWithTheLastFailingCodeAfterTheReload)
         EXPECT_EQ(alphaAtBox, L"Yes");
         EXPECT_EQ(StateField("Alpha", "enabled"), "1");
         EXPECT_EQ(StateField("Delta", "enabled"), "0") << "not selected";
-        EXPECT_EQ(W().Window().LastActionError(), static_cast<DWORD>(c.third.empty() ? 1359 : 1117));
+        EXPECT_EQ(W().Window().Work().LastChangeError(), static_cast<DWORD>(c.third.empty() ? 1359 : 1117));
         harness_.reset();
     }
 }

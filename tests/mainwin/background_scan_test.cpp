@@ -8,7 +8,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,168 +15,21 @@
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
 #include "resources/resource.h"
+#include "tests/mainwin/slow_computer.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
-#include "tests/support/window_harness.h"
 
 namespace {
 
-constexpr int kRemoteChannels = 400;
-const wchar_t kSlowComputer[] = L"SLOW";
-
-std::vector<StateRow> SlowState(const char* latencyMs)
-{
-    std::vector<StateRow> rows = {
-        {{"computer", "SLOW"}, {"name", "*"}, {"latencyMs", latencyMs}, {"share", "0"}},
-        ChannelRow("Near"),
-    };
-    for (int i = 0; i < kRemoteChannels; ++i) {
-        const std::string n = std::to_string(i);
-        rows.push_back(ChannelRow("Slow-" + std::to_string(1000 + i) + "/Operational",
-                                  {{"computer", "SLOW"},
-                                   {"records", std::to_string(i * 7)},
-                                   {"enabled", i % 3 ? "1" : "0"},
-                                   {"maxSize", std::to_string(1052672 + 65536 * (i % 5))},
-                                   {"fileSize", std::to_string(69632 + 4096 * i)},
-                                   {"fileCreated", "2026-01-02T03:04:05Z"},
-                                   {"fileModified", "2026-02-0" + std::to_string(1 + i % 9) + "T10:20:30Z"}}));
-    }
-    return rows;
-}
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Asks the status bar for its text from another thread every few
-// milliseconds, as Windows asks a window whether it still answers.
-class Prober {
-public:
-    explicit Prober(HWND statusBar) : statusBar_(statusBar)
-    {
-        thread_ = CreateThread(nullptr, 0, &Prober::Run, this, 0, nullptr);
-    }
-    ~Prober() { Stop(); }
-
-    void Stop()
-    {
-        if (!thread_)
-            return;
-        InterlockedExchange(&stop_, 1);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        thread_ = nullptr;
-    }
-
-    struct Probe {
-        double ms;  // -1: not answered within the timeout
-        std::wstring text;
-    };
-    std::vector<Probe> probes;
-
-private:
-    static DWORD WINAPI Run(void* self)
-    {
-        static_cast<Prober*>(self)->Loop();
-        return 0;
-    }
-
-    void Loop()
-    {
-        while (!InterlockedCompareExchange(&stop_, 0, 0)) {
-            wchar_t text[512] = {};
-            DWORD_PTR result = 0;
-            const double start = Now();
-            // Long enough for any load on the machine: the times are recorded.
-            const bool answered = SendMessageTimeoutW(statusBar_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text),
-                                                      SMTO_NORMAL, 2000, &result) != 0;
-            probes.push_back({answered ? (Now() - start) * 1000.0 : -1.0, text});
-            Sleep(10);
-        }
-    }
-
-    HWND statusBar_;
-    HANDLE thread_ = nullptr;
-    volatile LONG stop_ = 0;
-};
-
-// "Reading channels... R of F" into read and found.
-bool ParseProgress(const std::wstring& text, int* read, int* found)
-{
-    return swscanf(text.c_str(), L"Reading channels... %d of %d", read, found) == 2;
-}
-
-class BackgroundScanTest : public ::testing::Test {
+class BackgroundScanTest : public SlowComputerTest {
 protected:
-    BackgroundScanTest() : folder_(L"background-scan") {}
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(UseStateRows(folder_, SlowState("5")));
-        harness_.reset(new WindowHarness(L"/nosaveload"));
-        ASSERT_NE(harness_->Handle(), nullptr);
-        harness_->Settle();
-        ASSERT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Near"}));
-    }
-
-    WindowHarness& W() { return *harness_; }
-
-    // The data source becomes the slow computer; its full load starts.
-    void StartRemoteLoad()
-    {
-        DataSource& source = W().Window().Settings().dataSource;
-        source.mode = DataSource::kRemote;
-        wcscpy(source.computerName, kSlowComputer);
-        PostMessageW(W().Handle(), MsgLoadChannels, 0, 0);
-        W().PumpQueued();
-        ASSERT_TRUE(W().Window().IsScanning());
-    }
-
-    // Handles messages while the scan reads, until it has read `read`
-    // channels (0: until it ends). False when it ended first.
-    bool PumpWhileScanning(int read = 0)
-    {
-        const double deadline = Now() + 120;
-        while (W().Window().IsScanning() && Now() < deadline) {
-            if (read > 0 && W().Window().Scan().Control().Read() >= read)
-                return true;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            W().PumpQueued();
-        }
-        return read == 0 && !W().Window().IsScanning();
-    }
-
-    void PostKey(UINT key)
-    {
-        PostMessageW(W().List(), WM_KEYDOWN, key, 1);
-        PostMessageW(W().List(), WM_KEYUP, key, 1 | 0xC0000000u);
-        W().PumpQueued();
-    }
-
-    std::vector<std::vector<std::wstring>> Rows()
-    {
-        std::vector<std::vector<std::wstring>> rows;
-        for (int row = 0; row < W().Rows(); ++row) {
-            std::vector<std::wstring> cells;
-            for (int column = 0; column < kChannelColumnCount; ++column)
-                cells.push_back(W().Cell(row, column));
-            rows.push_back(cells);
-        }
-        return rows;
-    }
-
-    TestFolder folder_;
-    std::unique_ptr<WindowHarness> harness_;
+    BackgroundScanTest() : SlowComputerTest(L"background-scan") {}
 };
 
 TEST_F(BackgroundScanTest, TheWindowAnswersAndShowsProgressAndTheListEqualsAScanWithoutWaits)
 {
-    Prober prober(W().Window().StatusBar());
+    Prober prober(W().Window().StatusBar().Handle());
     const double start = Now();
     StartRemoteLoad();
 
@@ -199,12 +51,12 @@ TEST_F(BackgroundScanTest, TheWindowAnswersAndShowsProgressAndTheListEqualsAScan
     EXPECT_FALSE(W().MenuEnabled(IDM_CLEAR_CHANNELS));
     SendMessageW(W().Handle(), WM_COMMAND, IDM_DISABLE_CHANNELS, 0);
     EXPECT_EQ(StateField("Near", "enabled"), "1");
-    const int readBefore = W().Window().Scan().Control().Read();
+    const int readBefore = W().Window().Work().ScanCounts().Read();
     PostKey(VK_F5);
     SendMessageW(W().Handle(), WM_COMMAND, IDM_REFRESH, 0);
     W().PumpQueued();
-    EXPECT_TRUE(W().Window().IsScanning());
-    EXPECT_GE(W().Window().Scan().Control().Read(), readBefore);
+    EXPECT_TRUE(W().Window().Work().Scanning());
+    EXPECT_GE(W().Window().Work().ScanCounts().Read(), readBefore);
 
     ASSERT_TRUE(PumpWhileScanning());
     const double seconds = Now() - start;
@@ -224,7 +76,7 @@ TEST_F(BackgroundScanTest, TheWindowAnswersAndShowsProgressAndTheListEqualsAScan
             slowestText = probe.text;
         }
         int read = 0, found = 0;
-        if (ParseProgress(probe.text, &read, &found)) {
+        if (ParseProgress(probe.text, L"Reading channels...", &read, &found)) {
             ++progressShown;
             EXPECT_GE(read, lastRead) << ToUtf8(probe.text);
             EXPECT_LE(read, found);
@@ -285,14 +137,14 @@ TEST_F(BackgroundScanTest, EscapeCancelsAtOnceAndLeavesTheListAsItWas)
     StartRemoteLoad();
     ASSERT_TRUE(PumpWhileScanning(20));
     const double pressed = Now();
-    const int readAtEscape = W().Window().Scan().Control().Read();
+    const int readAtEscape = W().Window().Work().ScanCounts().Read();
     PostKey(VK_ESCAPE);
     ASSERT_TRUE(PumpWhileScanning());
     const double seconds = Now() - pressed;
     printf("cancelled after %.0f ms, %d of %d channels read\n", seconds * 1000,
-           W().Window().Scan().Control().Read(), W().Window().Scan().Control().Found());
+           W().Window().Work().ScanCounts().Read(), W().Window().Work().ScanCounts().Found());
     // Stopped within the channel it was reading: before the next call.
-    EXPECT_LE(W().Window().Scan().Control().Read(), readAtEscape + 1);
+    EXPECT_LE(W().Window().Work().ScanCounts().Read(), readAtEscape + 1);
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(W().StatusText(), statusBefore);
     EXPECT_TRUE(W().MenuEnabled(IDM_REFRESH));
@@ -304,13 +156,13 @@ TEST_F(BackgroundScanTest, ClosingTheWindowCancelsTheScan)
     StartRemoteLoad();
     ASSERT_TRUE(PumpWhileScanning(20));
     const double closing = Now();
-    const int readAtClose = W().Window().Scan().Control().Read();
+    const int readAtClose = W().Window().Work().ScanCounts().Read();
     SendMessageW(W().Handle(), WM_CLOSE, 0, 0);
     const double seconds = Now() - closing;
     printf("closed after %.0f ms\n", seconds * 1000);
     EXPECT_EQ(W().Window().Handle(), nullptr);
-    EXPECT_FALSE(W().Window().IsScanning());
-    EXPECT_LE(W().Window().Scan().Control().Read(), readAtClose + 1);
+    EXPECT_FALSE(W().Window().Work().Scanning());
+    EXPECT_LE(W().Window().Work().ScanCounts().Read(), readAtClose + 1);
     W().PumpQueued();
 }
 
@@ -324,8 +176,8 @@ TEST_F(BackgroundScanTest, ProgressPicture)
         GTEST_SKIP() << "only for tools/screenshot-scan";
     // Read at once first; the handles of the reading again wait.
     ASSERT_TRUE(UseStateRows(folder_, SlowState("0")));
-    StartRemoteLoad();
-    ASSERT_TRUE(PumpWhileScanning());
+    UseSlowComputer();
+    W().Pump();
     ASSERT_EQ(W().Rows(), kRemoteChannels);
     ASSERT_TRUE(UseStateRows(folder_, SlowState("5")));
     W().Select({3});
@@ -337,7 +189,7 @@ TEST_F(BackgroundScanTest, ProgressPicture)
         W().PumpQueued();
     }
     EXPECT_TRUE(SaveWindowBitmap(W().Handle(), picture));
-    W().Window().CancelScan();
+    W().Window().Work().Cancel();
     PumpWhileScanning();
 }
 

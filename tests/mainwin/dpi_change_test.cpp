@@ -124,7 +124,7 @@ TEST_F(DpiChangeTest, EverythingScalesToTheNewDpiAndBack)
         EXPECT_EQ(W().ButtonEnabled(commands[i]), enabled[i]) << commands[i];
     EXPECT_TRUE(enabled[5]) << "one row selected: Properties";
     EXPECT_EQ(W().Rows(), 3);
-    HWND tips = reinterpret_cast<HWND>(SendMessageW(W().Window().Toolbar(), TB_GETTOOLTIPS, 0, 0));
+    HWND tips = reinterpret_cast<HWND>(SendMessageW(W().Window().Toolbar().Handle(), TB_GETTOOLTIPS, 0, 0));
     EXPECT_NE(tips, nullptr);
 
     ChangeDpi(to, from);

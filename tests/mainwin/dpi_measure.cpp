@@ -62,15 +62,15 @@ WindowMeasures MeasureWindow(MainWindow& window)
     for (int c = 0; c < columns; ++c)
         m.columns.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0)));
 
-    const DWORD button = static_cast<DWORD>(SendMessageW(window.Toolbar(), TB_GETBUTTONSIZE, 0, 0));
+    const DWORD button = static_cast<DWORD>(SendMessageW(window.Toolbar().Handle(), TB_GETBUTTONSIZE, 0, 0));
     m.buttonWidth = LOWORD(button);
     m.buttonHeight = HIWORD(button);
-    m.toolbarImage = ImageSize(window.DisabledImages());
-    m.toolbarHeight = Height(window.Toolbar());
+    m.toolbarImage = ImageSize(window.Toolbar().DisabledImages());
+    m.toolbarHeight = Height(window.Toolbar().Handle());
 
-    m.statusHeight = Height(window.StatusBar());
+    m.statusHeight = Height(window.StatusBar().Handle());
     int edges[2] = {};
-    if (SendMessageW(window.StatusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges)) == 2) {
+    if (SendMessageW(window.StatusBar().Handle(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges)) == 2) {
         m.statusEdges[0] = edges[0];
         m.statusEdges[1] = edges[1];
     }

@@ -312,11 +312,11 @@ TEST(MenuState, AScanGreysWhatScansOrChangesChannels)
         const MenuState state = ComputeMenuState(1, 5, settings, scanning);
         for (const auto& c : commands) {
             EXPECT_EQ(Enabled(state, c.command), !(scanning && c.waits)) << c.command << " scanning " << scanning;
-            EXPECT_EQ(WaitsForScan(c.command), c.waits) << c.command;
+            EXPECT_EQ(WaitsForBackgroundWork(c.command), c.waits) << c.command;
         }
     }
     for (int command : {IDM_EXIT, IDM_CHOOSE_COLUMNS, IDM_USE_QUICK_FILTER, IDM_SHOW_TIME_IN_GMT, IDM_ABOUT})
-        EXPECT_FALSE(WaitsForScan(command)) << command;
+        EXPECT_FALSE(WaitsForBackgroundWork(command)) << command;
 }
 
 TEST(MenuState, CheckMarksMirrorTheSettings)

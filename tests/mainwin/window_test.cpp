@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, SelectAllAndDeselectAllKeysUpdateTheStatusBarOnce)
             return CallWindowProcW(original, window, message, wParam, lParam);
         }
     };
-    HWND status = W().Window().StatusBar();
+    HWND status = W().Window().StatusBar().Handle();
     original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Counter::Proc)));
     updates = 0;
@@ -330,13 +330,13 @@ TEST_F(MainWindowTest, StatusBarHasTheCountAndTheOwnerDrawnLink)
 {
     Start({Channel(L"A"), Channel(L"B")});
     int edges[4] = {};
-    EXPECT_EQ(SendMessageW(W().Window().StatusBar(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+    EXPECT_EQ(SendMessageW(W().Window().StatusBar().Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
     EXPECT_EQ(edges[0], 300);
     EXPECT_EQ(edges[1], 1024);
-    const LRESULT link = SendMessageW(W().Window().StatusBar(), SB_GETTEXTLENGTHW, 1, 0);
+    const LRESULT link = SendMessageW(W().Window().StatusBar().Handle(), SB_GETTEXTLENGTHW, 1, 0);
     EXPECT_EQ(HIWORD(link) & SBT_OWNERDRAW, SBT_OWNERDRAW);
-    EXPECT_STREQ(W().Window().LinkCaption(), L"Tallowmere on the Web");
-    EXPECT_TRUE(GetWindowLongPtrW(W().Window().StatusBar(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
+    EXPECT_STREQ(W().Window().StatusBar().LinkCaption(), L"Tallowmere on the Web");
+    EXPECT_TRUE(GetWindowLongPtrW(W().Window().StatusBar().Handle(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
 }
 
 TEST_F(MainWindowTest, OnlyKeyboardOrProgramActivationMovesTheFocusToTheList)
@@ -390,7 +390,7 @@ TEST_F(MainWindowTest, ExitDestroysTheWindowAndPostsQuit)
 TEST_F(MainWindowTest, ToolbarHasTenButtonsWithMenuTextTooltips)
 {
     Start({Channel(L"A")});
-    HWND toolbar = W().Window().Toolbar();
+    HWND toolbar = W().Window().Toolbar().Handle();
     ASSERT_EQ(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 10);
     const struct {
         int command;
@@ -454,9 +454,9 @@ bool IsGrey(COLORREF c)
 TEST_F(MainWindowTest, DisabledToolbarImagesAreGreyAndNormalOnesKeepTheirColours)
 {
     Start({Channel(L"A")});
-    HWND toolbar = W().Window().Toolbar();
+    HWND toolbar = W().Window().Toolbar().Handle();
     HIMAGELIST disabled = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETDISABLEDIMAGELIST, 0, 0));
-    ASSERT_EQ(disabled, W().Window().DisabledImages());
+    ASSERT_EQ(disabled, W().Window().Toolbar().DisabledImages());
     ASSERT_EQ(ImageList_GetImageCount(disabled), 8);
     HIMAGELIST normal = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0));
     ASSERT_NE(normal, nullptr);
@@ -487,7 +487,7 @@ TEST_F(MainWindowTest, CtrlQShowsThePaneAboveTheListAndHidesItAgain)
     HWND pane = W().Window().PaneWindow();
     ASSERT_NE(pane, nullptr);
     RECT toolbar;
-    GetWindowRect(W().Window().Toolbar(), &toolbar);
+    GetWindowRect(W().Window().Toolbar().Handle(), &toolbar);
     const int below = toolbar.bottom - toolbar.top + 1;
     EXPECT_FALSE(IsWindowVisible(pane));
     EXPECT_EQ(ListRect().top, below);
@@ -530,7 +530,7 @@ TEST_F(MainWindowTest, ListFillsTheWindowBetweenToolbarAndStatusBar)
     W().Pump();
     RECT client, status;
     GetClientRect(W().Handle(), &client);
-    GetWindowRect(W().Window().StatusBar(), &status);
+    GetWindowRect(W().Window().StatusBar().Handle(), &status);
     const RECT list = ListRect();
     EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.right, client.right);
@@ -646,7 +646,7 @@ TEST_F(MainWindowTest, RightClickOnTheListShowsTheContextMenuInItsCurrentState)
     }
     // Elsewhere than on the list there is no menu.
     context::Watch none = {GetSubMenu(W().Window().ContextMenu(), 0), {}};
-    SendMessageW(W().Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(W().Window().Toolbar()), MAKELPARAM(50, 50));
+    SendMessageW(W().Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(W().Window().Toolbar().Handle()), MAKELPARAM(50, 50));
     HWND menu = nullptr;
     EnumWindows(context::FindMenuWindow, reinterpret_cast<LPARAM>(&menu));
     EXPECT_EQ(menu, nullptr);

@@ -38,6 +38,7 @@ STRINGS = {
     23: "%s needs %s",
     24: "The password for %s on standard input is longer than %s characters",
     30: "Reading channels... %d of %d",
+    31: "Changing channels... %d of %d",
     40: "d",
     300: "Usage: tallowmere [switch [values]]...",
     301: "Save the list as plain text (\"\" writes to standard output)",

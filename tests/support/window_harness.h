@@ -25,7 +25,8 @@ public:
     HWND List() const { return window_->ListView(); }
 
     // Handles every waiting message the way the program's loop does, and
-    // goes on until a scan that is reading has been merged.
+    // goes on until the work in the background (a change, then the scan
+    // after it) has ended and its result is in the list.
     void Pump();
     // Handles only the messages waiting now, scan or not.
     void PumpQueued();

@@ -1,0 +1,137 @@
+#include "app/window/background_work.h"
+
+#include "app/window/main_window_rules.h"
+#include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/errors.h"
+
+void BackgroundWork::ResetProgress()
+{
+    InterlockedExchange(&progressPosted_, 0);
+    progressPostedAt_ = GetTickCount() - kProgressInterval;
+}
+
+bool BackgroundWork::StartScan(const EventLogSession& session)
+{
+    if (Busy())
+        return false;
+    ResetProgress();
+    return scan_.Start(session);
+}
+
+bool BackgroundWork::StartChange(const EventLogSession& session, const CommandChange& change,
+                                 const StringList& names)
+{
+    if (Busy())
+        return false;
+    ResetProgress();
+    if (change_.Start(session, change, names))
+        return true;
+    // No thread to be had: change here, as the command line does.
+    change_.RunHere(session, change, names);
+    OweBoxesOfChange();
+    return false;
+}
+
+void BackgroundWork::Cancel()
+{
+    scan_.Cancel();
+    change_.Cancel();
+}
+
+void BackgroundWork::Stop()
+{
+    Cancel();
+    scan_.Wait();
+    change_.Wait();
+}
+
+ChannelScanResult* BackgroundWork::FinishScan(unsigned serial, bool* cancelled)
+{
+    // A scan waited for elsewhere, whose notice came late.
+    if (!scan_.Running() || serial != scan_.Serial())
+        return nullptr;
+    scan_.Wait();
+    *cancelled = scan_.Cancelled();
+    return &scan_.Result();
+}
+
+bool BackgroundWork::FinishChange(unsigned serial)
+{
+    if (!change_.Running() || serial != change_.Serial())
+        return false;
+    change_.Wait();
+    OweBoxesOfChange();
+    return true;
+}
+
+void BackgroundWork::OweBoxesOfChange()
+{
+    const ChannelChangeFailures& failures = change_.Failures();
+    if (!change_.Change().backUpAndClear) {
+        errorOwed_ = failures.lastError;
+        return;
+    }
+    // One box naming the failed channels.
+    failuresOwed_.Assign(L"");
+    if (failures.backups.Count() != 0)
+        failures.backups.Format(Text(IDS_BACKUP_FAILED), &failuresOwed_);
+}
+
+void BackgroundWork::ShowOwedBoxes(HWND owner)
+{
+    const DWORD code = errorOwed_;
+    errorOwed_ = 0;
+    if (code != 0)
+        ShowErrorBox(owner, code);
+    if (failuresOwed_.Length() == 0)
+        return;
+    StringBuffer text;
+    text.Assign(failuresOwed_.Value());
+    failuresOwed_.Assign(L"");
+    MessageBoxW(owner, text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+}
+
+bool BackgroundWork::ProgressText(wchar_t* out) const
+{
+    if (Scanning())
+        FormatScanProgress(Text(IDS_SCAN_PROGRESS), scan_.Control().Read(), scan_.Control().Found(), out);
+    else if (Changing())
+        FormatScanProgress(Text(IDS_CHANGE_PROGRESS), change_.Control().Read(), change_.Control().Found(), out);
+    else
+        return false;
+    return true;
+}
+
+void BackgroundWork::ScanNotify(void* self, bool done)
+{
+    BackgroundWork* work = static_cast<BackgroundWork*>(self);
+    const unsigned serial = work->scan_.Serial();
+    if (done)
+        PostMessageW(work->window_, MsgScanDone, serial, 0);
+    else
+        work->PostProgress(serial);
+}
+
+void BackgroundWork::ChangeNotify(void* self, bool done)
+{
+    BackgroundWork* work = static_cast<BackgroundWork*>(self);
+    const unsigned serial = work->change_.Serial();
+    if (done)
+        PostMessageW(work->window_, MsgChangeDone, serial, 0);
+    else
+        work->PostProgress(serial);
+}
+
+void BackgroundWork::PostProgress(unsigned serial)
+{
+    // Every repaint of the count costs the work a share of the machine
+    // (and, under Wine, of its one server): a few a second are enough.
+    const DWORD now = GetTickCount();
+    if (now - progressPostedAt_ < kProgressInterval)
+        return;
+    if (InterlockedExchange(&progressPosted_, 1) == 0) {
+        progressPostedAt_ = now;
+        PostMessageW(window_, MsgWorkProgress, serial, 0);
+    }
+}

@@ -1,0 +1,115 @@
+// The main window's list and the work behind it: scans that read the
+// channels into the list, changes to the selected channels, and the quick
+// filter's pass over the rows.
+#include "app/window/main_window.h"
+
+#include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/errors.h"
+
+void MainWindow::Reload()
+{
+    // A cancelled new data source still needs its first full list.
+    StartScan(fullLoad_);
+}
+
+void MainWindow::StartScan(bool fullLoad)
+{
+    if (work_.Busy())
+        return;
+    fullLoad_ = fullLoad;
+    if (!work_.StartScan(session_)) {
+        // No thread to be had: read here, as the command line does.
+        ChannelScanResult result;
+        result.error = ReadChannels(session_, result);
+        ApplyScan(result);
+        return;
+    }
+    UpdateStatusBar();
+    UpdateMenuState(nullptr);
+}
+
+void MainWindow::OnScanDone(unsigned serial)
+{
+    bool cancelled = false;
+    ChannelScanResult* result = work_.FinishScan(serial, &cancelled);
+    if (!result)
+        return;
+    if (!cancelled) {
+        ApplyScan(*result);
+        return;
+    }
+    // The list stays as it was; a cancelled full load is owed at the next.
+    UpdateStatusBar();
+    UpdateMenuState(nullptr);
+    work_.ShowOwedBoxes(Handle());
+}
+
+void MainWindow::ApplyScan(ChannelScanResult& result)
+{
+    channelList_.SetRedraw(false);
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (fullLoad_) {
+        channels_.ClearItems();
+        channelList_.DeleteAllRows();
+    }
+    channels_.MergeScan(result);
+    channelList_.Refresh(fullLoad_);
+    if (resortAfterScan_)
+        channels_.Resort();
+    SetCursor(previous);
+    channelList_.SetRedraw(true);
+    if (fullLoad_)
+        channelList_.SetFocus();
+    fullLoad_ = false;
+    resortAfterScan_ = false;
+    UpdateStatusBar();
+    UpdateMenuState(nullptr);
+    ReportScanError();
+    work_.ShowOwedBoxes(Handle());
+}
+
+void MainWindow::ReportScanError()
+{
+    // A list that ends at an unreadable path must not pass for the whole one.
+    if (channels_.ScanError() != 0)
+        ShowErrorBox(Handle(), channels_.ScanError());
+}
+
+void MainWindow::ChangeSelectedChannels(const CommandChange& change)
+{
+    if (work_.Busy())
+        return;
+    // The names, not the rows: the list may change while the work runs.
+    StringList names;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row))
+        names.Add(channel->name);
+    channelList_.SetFocus();
+    if (work_.StartChange(session_, change, names)) {
+        UpdateStatusBar();
+        UpdateMenuState(nullptr);
+        return;
+    }
+    // Changed here already; the boxes come once the list shows what the
+    // service now holds.
+    Reload();
+}
+
+void MainWindow::OnChangeDone(unsigned serial)
+{
+    // Done or stopped by Esc, the list is read again either way.
+    if (work_.FinishChange(serial))
+        Reload();
+}
+
+void MainWindow::ApplyFilterAndRefresh()
+{
+    channels_.ApplyQuickFilter();
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    channelList_.SetRedraw(false);
+    channelList_.Refresh(false);
+    UpdateStatusBar();
+    channelList_.SetRedraw(true);
+    SetCursor(previous);
+}

@@ -1,0 +1,84 @@
+#include "channels/channel_change_job.h"
+
+#include "channels/event_log_session.h"
+
+namespace {
+
+DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, const wchar_t* name)
+{
+    // A null session means this computer: a change meant for a remote
+    // computer whose session failed must not land here.
+    if (!session.IsUsable())
+        return ERROR_INVALID_HANDLE;
+    if (!change.backUpAndClear)
+        return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
+    wchar_t target[kBackupPathChars];
+    return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+}
+
+} // namespace
+
+void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                       ChannelChangeFailures* failures, ScanControl* control)
+{
+    const int count = names.Count();
+    if (control)
+        control->SetCounts(count, 0);
+    for (int i = 0; i < count; ++i) {
+        if (control && control->Cancelled())
+            return;
+        const wchar_t* name = names.Get(i);
+        const DWORD code = ChangeOne(session, change, name);
+        if (code != 0) {
+            failures->lastError = code;
+            if (change.backUpAndClear)
+                failures->backups.Add(name, code);
+        }
+        if (control)
+            control->SetCounts(count, i + 1);
+    }
+}
+
+ChannelChangeJob::~ChannelChangeJob()
+{
+    thread_.Cancel();
+    thread_.Wait();
+}
+
+bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChange& change, const StringList& names)
+{
+    if (Running())
+        return false;
+    session_ = &session;
+    change_ = change;
+    failures_.lastError = 0;
+    failures_.backups.Clear();
+    names_.Clear();
+    for (int i = 0; i < names.Count(); ++i)
+        if (names_.Add(names.Get(i)) < 0)
+            return false;
+    return true;
+}
+
+bool ChannelChangeJob::Start(const EventLogSession& session, const CommandChange& change, const StringList& names)
+{
+    // Counted from the start: the window shows "0 of M" before the thread runs.
+    return Prepare(session, change, names) && thread_.Start(&ChannelChangeJob::Run, this, names_.Count());
+}
+
+void ChannelChangeJob::RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names)
+{
+    if (Running())
+        return;
+    if (!Prepare(session, change, names)) {
+        failures_.lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
+    RunChannelChanges(*session_, change_, names_, &failures_);
+}
+
+void ChannelChangeJob::Run(void* job, ScanControl& control)
+{
+    ChannelChangeJob* self = static_cast<ChannelChangeJob*>(job);
+    RunChannelChanges(*self->session_, self->change_, self->names_, &self->failures_, &control);
+}

@@ -1,0 +1,75 @@
+// The changes of one command to a list of channels, made channel by channel
+// on a thread of their own, so that the window stays responsive while a
+// slow computer answers.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "channels/channel_actions.h"
+#include "channels/channel_backup.h"
+#include "channels/channel_job_thread.h"
+#include "util/containers.h"
+
+class EventLogSession;
+
+// What one command does to each of its channels.
+struct CommandChange {
+    bool backUpAndClear = false;  // otherwise action
+    ChannelAction action = ChannelAction::Enable;
+    uint64_t newMaxSize = 0;             // of SetMaxSize
+    wchar_t backupFolder[MAX_PATH] = {};  // of Back Up and Clear, with
+    SYSTEMTIME time = {};                 // one time stamp for every backup
+};
+
+// What a run of changes could not do: the last failure's code, and for
+// Back Up and Clear every failed channel with its code.
+struct ChannelChangeFailures {
+    DWORD lastError = 0;
+    BackupFailures backups;
+};
+
+// Makes change to each of names in turn, counting on control (all, done)
+// and stopping before the next channel once control is cancelled. A remote
+// session that is not open changes nothing: every channel fails with
+// ERROR_INVALID_HANDLE rather than landing on this computer.
+void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                       ChannelChangeFailures* failures, ScanControl* control = nullptr);
+
+class ChannelChangeJob {
+public:
+    using Notify = ChannelJobThread::Notify;
+
+    ChannelChangeJob(Notify notify, void* context) : thread_(notify, context) {}
+    ~ChannelChangeJob();
+    ChannelChangeJob(const ChannelChangeJob&) = delete;
+    ChannelChangeJob& operator=(const ChannelChangeJob&) = delete;
+
+    // Copies change and names and starts changing on a new thread. The
+    // session must stay open and unchanged until Wait returns. False when a
+    // run is going on already or no thread could be started.
+    bool Start(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    // The same on the calling thread, for when no thread can be had.
+    void RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    bool Running() const { return thread_.Running(); }
+    // Any thread: the run stops after the channel in flight.
+    void Cancel() { thread_.Cancel(); }
+    void Wait() { thread_.Wait(); }
+
+    unsigned Serial() const { return thread_.Serial(); }
+    const ScanControl& Control() const { return thread_.Control(); }
+    bool Cancelled() const { return thread_.Cancelled(); }
+    // Of the last run, once waited for.
+    const CommandChange& Change() const { return change_; }
+    const ChannelChangeFailures& Failures() const { return failures_; }
+
+private:
+    bool Prepare(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    static void Run(void* job, ScanControl& control);
+
+    const EventLogSession* session_ = nullptr;
+    CommandChange change_;
+    StringList names_;
+    ChannelChangeFailures failures_;
+    ChannelJobThread thread_;  // last: ends before the names go
+};
