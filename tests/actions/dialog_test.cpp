@@ -329,9 +329,7 @@ TEST(MaxSizeDialog, ShowsTheProposalAndReturnsTheTypedKilobytes)
             return;
         shown = ControlText(d, IDC_MAXSIZE_EDIT);
         editFocused = FocusOf(d) == GetDlgItem(d, IDC_MAXSIZE_EDIT);
-        wchar_t text[256] = {};
-        GetWindowTextW(d, text, 256);
-        caption = text;
+        caption = WindowText(d);
         SetControlText(d, IDC_MAXSIZE_EDIT, L"4096");
         ClickButton(d, IDOK);
     });

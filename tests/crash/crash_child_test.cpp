@@ -109,13 +109,13 @@ int RunCrashChild(const char* mode)
 
     ReportDriver driver([mode](HWND report) {
         if (strcmp(mode, "terminate") == 0)
-            PressReportButton(report, IDC_EXC_TERMINATE);
+            PressButton(report, IDC_EXC_TERMINATE);
         else if (strcmp(mode, "escape") == 0)
             PressEscape(report);
         else if (strcmp(mode, "close") == 0)
             PressCloseBox(report);
         else
-            PressReportButton(report, IDC_EXC_CONTINUE);
+            PressButton(report, IDC_EXC_CONTINUE);
     });
     SendMessageW(window.Handle(), WM_NOTIFY, 0, 8);
     if (driver.Reports() != 1)

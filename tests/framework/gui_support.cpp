@@ -94,18 +94,6 @@ void PumpMessages()
     }
 }
 
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[1024] = L"";
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ItemText(HWND dialog, int control)
-{
-    return WindowText(GetDlgItem(dialog, control));
-}
-
 RECT ChildRect(HWND child)
 {
     RECT r = {};

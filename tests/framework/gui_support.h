@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/dialogs.h"
+
 class DialogBase;
 
 // Shows dialog modally over parent and, once the dialog exists, calls
@@ -20,9 +22,6 @@ void Click(HWND dialog, int control);
 
 // Handles every message waiting for this thread.
 void PumpMessages();
-
-std::wstring WindowText(HWND window);
-std::wstring ItemText(HWND dialog, int control);
 
 // The rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);

@@ -9,6 +9,7 @@
 #include "app/cli/command_line.h"
 #include "app/window/main_window.h"
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
 
 namespace {
 
@@ -226,13 +227,9 @@ void CALLBACK ReadAbout(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
     HWND dialog = GetActiveWindow();
-    wchar_t text[256];
-    GetWindowTextW(dialog, text, 256);
-    aboutCaption = text;
-    GetDlgItemTextW(dialog, IDC_ABOUT_PRODUCT, text, 256);
-    aboutProduct = text;
-    GetDlgItemTextW(dialog, IDC_ABOUT_LINK, text, 256);
-    aboutLink = text;
+    aboutCaption = WindowText(dialog);
+    aboutProduct = ControlText(dialog, IDC_ABOUT_PRODUCT);
+    aboutLink = ControlText(dialog, IDC_ABOUT_LINK);
     SendMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/window/export_commands.h"
+#include "tests/support/clipboard.h"
 #include "tests/support/files.h"
-#include "views_support.h"
 
 namespace {
 
