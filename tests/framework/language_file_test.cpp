@@ -23,7 +23,7 @@ protected:
     void Load(const std::wstring& text)
     {
         UnloadLanguageFile();
-        file_.WriteUnicode(text);
+        ASSERT_TRUE(file_.WriteUnicode(text));
         LoadLanguageFileFrom(file_.Path());
         ASSERT_STREQ(ActiveLanguageFile(), file_.Path());
     }
