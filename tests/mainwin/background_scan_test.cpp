@@ -19,6 +19,7 @@
 #include "tests/support/snapshot.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
+#include "tests/support/timing.h"
 #include "tests/support/window_harness.h"
 
 namespace {
@@ -44,14 +45,6 @@ std::vector<StateRow> SlowState(const char* latencyMs)
                                    {"fileModified", "2026-02-0" + std::to_string(1 + i % 9) + "T10:20:30Z"}}));
     }
     return rows;
-}
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 // Asks the status bar for its text from another thread every few
@@ -96,7 +89,7 @@ private:
             // Long enough for any load on the machine: the times are recorded.
             const bool answered = SendMessageTimeoutW(statusBar_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text),
                                                       SMTO_NORMAL, 2000, &result) != 0;
-            probes.push_back({answered ? (Now() - start) * 1000.0 : -1.0, text});
+            probes.push_back({answered ? Now() - start : -1.0, text});
             Sleep(10);
         }
     }
@@ -142,7 +135,7 @@ protected:
     // channels (0: until it ends). False when it ended first.
     bool PumpWhileScanning(int read = 0)
     {
-        const double deadline = Now() + 120;
+        const double deadline = Now() + 120000;
         while (W().Window().IsScanning() && Now() < deadline) {
             if (read > 0 && W().Window().Scan().Control().Read() >= read)
                 return true;
@@ -207,7 +200,7 @@ TEST_F(BackgroundScanTest, TheWindowAnswersAndShowsProgressAndTheListEqualsAScan
     EXPECT_GE(W().Window().Scan().Control().Read(), readBefore);
 
     ASSERT_TRUE(PumpWhileScanning());
-    const double seconds = Now() - start;
+    const double seconds = (Now() - start) / 1000;
     prober.Stop();
 
     // Answered at all times; the progress counted up to every channel.
@@ -288,7 +281,7 @@ TEST_F(BackgroundScanTest, EscapeCancelsAtOnceAndLeavesTheListAsItWas)
     const int readAtEscape = W().Window().Scan().Control().Read();
     PostKey(VK_ESCAPE);
     ASSERT_TRUE(PumpWhileScanning());
-    const double seconds = Now() - pressed;
+    const double seconds = (Now() - pressed) / 1000;
     printf("cancelled after %.0f ms, %d of %d channels read\n", seconds * 1000,
            W().Window().Scan().Control().Read(), W().Window().Scan().Control().Found());
     // Stopped within the channel it was reading: before the next call.
@@ -306,7 +299,7 @@ TEST_F(BackgroundScanTest, ClosingTheWindowCancelsTheScan)
     const double closing = Now();
     const int readAtClose = W().Window().Scan().Control().Read();
     SendMessageW(W().Handle(), WM_CLOSE, 0, 0);
-    const double seconds = Now() - closing;
+    const double seconds = (Now() - closing) / 1000;
     printf("closed after %.0f ms\n", seconds * 1000);
     EXPECT_EQ(W().Window().Handle(), nullptr);
     EXPECT_FALSE(W().Window().IsScanning());

@@ -163,7 +163,8 @@ std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do {
-        names.push_back(data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;

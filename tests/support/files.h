@@ -59,7 +59,7 @@ std::wstring TempFolder();
 // A fresh path in the temporary folder, unique to this process and call.
 std::wstring TempPath(const wchar_t* stem);
 
-// Names of the files in folder matching pattern.
+// Names of the files (not folders) in folder matching pattern.
 std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_t* pattern);
 
 bool FileExists(const std::wstring& path);
