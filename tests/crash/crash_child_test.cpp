@@ -11,6 +11,7 @@
 #include "app/window/main_window.h"
 #include "report_driver.h"
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -56,15 +57,6 @@ DWORD RunChild(const char* mode)
     return code;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 struct ChildCase {
     const char* mode;
     DWORD exitCode;
@@ -105,7 +97,7 @@ int RunCrashChild(const char* mode)
     if (!window.CreateMainWindow())
         return 10;
     ShowWindow(window.Handle(), SW_SHOW);
-    Pump();
+    PumpMessages();
 
     ReportDriver driver([mode](HWND report) {
         if (strcmp(mode, "terminate") == 0)
@@ -124,8 +116,8 @@ int RunCrashChild(const char* mode)
         return 12;  // should have ended
     if (!IsWindow(window.Handle()) || !IsWindow(window.ListView()))
         return 13;
-    Pump();
+    PumpMessages();
     DestroyWindow(window.Handle());
-    Pump();
+    PumpMessages();
     return 0;
 }

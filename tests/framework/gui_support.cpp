@@ -85,15 +85,6 @@ void Click(HWND dialog, int control)
     SendMessageW(GetDlgItem(dialog, control), BM_CLICK, 0, 0);
 }
 
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 RECT ChildRect(HWND child)
 {
     RECT r = {};

@@ -20,9 +20,6 @@ bool RunModal(DialogBase& dialog, HWND parent, const std::function<void(HWND)>& 
 // Presses a push button the way a click does (BM_CLICK).
 void Click(HWND dialog, int control);
 
-// Handles every message waiting for this thread.
-void PumpMessages();
-
 // The rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
 

@@ -67,6 +67,17 @@ bool HasEdit(HWND dialog)
 
 }  // namespace
 
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 std::vector<HWND> VisibleDialogsOf(DWORD processId)
 {
     Search search = {processId, L"#32770", true, false, {}};

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Handles every message waiting for this thread; a quit message among them
+// is dropped, as the test goes on.
+void PumpMessages();
+
 // The visible dialogs ("#32770") of a process, top-level only.
 std::vector<HWND> VisibleDialogsOf(DWORD processId);
 // The first top-level window of a process with the class name, or null.
