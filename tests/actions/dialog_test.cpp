@@ -38,15 +38,6 @@ HWND FocusOf(HWND dialog)
     return info.hwndFocus;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // A modeless copy of the dialog, so the test can work it directly.
 class OpenDataSourceDialog {
 public:
@@ -55,13 +46,13 @@ public:
         dialog.mode = mode;
         wcscpy(dialog.computerName, name);
         created = dialog.Create(nullptr);
-        Pump();
+        PumpMessages();
     }
     ~OpenDataSourceDialog()
     {
         if (dialog.Handle())
             DestroyWindow(dialog.Handle());
-        Pump();
+        PumpMessages();
     }
     HWND Handle() const { return dialog.Handle(); }
 
@@ -128,7 +119,7 @@ TEST(DataSourceDialog, GrowsWithItsFrameButNotBelowTheMinimum)
     GetWindowRect(d, &frame);
     SetWindowPos(d, nullptr, 0, 0, frame.right - frame.left + 120, frame.bottom - frame.top + 70,
                  SWP_NOMOVE | SWP_NOZORDER);
-    Pump();
+    PumpMessages();
 
     const RECT combo = ChildRect(d, IDC_DS_MODE);
     EXPECT_EQ(combo.left, before[0].left);
@@ -156,7 +147,7 @@ TEST(DataSourceDialog, DrawsASizeGrip)
     OpenDataSourceDialog open(DataSource::kLocal, L"");
     HWND d = open.Handle();
     RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
+    PumpMessages();
     RECT client;
     GetClientRect(d, &client);
     // The buttons end a few pixels before the corner; the grip's lines reach into it.
@@ -329,9 +320,7 @@ TEST(MaxSizeDialog, ShowsTheProposalAndReturnsTheTypedKilobytes)
             return;
         shown = ControlText(d, IDC_MAXSIZE_EDIT);
         editFocused = FocusOf(d) == GetDlgItem(d, IDC_MAXSIZE_EDIT);
-        wchar_t text[256] = {};
-        GetWindowTextW(d, text, 256);
-        caption = text;
+        caption = WindowText(d);
         SetControlText(d, IDC_MAXSIZE_EDIT, L"4096");
         ClickButton(d, IDOK);
     });

@@ -185,13 +185,6 @@ size_t CountSecret(const wchar_t* maskedChars)
     return CountInProcessMemory(Utf16Needle(maskedChars)) + CountInProcessMemory(ByteNeedle(maskedChars));
 }
 
-std::wstring TitleOf(HWND window)
-{
-    wchar_t title[1024] = {};
-    GetWindowTextW(window, title, 1024);
-    return title;
-}
-
 struct Account {
     const wchar_t* user;
     const wchar_t* password;  // null: the masked password, typed
@@ -271,7 +264,7 @@ TEST_F(RemoteLoginWindowTest, TheRightAccountListsTheRemoteComputersChannels)
         SCOPED_TRACE(ToUtf8(user));
         ConnectAs({user, nullptr});
         EXPECT_TRUE(boxes_.empty()) << ToUtf8(boxes_.empty() ? L"" : boxes_[0]);
-        EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - GUARDED");
+        EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - GUARDED");
         EXPECT_NE(W().Window().Session().Handle(), nullptr);
         EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"}));
         EXPECT_STREQ(W().Window().Settings().dataSource.userName, user);
@@ -301,7 +294,7 @@ TEST_F(RemoteLoginWindowTest, AWrongAccountGivesTheServicesErrorAndAnEmptyList)
         EXPECT_EQ(W().Rows(), 0);
         EXPECT_EQ(W().StatusText(), L"0 item(s)");
         EXPECT_EQ(W().Window().Session().Handle(), nullptr);
-        EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - GUARDED");
+        EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - GUARDED");
         // Refresh neither asks again nor falls back to this computer.
         DialogDriver none(IDCANCEL);
         W().Key(VK_F5);
@@ -362,7 +355,7 @@ TEST_F(RemoteLoginWindowTest, TheNextStartAsksForThePasswordOfTheSavedAccount)
     EXPECT_TRUE(passwordFocused);
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"}));
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - GUARDED");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - GUARDED");
 
     // Back to this computer: nothing is kept, the next start asks nothing.
     {
@@ -396,7 +389,7 @@ TEST_F(RemoteLoginWindowTest, CancellingTheStartsQuestionStartsWithThisComputer)
             ClickButton(d, IDCANCEL);
     });
     EXPECT_EQ(seen_.size(), 1u);
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere");
     EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Near"}));
     EXPECT_EQ(W().Window().Session().Handle(), nullptr);
 }

@@ -19,13 +19,6 @@
 
 namespace {
 
-std::wstring TitleOf(HWND window)
-{
-    wchar_t title[1024] = {};
-    GetWindowTextW(window, title, 1024);
-    return title;
-}
-
 bool StartsWith(const std::wstring& text, const std::wstring& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -346,11 +339,11 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
            ChannelRow("Far", {{"computer", "TMACTIONHOST"}, {"fileSize", "1052672"}, {"enabled", "0"},
                            {"logFilePath", "C:\\Logs\\Far.evtx"}})});
     ASSERT_EQ(W().Rows(), 2);
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere");
 
     ChooseDataSource(1, L"tmactionhost");
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - tmactionhost");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - tmactionhost");
     EXPECT_NE(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"}));
     const ChannelRecord* farItem = Item(L"Far");
@@ -366,7 +359,7 @@ TEST_F(WindowActionsTest, SwitchingToARemoteComputerAndBack)
 
     ChooseDataSource(0, L"tmactionhost");
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere");
     EXPECT_EQ(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Rows(), 2);
     EXPECT_STREQ(W().Window().Settings().dataSource.computerName, L"tmactionhost") << "the name is kept";
@@ -409,7 +402,7 @@ TEST_F(WindowActionsTest, RemoteChoiceWithAnEmptyNameIsLocal)
     Start({ChannelRow("LocalOne")});
     ChooseDataSource(1, L"");
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere");
     EXPECT_EQ(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"LocalOne"}));
 }
@@ -420,7 +413,7 @@ TEST_F(WindowActionsTest, ANameWithLeadingBackslashesIsUsedAsTyped)
            ChannelRow("Far", {{"computer", "\\\\TMACTIONHOST"}, {"logFilePath", "C:\\Logs\\Far.evtx"}})});
     ChooseDataSource(1, L"\\\\TMACTIONHOST");
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - \\\\TMACTIONHOST");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - \\\\TMACTIONHOST");
     ASSERT_EQ(W().Column(kColChannelName), std::vector<std::wstring>({L"Far"})) << "the session took the name as typed";
     EXPECT_STREQ(Item(L"Far")->remoteFilePath, L"\\\\TMACTIONHOST\\C$\\Logs\\Far.evtx");
 }
@@ -430,7 +423,7 @@ TEST_F(WindowActionsTest, AnUnknownComputerGivesAnEmptyListAndNoMessage)
     Start({ChannelRow("LocalOne")});
     ChooseDataSource(1, L"NOSUCHHOST");
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - NOSUCHHOST");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - NOSUCHHOST");
     EXPECT_NE(W().Window().Session().Handle(), nullptr);
     EXPECT_EQ(W().Rows(), 0);
     EXPECT_EQ(W().StatusText(), L"0 item(s)");
@@ -444,7 +437,7 @@ TEST_F(WindowActionsTest, ASessionThatFailsIsReportedByTheCommandAndByTheLoad)
     ASSERT_EQ(boxes_.size(), 2u);
     for (const std::wstring& box : boxes_)
         EXPECT_TRUE(StartsWith(box, L"Error 1753: ")) << ToUtf8(box);
-    EXPECT_EQ(TitleOf(W().Handle()), L"Tallowmere - TMACTIONHOST");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere - TMACTIONHOST");
     EXPECT_EQ(W().Window().Session().Handle(), nullptr);
 
     // Refresh does not try again.

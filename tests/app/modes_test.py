@@ -4,13 +4,13 @@ exit code 0 and touches no settings file."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-ROOT = os.environ["TM_SOURCE_DIR"]
-BUILD = os.environ["TM_BUILD_DIR"]
-ARCH = os.environ["TM_ARCH"]
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, ROOT, WINE_RUN  # noqa: E402
+
 STATE = os.path.join(ROOT, "data", "demo-state.tsv")
 
 

@@ -18,18 +18,9 @@
 #include "channels/event_log_session.h"
 #include "report/ui/report_list.h"
 #include "settings/app_settings.h"
+#include "tests/support/timing.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 // The same service calls and file lookups as one scan, with nothing kept;
 // *filesMs receives the part spent on the file lookups.

@@ -10,6 +10,7 @@
 #include "app/window/main_window.h"
 #include "report_driver.h"
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -55,15 +56,6 @@ DWORD RunChild(const char* mode)
     return code;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 struct ChildCase {
     const char* mode;
     DWORD exitCode;
@@ -102,17 +94,17 @@ int RunCrashChild(const char* mode)
     if (!window.CreateMainWindow())
         return 10;
     ShowWindow(window.Handle(), SW_SHOW);
-    Pump();
+    PumpMessages();
 
     ReportDriver driver([mode](HWND report) {
         if (strcmp(mode, "terminate") == 0)
-            PressReportButton(report, IDC_EXC_TERMINATE);
+            PressButton(report, IDC_EXC_TERMINATE);
         else if (strcmp(mode, "escape") == 0)
             PressEscape(report);
         else if (strcmp(mode, "close") == 0)
             PressCloseBox(report);
         else
-            PressReportButton(report, IDC_EXC_CONTINUE);
+            PressButton(report, IDC_EXC_CONTINUE);
     });
     SendMessageW(window.Handle(), WM_NOTIFY, 0, 8);
     if (driver.Reports() != 1)
@@ -121,8 +113,8 @@ int RunCrashChild(const char* mode)
         return 12;  // should have ended
     if (!IsWindow(window.Handle()) || !IsWindow(window.ListView()))
         return 13;
-    Pump();
+    PumpMessages();
     DestroyWindow(window.Handle());
-    Pump();
+    PumpMessages();
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "report_driver.h"
 #include "resources/resource.h"
+#include "tests/support/clipboard.h"
 #include "ui/crash_report.h"
 #include "ui/dialog_base.h"
 #include "ui/window_base.h"
@@ -150,7 +151,7 @@ std::wstring HexAt(unsigned long long address, int count)
 
 TEST_F(GuardTest, NullWriteIsReportedAndTheWindowGoesOn)
 {
-    ReportDriver driver([](HWND report) { PressReportButton(report, IDC_EXC_CONTINUE); });
+    ReportDriver driver([](HWND report) { PressButton(report, IDC_EXC_CONTINUE); });
     EXPECT_EQ(0, SendMessageW(first_.Handle(), kWriteNull, 0, 0));
     ASSERT_EQ(1, driver.Reports());
     EXPECT_EQ(first_.Handle(), driver.Owner());
@@ -182,7 +183,7 @@ TEST_F(GuardTest, NullWriteIsReportedAndTheWindowGoesOn)
 
 TEST_F(GuardTest, DivisionByZeroIsReported)
 {
-    ReportDriver driver([](HWND report) { PressReportButton(report, IDC_EXC_CONTINUE); });
+    ReportDriver driver([](HWND report) { PressButton(report, IDC_EXC_CONTINUE); });
     EXPECT_EQ(0, SendMessageW(first_.Handle(), kDivide, 0, 0));
     ASSERT_EQ(1, driver.Reports());
     const Headline line = ParseHeadline(driver.Text());
@@ -196,7 +197,7 @@ TEST_F(GuardTest, DivisionByZeroIsReported)
 
 TEST_F(GuardTest, FaultBehindSystemFramesIsReported)
 {
-    ReportDriver driver([](HWND report) { PressReportButton(report, IDC_EXC_CONTINUE); });
+    ReportDriver driver([](HWND report) { PressButton(report, IDC_EXC_CONTINUE); });
     EXPECT_EQ(0, SendMessageW(first_.Handle(), kFailInCallback, 0, 0));
     ASSERT_EQ(1, driver.Reports());
     EXPECT_EQ(0, lstrcmpiW(OwnFileName().c_str(), ParseHeadline(driver.Text()).module.c_str())) << driver.Text();
@@ -208,7 +209,7 @@ TEST_F(GuardTest, FaultBehindSystemFramesIsReported)
 
 TEST_F(GuardTest, RepeatedExceptionsEachGetAReport)
 {
-    ReportDriver driver([](HWND report) { PressReportButton(report, IDC_EXC_CONTINUE); });
+    ReportDriver driver([](HWND report) { PressButton(report, IDC_EXC_CONTINUE); });
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(0, SendMessageW(first_.Handle(), i % 2 ? kDivide : kWriteNull, 0, 0));
     EXPECT_EQ(5, driver.Reports());
@@ -217,7 +218,7 @@ TEST_F(GuardTest, RepeatedExceptionsEachGetAReport)
 
 TEST_F(GuardTest, ExceptionHandledInsideTheHandlerIsNotReported)
 {
-    ReportDriver driver([](HWND report) { PressReportButton(report, IDC_EXC_CONTINUE); });
+    ReportDriver driver([](HWND report) { PressButton(report, IDC_EXC_CONTINUE); });
     const LRESULT result = SendMessageW(first_.Handle(), kHandledInside, 0, 0);
     if (kExactCodes || driver.Reports() == 0) {
         EXPECT_EQ(7, result);
@@ -237,7 +238,7 @@ TEST_F(GuardTest, NoSecondReportWhileOneIsOpen)
     ReportDriver driver([&](HWND report) {
         // A handler failing while the report is open continues at once.
         nested = SendMessageW(second, kWriteNull, 0, 0);
-        PressReportButton(report, IDC_EXC_CONTINUE);
+        PressButton(report, IDC_EXC_CONTINUE);
     });
     EXPECT_EQ(0, SendMessageW(first_.Handle(), kWriteNull, 0, 0));
     EXPECT_EQ(1, driver.Reports());
@@ -255,11 +256,11 @@ TEST_F(GuardTest, CopyExceptionPutsTheWholeReportOnTheClipboard)
             EmptyClipboard();
             CloseClipboard();
         }
-        PressReportButton(report, IDC_EXC_COPY);
-        copied = ClipboardText();
+        PressButton(report, IDC_EXC_COPY);
+        EXPECT_TRUE(ClipboardText(&copied));
         SendDlgItemMessageW(report, IDC_EXC_REPORT, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
                             reinterpret_cast<LPARAM>(&selectionEnd));
-        PressReportButton(report, IDC_EXC_CONTINUE);
+        PressButton(report, IDC_EXC_CONTINUE);
     });
     SendMessageW(first_.Handle(), kWriteNull, 0, 0);
     ASSERT_EQ(1, driver.Reports());
@@ -301,7 +302,7 @@ TEST_F(GuardTest, DialogHandlerExceptionIsReportedOverTheDialog)
     HWND reportOwner = nullptr;
     ReportDriver driver([&](HWND report) {
         reportOwner = GetWindow(report, GW_OWNER);
-        PressReportButton(report, IDC_EXC_CONTINUE);
+        PressButton(report, IDC_EXC_CONTINUE);
         // The dialog is still there and handles messages.
         PostMessageW(reportOwner, kAnswer, 0, 0);
     });

@@ -45,15 +45,9 @@ void CALLBACK ReportDriver::OnTimer(HWND, UINT, UINT_PTR timer, DWORD)
     HWND report = self->report_;
     self->report_ = nullptr;
     ++self->reports_;
-    self->text_ = DialogItemText(report, IDC_EXC_REPORT);
+    self->text_ = ControlText(report, IDC_EXC_REPORT);
     self->owner_ = GetWindow(report, GW_OWNER);
     self->action_(report);
-}
-
-void PressReportButton(HWND report, int button)
-{
-    SendMessageW(report, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(report, button)));
 }
 
 void PressEscape(HWND report)
@@ -66,30 +60,4 @@ void PressEscape(HWND report)
 void PressCloseBox(HWND report)
 {
     PostMessageW(report, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-std::wstring DialogItemText(HWND dialog, int control)
-{
-    HWND item = GetDlgItem(dialog, control);
-    const int length = GetWindowTextLengthW(item);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(item, &text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-std::wstring ClipboardText()
-{
-    std::wstring text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (data) {
-        const wchar_t* locked = static_cast<const wchar_t*>(GlobalLock(data));
-        if (locked)
-            text = locked;
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/dialogs.h"
+
 class ReportDriver {
 public:
     // action runs once per report, with the report's handle, and is
@@ -32,12 +34,7 @@ private:
     std::wstring text_;
 };
 
-// Report buttons, pressed as a click does.
-void PressReportButton(HWND report, int button);
 // The Escape key in the report's text, through the dialog manager.
 void PressEscape(HWND report);
 // The title bar's close box.
 void PressCloseBox(HWND report);
-
-std::wstring DialogItemText(HWND dialog, int control);
-std::wstring ClipboardText();

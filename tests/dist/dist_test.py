@@ -17,12 +17,10 @@ import time
 import unittest
 import zipfile
 
-ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
-ARCH = os.environ.get("TM_ARCH", "x64")
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, PROGRAM, ROOT, WINE_RUN, project_version  # noqa: E402
+
 MAKE_DIST = os.path.join(ROOT, "tools", "make-dist")
-PROGRAM = os.path.join(BUILD, "tallowmere.exe")
 TRANSLATION = "translations/de/tallowmere_lng.ini"
 
 sys.path.insert(0, os.path.join(ROOT, "tests", "resources"))
@@ -33,11 +31,6 @@ ENTRIES = ["tallowmere.exe", "README.txt", "LICENSE.txt", TRANSLATION]
 EPOCH = "1609459201"
 EPOCH_DATE_TIME = (2021, 1, 1, 0, 0, 0)
 CHANNELS = [("Application", "1"), ("Microsoft-Windows-Kernel-Boot/Analytic", "0")]
-
-
-def project_version():
-    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
-        return re.search(r"project\(Tallowmere VERSION ([0-9.]+)", f.read()).group(1)
 
 
 def make_dist(out, epoch=EPOCH):

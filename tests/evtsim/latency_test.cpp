@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "tests/support/timing.h"
+
 namespace evtsim_test {
 namespace {
 
@@ -13,12 +15,9 @@ const DWORD kLatency = 200;
 const double kLeastWait = kLatency - 20;
 
 double MillisecondsOf(const std::function<void()>& call) {
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
+  const double start = Now();
   call();
-  QueryPerformanceCounter(&end);
-  return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return Now() - start;
 }
 
 class StandInLatency : public StandInTest {

@@ -10,8 +10,12 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import test_wine_run_state as base  # noqa: E402  (the runner's helpers and paths)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, WINE_RUN, dosdevices, find_ignoring_case as find, prefix_dir  # noqa: E402
+
+TEST_EXE = os.path.join(BUILD, "tests", "evtsim", "evtsim_tests.exe")
+PREFIX = prefix_dir()
+DOSDEVICES = dosdevices()
 
 REMOTE = "EvtSim-Backup"
 CONTENT = bytes(range(256)) * 16  # 4096 bytes, the log file's whole content
@@ -27,10 +31,10 @@ STATE = "\n".join([
 
 class RemoteBackup(unittest.TestCase):
     def setUp(self):
-        if not os.path.exists(base.TEST_EXE):
+        if not os.path.exists(TEST_EXE):
             self.skipTest("evtsim_tests.exe is not built")
         self.removeComputer()
-        share = os.path.join(base.DOSDEVICES, "unc", REMOTE.lower())
+        share = os.path.join(DOSDEVICES, "unc", REMOTE.lower())
         for folder in (("d$", "EventLogs"), ("d$", "Backups"), ("c$", "Backups")):
             os.makedirs(os.path.join(share, *folder))
         # The runner keeps a file of the described size as it is.
@@ -38,7 +42,7 @@ class RemoteBackup(unittest.TestCase):
             with open(os.path.join(share, "d$", "EventLogs", name), "wb") as f:
                 f.write(CONTENT if name == "Kept.evtx" else b"\x55" * 4096)
         # The target of the second case already exists.
-        self.folder = tempfile.mkdtemp(prefix="evtsim-backup-", dir=base.BUILD)
+        self.folder = tempfile.mkdtemp(prefix="evtsim-backup-", dir=BUILD)
         self.state = os.path.join(self.folder, "state.tsv")
         with open(self.state, "w") as f:
             f.write(STATE)
@@ -49,14 +53,14 @@ class RemoteBackup(unittest.TestCase):
         self.removeComputer()
 
     def removeComputer(self):
-        unc = base.find(base.DOSDEVICES, "unc", REMOTE)
+        unc = find(DOSDEVICES, "unc", REMOTE)
         if unc:
             shutil.rmtree(unc)
 
     def test_backup_lands_on_the_remote_share(self):
-        local_d = base.find(base.PREFIX, "drive_d", "Backups", "Kept.evtx")
+        local_d = find(PREFIX, "drive_d", "Backups", "Kept.evtx")
         env = dict(os.environ, EVTSIM_BACKUP_REMOTE=REMOTE)
-        run = subprocess.run([base.WINE_RUN, "--arch", base.ARCH, "--state", self.state, "--", base.TEST_EXE,
+        run = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--", TEST_EXE,
                               "--gtest_filter=RunnerBackup.*"],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
         output = run.stdout.decode("utf-8", "replace")
@@ -64,19 +68,19 @@ class RemoteBackup(unittest.TestCase):
         self.assertIn("[  PASSED  ] 1 test", output)
         self.assertNotIn("SKIPPED", output)
 
-        share = base.find(base.DOSDEVICES, "unc", REMOTE)
-        backup = base.find(share, "D$", "Backups", "Kept.evtx")
+        share = find(DOSDEVICES, "unc", REMOTE)
+        backup = find(share, "D$", "Backups", "Kept.evtx")
         self.assertIsNotNone(backup, "the backup is on the remote computer's D$ share")
         with open(backup, "rb") as f:
             self.assertEqual(f.read(), CONTENT, "the backup holds the log's content")
-        self.assertEqual(os.path.getsize(base.find(share, "D$", "EventLogs", "Kept.evtx")), 69632)
-        with open(base.find(share, "D$", "EventLogs", "Other.evtx"), "rb") as f:
+        self.assertEqual(os.path.getsize(find(share, "D$", "EventLogs", "Kept.evtx")), 69632)
+        with open(find(share, "D$", "EventLogs", "Other.evtx"), "rb") as f:
             self.assertEqual(f.read(), b"\x55" * 4096, "a failed backup leaves the log as it was")
-        self.assertIsNone(base.find(share, "D$", "NoSuchFolder"))
-        empty = base.find(share, "C$", "Backups", "Empty.evtx")
+        self.assertIsNone(find(share, "D$", "NoSuchFolder"))
+        empty = find(share, "C$", "Backups", "Empty.evtx")
         self.assertIsNotNone(empty, "a log without a file backs up as an empty file")
         self.assertEqual(os.path.getsize(empty), 0)
-        self.assertEqual(base.find(base.PREFIX, "drive_d", "Backups", "Kept.evtx"), local_d,
+        self.assertEqual(find(PREFIX, "drive_d", "Backups", "Kept.evtx"), local_d,
                          "nothing is written on this computer")
 
         with open(self.state) as f:

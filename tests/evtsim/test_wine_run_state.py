@@ -9,8 +9,6 @@ left alone. The conformance test
 program then checks the files from inside Wine and clears one through the share.
 """
 import calendar
-import importlib.machinery
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -19,31 +17,13 @@ import tempfile
 import time
 import unittest
 
-SOURCE = os.environ.get("TM_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-BUILD = os.environ.get("TM_BUILD_DIR", os.path.join(SOURCE, "build", "x64"))
-ARCH = os.environ.get("TM_ARCH", "x64")
-WINE_RUN = os.path.join(SOURCE, "tools", "wine-run")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, WINE_RUN, dosdevices, find_ignoring_case as find, prefix_dir  # noqa: E402
+
 TEST_EXE = os.path.join(BUILD, "tests", "evtsim", "evtsim_tests.exe")
 REMOTE = "EvtSim-Runner"
-
-_loader = importlib.machinery.SourceFileLoader("wine_run", WINE_RUN)
-runner = importlib.util.module_from_spec(importlib.util.spec_from_loader("wine_run", _loader))
-_loader.exec_module(runner)
-PREFIX = runner.prefix_dir(ARCH)
-DOSDEVICES = os.path.join(PREFIX, "dosdevices")
-
-
-def find(base, *parts):
-    """base/parts... resolved ignoring case, as Wine does; None when missing."""
-    path = base
-    for part in parts:
-        if not os.path.isdir(path):
-            return None
-        match = [e for e in os.listdir(path) if e.lower() == part.lower()]
-        if not match:
-            return None
-        path = os.path.join(path, sorted(match)[0])
-    return path
+PREFIX = prefix_dir()
+DOSDEVICES = dosdevices()
 
 
 def utc(text):

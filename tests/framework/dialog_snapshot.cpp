@@ -9,6 +9,7 @@
 
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/snapshot.h"
 #include "ui/common_controls.h"
 #include "ui/dialog_base.h"
@@ -18,20 +19,11 @@ namespace {
 const int kDialogs[] = {IDD_PROPERTIES, IDD_EXCEPTION, IDD_MAX_SIZE, IDD_ABOUT, IDD_QUICK_FILTER,
                         IDD_DATA_SOURCE, IDD_BACKUP_CLEAR, IDD_COLUMN_SETTINGS};
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // Lets the display catch up with what the windows painted.
 void Settle()
 {
     for (int i = 0; i < 10; ++i) {
-        Pump();
+        PumpMessages();
         Sleep(50);
     }
 }

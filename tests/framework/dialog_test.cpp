@@ -19,7 +19,7 @@ TEST(StandardDialog, OkStoresTheControlsThenCloses)
     bool stayedOpen = false;
     const bool ok = RunModal(dialog, nullptr, [&](HWND handle) {
         // The object's values were put into the controls first.
-        EXPECT_EQ(ItemText(handle, IDC_FORM_NAME), L"initial");
+        EXPECT_EQ(ControlText(handle, IDC_FORM_NAME), L"initial");
         EXPECT_EQ(Selected(handle, IDC_FORM_MODE), 1);
         SetDlgItemTextW(handle, IDC_FORM_NAME, L"typed");
         SendDlgItemMessageW(handle, IDC_FORM_MODE, CB_SETCURSEL, 2, 0);
@@ -92,7 +92,7 @@ TEST(DialogBase, ModelessCreateShowsAndBinds)
     HWND handle = dialog.Handle();
     ASSERT_NE(handle, nullptr);
     EXPECT_TRUE(IsWindowVisible(handle));
-    EXPECT_EQ(ItemText(handle, IDC_FORM_NAME), L"initial");
+    EXPECT_EQ(ControlText(handle, IDC_FORM_NAME), L"initial");
     DestroyWindow(handle);
     EXPECT_EQ(dialog.Handle(), nullptr);
 }

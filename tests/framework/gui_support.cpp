@@ -85,27 +85,6 @@ void Click(HWND dialog, int control)
     SendMessageW(GetDlgItem(dialog, control), BM_CLICK, 0, 0);
 }
 
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[1024] = L"";
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ItemText(HWND dialog, int control)
-{
-    return WindowText(GetDlgItem(dialog, control));
-}
-
 RECT ChildRect(HWND child)
 {
     RECT r = {};

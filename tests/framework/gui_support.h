@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/dialogs.h"
+
 class DialogBase;
 
 // Shows dialog modally over parent and, once the dialog exists, calls
@@ -17,12 +19,6 @@ bool RunModal(DialogBase& dialog, HWND parent, const std::function<void(HWND)>& 
 
 // Presses a push button the way a click does (BM_CLICK).
 void Click(HWND dialog, int control);
-
-// Handles every message waiting for this thread.
-void PumpMessages();
-
-std::wstring WindowText(HWND window);
-std::wstring ItemText(HWND dialog, int control);
 
 // The rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);

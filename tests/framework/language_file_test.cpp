@@ -23,7 +23,7 @@ protected:
     void Load(const std::wstring& text)
     {
         UnloadLanguageFile();
-        file_.WriteUnicode(text);
+        ASSERT_TRUE(file_.WriteUnicode(text));
         LoadLanguageFileFrom(file_.Path());
         ASSERT_STREQ(ActiveLanguageFile(), file_.Path());
     }
@@ -243,9 +243,9 @@ TEST_F(LanguageFileTest, ModelessDialogIsTranslated)
     ASSERT_TRUE(dialog.Create(nullptr));
     HWND handle = dialog.Handle();
     EXPECT_EQ(WindowText(handle), L"Übersetzt");
-    EXPECT_EQ(ItemText(handle, IDC_TR_LABEL), L"Etikett");
-    EXPECT_EQ(ItemText(handle, IDC_TR_CHECK), L"Kästchen");
-    EXPECT_EQ(ItemText(handle, IDOK), L"OK");
+    EXPECT_EQ(ControlText(handle, IDC_TR_LABEL), L"Etikett");
+    EXPECT_EQ(ControlText(handle, IDC_TR_CHECK), L"Kästchen");
+    EXPECT_EQ(ControlText(handle, IDOK), L"OK");
     bool unnumbered = false;
     for (HWND child = GetWindow(handle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (GetDlgCtrlID(child) == -1 && WindowText(child) == L"Ohne Nummer")
@@ -262,8 +262,8 @@ TEST_F(LanguageFileTest, ModalDialogIsTranslatedBeforeItsDataIsSet)
     std::wstring caption, label, name;
     RunModal(dialog, nullptr, [&](HWND handle) {
         caption = WindowText(handle);
-        label = ItemText(handle, IDC_FORM_LABEL);
-        name = ItemText(handle, IDC_FORM_NAME);
+        label = ControlText(handle, IDC_FORM_LABEL);
+        name = ControlText(handle, IDC_FORM_NAME);
         Click(handle, IDCANCEL);
     });
     EXPECT_EQ(caption, L"Formular");
@@ -277,7 +277,7 @@ TEST_F(LanguageFileTest, ExceptionDialogIsNeverTranslated)
     StandardDialog dialog(IDD_EXCEPTION);
     ASSERT_TRUE(dialog.Create(nullptr));
     EXPECT_EQ(WindowText(dialog.Handle()), L"Exception !");
-    EXPECT_EQ(ItemText(dialog.Handle(), IDC_EXC_CONTINUE), L"Continue");
+    EXPECT_EQ(ControlText(dialog.Handle(), IDC_EXC_CONTINUE), L"Continue");
     DestroyWindow(dialog.Handle());
 }
 

@@ -2,48 +2,21 @@
 """The built program's "/savelangfile": the translation template beside a
 copy of the program, written twice and over a translator's edits."""
 import os
-import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
-ARCH = os.environ.get("TM_ARCH", "x64")
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
-PROGRAM = os.path.join(BUILD, "tallowmere.exe")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import (ARCH, BUILD, PROGRAM, WINE_RUN, decode_language_file, parse_language_file,  # noqa: E402
+                    project_version)
 
 SECTIONS = ["general", "menu_102", "menu_104", "menu_116", "dialog_105", "dialog_111", "dialog_112",
             "dialog_114", "dialog_115", "dialog_117", "dialog_1096", "strings"]
 STRING_NUMBERS = (list(range(4, 13)) + list(range(15, 25)) + [30, 31, 40] + list(range(300, 326)) +
                   list(range(501, 509)) + list(range(700, 704)) +
                   list(range(720, 723)) + [751, 752, 761, 762, 763, 901, 902] + list(range(1001, 1026)))
-
-
-def project_version():
-    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
-        return re.search(r"project\(Tallowmere VERSION ([0-9.]+)", f.read()).group(1)
-
-
-def decode(data):
-    if data.startswith(b"\xff\xfe"):
-        return data[2:].decode("utf-16-le")
-    return data.decode("latin-1")
-
-
-def parse(text):
-    """[(section, [(key, value), ...]), ...] in file order."""
-    sections = []
-    for line in text.splitlines():
-        if not line.strip():
-            continue
-        if line.startswith("["):
-            sections.append((line[1:line.index("]")], []))
-        else:
-            key, _, value = line.partition("=")
-            sections[-1][1].append((key, value))
-    return sections
 
 
 class SaveLangFile(unittest.TestCase):
@@ -66,7 +39,7 @@ class SaveLangFile(unittest.TestCase):
             return f.read()
 
     def test_sections_keys_and_values(self):
-        sections = parse(decode(self.save()))
+        sections = parse_language_file(decode_language_file(self.save()))
         self.assertEqual([name for name, _ in sections], SECTIONS)
         values = {name: dict(keys) for name, keys in sections}
         self.assertEqual([k for k, _ in sections[0][1]], ["TranslatorName", "TranslatorURL", "Version", "RTL"])
@@ -100,16 +73,16 @@ class SaveLangFile(unittest.TestCase):
         self.assertEqual(self.save(), first)
 
     def test_edits_survive_and_version_is_refreshed(self):
-        original = parse(decode(self.save()))
+        original = parse_language_file(decode_language_file(self.save()))
         with open(self.ini, "rb") as f:
-            lines = decode(f.read()).split("\r\n")
+            lines = decode_language_file(f.read()).split("\r\n")
         edits = {"Version=" + project_version(): "Version=0.0.1", "9=Yes": "9=Ja", "RTL=0": "RTL=1"}
         lines = [edits.get(line, line) for line in lines if line != "10=No"]
         # The first 40001 is the main menu's.
         lines[lines.index(next(l for l in lines if l.startswith("40001=")))] = "40001=&Speichern"
         with open(self.ini, "wb") as f:
             f.write(b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
-        after = parse(decode(self.save()))
+        after = parse_language_file(decode_language_file(self.save()))
         self.assertEqual([name for name, _ in after], [name for name, _ in original])
         values = {name: dict(keys) for name, keys in after}
         self.assertEqual(values["general"]["Version"], project_version())

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 #include "ui/crash_report.h"
 #include "ui/guard.h"
 
@@ -140,24 +142,10 @@ void MutateOnce(FuzzRandom& random, Bytes& data, const Bytes& other)
 std::vector<std::pair<std::wstring, Bytes>> ReadCorpus(const std::wstring& folder)
 {
     std::vector<std::pair<std::wstring, Bytes>> corpus;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return corpus;
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        const std::wstring path = folder + L"\\" + data.cFileName;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            continue;
-        Bytes bytes(data.nFileSizeLow);
-        DWORD read = 0;
-        if (bytes.empty() || ReadFile(file, bytes.data(), data.nFileSizeLow, &read, nullptr))
-            corpus.emplace_back(data.cFileName, Bytes(bytes.begin(), bytes.begin() + read));
-        CloseHandle(file);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    for (const std::wstring& name : FilesMatching(folder, L"*")) {
+        const std::string bytes = ReadFileBytes(folder + L"\\" + name);
+        corpus.emplace_back(name, Bytes(bytes.begin(), bytes.end()));
+    }
     // File order is not the same everywhere; the seed must mean the same inputs.
     std::sort(corpus.begin(), corpus.end());
     return corpus;
@@ -173,31 +161,6 @@ LRESULT CallTarget(void* context)
     GuardedRun* run = static_cast<GuardedRun*>(context);
     run->target(*run->input);
     return 0;
-}
-
-std::wstring MakeWorkFolder(const wchar_t* targetName)
-{
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    wchar_t name[64];
-    swprintf(name, 64, L"fuzz-%ls-%lu", targetName, GetCurrentProcessId());
-    std::wstring folder = std::wstring(temp) + name;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
-void RemoveFolder(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((folder + L"\\" + data.cFileName).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
@@ -294,21 +257,7 @@ const wchar_t* GuardedBuffer::PlaceText(const std::wstring& text)
 
 bool WriteBytesToFile(const std::wstring& path, const Bytes& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = bytes.empty() ||
-                    (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                     written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
-
-std::string NarrowText(const std::wstring& text)
-{
-    const Bytes bytes = Utf8From(text, false);
-    return std::string(bytes.begin(), bytes.end());
+    return WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 int RunFuzzer(int argc, wchar_t** argv, const wchar_t* targetName, FuzzTarget target)
@@ -339,7 +288,7 @@ int RunFuzzer(int argc, wchar_t** argv, const wchar_t* targetName, FuzzTarget ta
         return 2;
     }
 
-    const std::wstring work = MakeWorkFolder(targetName);
+    const TestFolder work((std::wstring(L"fuzz-") + targetName).c_str());
     GuardedBuffer guarded;
     FuzzRandom random(seed);
     const ULONGLONG started = GetTickCount64();
@@ -357,7 +306,7 @@ int RunFuzzer(int argc, wchar_t** argv, const wchar_t* targetName, FuzzTarget ta
                                          corpus[random.Below(corpus.size())].second);
         // A hang leaves no report: the input it hangs on is kept here.
         WriteBytesToFile(findings + L"\\" + targetName + L"-running.bin", bytes);
-        FuzzInput input{bytes, guarded, work, std::string()};
+        FuzzInput input{bytes, guarded, work.Path(), std::string()};
         GuardedRun run{target, &input};
         LRESULT ignored = 0;
         const bool faulted = CallGuarded(&CallTarget, &run, &ignored);
@@ -376,7 +325,7 @@ int RunFuzzer(int argc, wchar_t** argv, const wchar_t* targetName, FuzzTarget ta
         if (faulted) {
             static wchar_t report[kReportChars];
             FormatSavedExceptionReport(report, kReportChars);
-            printf("%s\n", NarrowText(report).c_str());
+            printf("%s\n", ToUtf8(report).c_str());
         } else {
             printf("%s\n", input.problem.c_str());
         }
@@ -389,6 +338,5 @@ int RunFuzzer(int argc, wchar_t** argv, const wchar_t* targetName, FuzzTarget ta
     fflush(stdout);
     if (result == 0)
         DeleteFileW((findings + L"\\" + targetName + L"-running.bin").c_str());
-    RemoveFolder(work);
     return result;
 }

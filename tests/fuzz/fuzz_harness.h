@@ -82,4 +82,3 @@ int RunFuzzer(int argc, wchar_t** argv, const wchar_t* targetName, FuzzTarget ta
 
 // Writes bytes to a file; false when it cannot.
 bool WriteBytesToFile(const std::wstring& path, const Bytes& bytes);
-std::string NarrowText(const std::wstring& text);

@@ -8,7 +8,8 @@ import re
 import sys
 import unittest
 
-ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ROOT  # noqa: E402
 
 
 WINDOW_API = re.compile(

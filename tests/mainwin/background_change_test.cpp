@@ -88,11 +88,11 @@ TEST_F(BackgroundChangeTest, TheWindowAnswersWhileEveryChannelIsDisabledAndAllEn
     EXPECT_FALSE(W().Window().Work().Scanning());
 
     ASSERT_TRUE(PumpWhileChanging());
-    const double changed = Now() - start;
+    const double changed = (Now() - start) / 1000;
     // The reload follows at once and shows what the service now holds.
     EXPECT_TRUE(W().Window().Work().Scanning());
     ASSERT_TRUE(PumpWhileScanning());
-    const double seconds = Now() - start;
+    const double seconds = (Now() - start) / 1000;
     prober.Stop();
 
     int late = 0, progressShown = 0, lastDone = -1;

@@ -59,7 +59,7 @@ TEST_F(BackgroundScanTest, TheWindowAnswersAndShowsProgressAndTheListEqualsAScan
     EXPECT_GE(W().Window().Work().ScanCounts().Read(), readBefore);
 
     ASSERT_TRUE(PumpWhileScanning());
-    const double seconds = Now() - start;
+    const double seconds = (Now() - start) / 1000;
     prober.Stop();
 
     // Answered at all times; the progress counted up to every channel.
@@ -140,7 +140,7 @@ TEST_F(BackgroundScanTest, EscapeCancelsAtOnceAndLeavesTheListAsItWas)
     const int readAtEscape = W().Window().Work().ScanCounts().Read();
     PostKey(VK_ESCAPE);
     ASSERT_TRUE(PumpWhileScanning());
-    const double seconds = Now() - pressed;
+    const double seconds = (Now() - pressed) / 1000;
     printf("cancelled after %.0f ms, %d of %d channels read\n", seconds * 1000,
            W().Window().Work().ScanCounts().Read(), W().Window().Work().ScanCounts().Found());
     // Stopped within the channel it was reading: before the next call.
@@ -158,7 +158,7 @@ TEST_F(BackgroundScanTest, ClosingTheWindowCancelsTheScan)
     const double closing = Now();
     const int readAtClose = W().Window().Work().ScanCounts().Read();
     SendMessageW(W().Handle(), WM_CLOSE, 0, 0);
-    const double seconds = Now() - closing;
+    const double seconds = (Now() - closing) / 1000;
     printf("closed after %.0f ms\n", seconds * 1000);
     EXPECT_EQ(W().Window().Handle(), nullptr);
     EXPECT_FALSE(W().Window().Work().Scanning());

@@ -17,41 +17,13 @@
 #include <vector>
 
 #include "app/window/main_window.h"
-#include "app/window/message_loop.h"
 #include "channels/channel_report.h"
 #include "resources/resource.h"
+#include "tests/support/timing.h"
+#include "tests/support/window_harness.h"
 #include "ui/common_controls.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Until the queue is empty and a scan started meanwhile has been merged.
-void Pump(MainWindow& window, HACCEL accelerators)
-{
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                continue;
-            if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (!window.IsScanning())
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
 
 double Median(std::vector<double> values)
 {
@@ -132,16 +104,13 @@ int wmain(int argc, wchar_t** argv)
         }
     }
 
-    MainWindowOptions options;
-    options.noSaveLoad = true;
-    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
-    MainWindow window(options);
     const double start = Now();
-    window.CreateMainWindow();
+    WindowHarness harness(L"/nosaveload", false);
+    MainWindow& window = harness.Window();
     AnswerProbe startupProbe(window.Handle());
     ShowWindow(window.Handle(), SW_SHOW);
     UpdateWindow(window.Handle());
-    Pump(window, accelerators);
+    harness.Pump();
     const double startup = Now() - start;
     const double answerStartup = startupProbe.Stop();
     const int items = window.ChannelList().RowCount();
@@ -161,7 +130,7 @@ int wmain(int argc, wchar_t** argv)
         list.Refresh(true);
         fill = Now() - t;
         list.SetRedraw(true);
-        Pump(window, accelerators);
+        harness.Pump();
     }
     AppSettings& settings = window.Settings();
     settings.useQuickFilter = 1;
@@ -171,13 +140,13 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 0; i < repeats; ++i) {
         AnswerProbe refreshProbe(window.Handle());
         SendMessageW(window.Handle(), WM_COMMAND, IDM_REFRESH, 0);
-        Pump(window, accelerators);
+        harness.Pump();
         answerRefresh = std::max(answerRefresh, refreshProbe.Stop());
     }
     for (int i = 0; i < repeats; ++i) {
         double t = Now();
         SendMessageW(window.Handle(), WM_COMMAND, IDM_REFRESH, 0);
-        Pump(window, accelerators);
+        harness.Pump();
         refreshes.push_back(Now() - t);
 
         // The two halves of a refresh besides the scan: bringing the rows in
@@ -196,27 +165,26 @@ int wmain(int argc, wchar_t** argv)
         wcscpy(settings.quickFilter.text, L"Operational");
         t = Now();
         window.ApplyFilterAndRefresh();
-        Pump(window, accelerators);
+        harness.Pump();
         filters.push_back(Now() - t);
 
         settings.quickFilter.text[0] = L'\0';
         t = Now();
         window.ApplyFilterAndRefresh();
-        Pump(window, accelerators);
+        harness.Pump();
         unfilters.push_back(Now() - t);
 
         t = Now();
         ClickColumn(window, kColEventsCount);
-        Pump(window, accelerators);
+        harness.Pump();
         numberSorts.push_back(Now() - t);
 
         t = Now();
         ClickColumn(window, kColPublisher);
-        Pump(window, accelerators);
+        harness.Pump();
         textSorts.push_back(Now() - t);
     }
-    DestroyWindow(window.Handle());
-    Pump(window, accelerators);
+    harness.Close();
 
     fprintf(stderr,
             "items=%d startup_ms=%.1f fill_ms=%.1f first_scan_ms=%.1f scan_ms=%.1f refresh_ms=%.1f rowsync_ms=%.1f cells_ms=%.1f filter_ms=%.1f "

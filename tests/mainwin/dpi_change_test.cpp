@@ -17,6 +17,7 @@
 #include "dpi_measure.h"
 #include "resources/resource.h"
 #include "util/dpi.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/files.h"
 #include "tests/support/list_window.h"
 #include "tests/support/state_file.h"
@@ -116,9 +117,7 @@ TEST_F(DpiChangeTest, EverythingScalesToTheNewDpiAndBack)
     EXPECT_GT(after.toolbarHeight, before.toolbarHeight);
 
     // Rebuilt, not reset: the quick filter text, the commands' states, the rows.
-    wchar_t text[64] = {};
-    GetDlgItemTextW(W().Window().PaneWindow(), IDC_QF_TEXT, text, 64);
-    EXPECT_STREQ(text, L"t");
+    EXPECT_EQ(ControlText(W().Window().PaneWindow(), IDC_QF_TEXT), L"t");
     EXPECT_GT(after.paneHeight, 0);
     for (size_t i = 0; i < enabled.size(); ++i)
         EXPECT_EQ(W().ButtonEnabled(commands[i]), enabled[i]) << commands[i];

@@ -9,13 +9,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
-ARCH = os.environ.get("TM_ARCH", "x64")
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, WINE_RUN  # noqa: E402
+
 PROBE = os.path.join(BUILD, "tests", "mainwin", "dpi_probe.exe")
 DPIS = (96, 144, 192)
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 #include "tests/support/window_harness.h"
@@ -176,9 +177,7 @@ TEST_F(QuickFilterTest, TheProgramsOwnWritesIntoThePaneAreNoChange)
     wcscpy(Pane().params.text, L"Setup");
     Pane().ExchangeData(true);
     EXPECT_FALSE(Pane().IsChangePending());
-    wchar_t text[64];
-    GetDlgItemTextW(pane_, IDC_QF_TEXT, text, 64);
-    EXPECT_STREQ(text, L"Setup");
+    EXPECT_EQ(ControlText(pane_, IDC_QF_TEXT), L"Setup");
     EXPECT_EQ(SendMessageW(GetDlgItem(pane_, IDC_QF_FIND_MODE), CB_GETCURSEL, 0, 0), 2);
 }
 

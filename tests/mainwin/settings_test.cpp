@@ -11,6 +11,7 @@
 
 #include "resources/resource.h"
 #include "settings/config_store.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/state_file.h"
 #include "tests/support/window_harness.h"
 
@@ -45,13 +46,6 @@ protected:
     TestFolder folder_;
     std::unique_ptr<WindowHarness> harness_;
 };
-
-std::wstring PaneText(HWND pane)
-{
-    wchar_t text[4096] = {};
-    GetDlgItemTextW(pane, IDC_QF_TEXT, text, 4096);
-    return text;
-}
 
 int ChosenValue(HWND pane, int control)
 {
@@ -131,7 +125,7 @@ TEST_F(WindowSettingsTest, EveryOptionRoundTripsThroughTheFile)
 
     HWND pane = w.Window().PaneWindow();
     EXPECT_TRUE(IsWindowVisible(pane));
-    EXPECT_EQ(PaneText(pane), L"a\"b");
+    EXPECT_EQ(ControlText(pane, IDC_QF_TEXT), L"a\"b");
     EXPECT_EQ(ChosenValue(pane, IDC_QF_FIND_MODE), 3);
     EXPECT_EQ(ChosenValue(pane, IDC_QF_COLUMNS_MODE), 2);
     EXPECT_EQ(SendMessageW(w.List(), LVM_GETCOLUMNWIDTH, kColPublisher, 0), 77);

@@ -31,14 +31,6 @@ std::vector<StateRow> SlowState(const char* latencyMs)
     return rows;
 }
 
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 Prober::Prober(HWND statusBar) : statusBar_(statusBar)
 {
     thread_ = CreateThread(nullptr, 0, &Prober::Run, this, 0, nullptr);
@@ -69,7 +61,7 @@ void Prober::Loop()
         // Long enough for any load on the machine: the times are recorded.
         const bool answered = SendMessageTimeoutW(statusBar_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text),
                                                   SMTO_NORMAL, 2000, &result) != 0;
-        probes.push_back({answered ? (Now() - start) * 1000.0 : -1.0, text});
+        probes.push_back({answered ? Now() - start : -1.0, text});
         Sleep(10);
     }
 }
@@ -109,7 +101,7 @@ bool SlowComputerTest::PumpWhile(bool scan, int count)
     BackgroundWork& work = W().Window().Work();
     const ScanControl& counts = scan ? work.ScanCounts() : work.ChangeCounts();
     const auto running = [&] { return scan ? work.Scanning() : work.Changing(); };
-    const double deadline = Now() + 120;
+    const double deadline = Now() + 120000;
     while (running() && Now() < deadline) {
         if (count > 0 && counts.Read() >= count)
             return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/state_file.h"
+#include "tests/support/timing.h"
 #include "tests/support/window_harness.h"
 
 constexpr int kRemoteChannels = 400;
@@ -23,8 +24,6 @@ std::vector<StateRow> SlowState(const char* latencyMs);
 // The name of remote channel i.
 std::string SlowChannelName(int i);
 
-// Seconds of a steady clock.
-double Now();
 
 // Asks the status bar for its text from another thread every 10 ms, as
 // Windows asks a window whether it still answers, and records how long

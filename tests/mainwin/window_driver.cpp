@@ -22,24 +22,17 @@ namespace {
 
 const wchar_t kClassName[] = L"Tallowmere";
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000, nullptr);
-    return text;
-}
-
 // The status bar's part 0 once it counts rows (not the progress text).
 bool IsLoaded(HWND main)
 {
-    const std::wstring status = TextOf(GetDlgItem(main, 257));
+    const std::wstring status = WindowText(GetDlgItem(main, 257));
     return status.find(L"item(s)") != std::wstring::npos;
 }
 
 std::wstring Status(HWND main)
 {
     const LRESULT rows = SendMessageW(GetDlgItem(main, 259), LVM_GETITEMCOUNT, 0, 0);
-    return L"title=" + TextOf(main) + L"|status=" + TextOf(GetDlgItem(main, 257)) +
+    return L"title=" + WindowText(main) + L"|status=" + WindowText(GetDlgItem(main, 257)) +
            L"|rows=" + std::to_wstring(rows) + L"|visible=" + (IsWindowVisible(main) ? L"1" : L"0");
 }
 

@@ -6,22 +6,17 @@ and its exit code and settings file checked."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
-ARCH = os.environ.get("TM_ARCH", "x64")
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
-PROGRAM = os.path.join(BUILD, "tallowmere.exe")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, PROGRAM, WINE_RUN, resource_id, windows_path  # noqa: E402
+
 DRIVER = os.path.join(BUILD, "tests", "mainwin", "window_driver.exe")
 VK_F5 = 0x74
-IDM_SHOW_GRID_LINES = 40005
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+IDM_SHOW_GRID_LINES = resource_id("IDM_SHOW_GRID_LINES")
 
 
 def write_state(path, names):

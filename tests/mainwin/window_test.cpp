@@ -88,9 +88,7 @@ TEST_F(MainWindowTest, FirstLoadKeepsScanOrderInTheStoreAndSortsRowsByName)
     EXPECT_EQ(RowItemIndex(1), 2);
     EXPECT_EQ(RowItemIndex(2), 0);
     EXPECT_EQ(W().StatusText(), L"3 item(s), 1 Selected");
-    wchar_t title[256];
-    GetWindowTextW(W().Handle(), title, 256);
-    EXPECT_STREQ(title, L"Tallowmere");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere");
     EXPECT_EQ(GetFocus(), W().List());
 }
 
@@ -317,13 +315,10 @@ TEST_F(MainWindowTest, ClearAnsweredNoChangesNothingAndShowsNoError)
 TEST_F(MainWindowTest, TitleKeepsTheProductNameAtItsStart)
 {
     Start({Channel(L"A")});
-    wchar_t title[256];
     SetWindowTextW(W().Handle(), L"Untitled");
-    GetWindowTextW(W().Handle(), title, 256);
-    EXPECT_STREQ(title, L"Tallowmere");
+    EXPECT_EQ(WindowText(W().Handle()), L"Tallowmere");
     SetWindowTextW(W().Handle(), L"TALLOWMERE - test");
-    GetWindowTextW(W().Handle(), title, 256);
-    EXPECT_STREQ(title, L"TALLOWMERE - test");
+    EXPECT_EQ(WindowText(W().Handle()), L"TALLOWMERE - test");
 }
 
 TEST_F(MainWindowTest, StatusBarHasTheCountAndTheOwnerDrawnLink)

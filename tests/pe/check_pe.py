@@ -9,8 +9,9 @@ import subprocess
 import sys
 import unittest
 
-BUILD = os.environ["TM_BUILD_DIR"]
-ARCH = os.environ["TM_ARCH"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, BUILD, ROOT  # noqa: E402
+
 OBJDUMP = ("x86_64" if ARCH == "x64" else "i686") + "-w64-mingw32-objdump"
 
 # Windows' own libraries the program may use; nothing of the compiler's runtime.
@@ -55,7 +56,7 @@ class PortableExecutableTest(unittest.TestCase):
             if address <= resource_rva < address + max(size, raw_size):
                 offset = raw_offset + resource_rva - address
                 self.assertEqual(struct.unpack_from("<I", data, offset + 4)[0], 0, "time in the resource directory")
-        folders = {os.path.realpath(os.environ["TM_SOURCE_DIR"]), os.path.realpath(BUILD)}
+        folders = {os.path.realpath(ROOT), os.path.realpath(BUILD)}
         for folder in folders:
             for encoded in (folder.encode(), folder.encode("utf-16-le")):
                 self.assertNotIn(encoded, data, folder)

@@ -7,9 +7,10 @@ import sys
 import tempfile
 import unittest
 
-SOURCE = os.environ.get("TM_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))))
-TOOL = os.path.join(SOURCE, "tools", "check-resources.py")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ROOT  # noqa: E402
+
+TOOL = os.path.join(ROOT, "tools", "check-resources.py")
 
 HEADER = """\
 #define IDR_MENU 1
@@ -91,7 +92,7 @@ class CheckResourcesTest(unittest.TestCase):
         return subprocess.run([sys.executable, TOOL] + list(args), capture_output=True, text=True)
 
     def test_the_tree_passes(self):
-        result = self.run_tool("--root", SOURCE)
+        result = self.run_tool("--root", ROOT)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def planted(self, rc=GOOD_RC, header=HEADER, code=GOOD_CODE):

@@ -12,10 +12,8 @@ import peres  # noqa: E402
 from peres import (RT_MENU, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_GROUP_CURSOR,  # noqa: E402
                    RT_BITMAP, RT_MANIFEST)
 
-SOURCE = os.environ.get("TM_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))))
-BUILD = os.environ.get("TM_BUILD_DIR", os.path.join(SOURCE, "build", "x64"))
-EXE = os.path.join(BUILD, "tallowmere.exe")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import PROGRAM as EXE, project_version, resource_id  # noqa: E402
 
 STRINGS = {
     4: "%d item(s)",
@@ -288,21 +286,6 @@ DIALOGS = {
 }
 
 
-def read_source(*parts):
-    with open(os.path.join(SOURCE, *parts), encoding="utf-8") as f:
-        return f.read()
-
-
-def project_version():
-    text = read_source("CMakeLists.txt")
-    return re.search(r"project\([^)]*VERSION\s+([0-9.]+)", text).group(1)
-
-
-def resource_define(name):
-    text = read_source("resources", "resource.h")
-    return int(re.search(r"#define\s+%s\s+(\S+)" % name, text).group(1), 0)
-
-
 def flatten(items):
     for item in items:
         yield item
@@ -511,9 +494,9 @@ class ExecutableResourceTest(unittest.TestCase):
     def test_toolbar_strip(self):
         # One strip per image size, for 100, 150 and 200 % display scaling.
         for name, size in (("IDB_TOOLBAR", 16), ("IDB_TOOLBAR_24", 24), ("IDB_TOOLBAR_32", 32)):
-            w, h, bits, _, pixel = peres.bitmap_info(self.res.get(RT_BITMAP, resource_define(name)))
+            w, h, bits, _, pixel = peres.bitmap_info(self.res.get(RT_BITMAP, resource_id(name)))
             self.assertEqual((w, h, bits), (size * 8, size, 24), name)
-            mask = resource_define("IDB_TOOLBAR_MASK_RGB")
+            mask = resource_id("IDB_TOOLBAR_MASK_RGB")
             key = (mask >> 16, (mask >> 8) & 0xFF, mask & 0xFF)
             self.assertEqual(pixel(0, 0), key)
             images = []

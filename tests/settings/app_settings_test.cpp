@@ -1,6 +1,6 @@
 #include "settings/app_settings.h"
 
-#include "temp_settings_file.h"
+#include "tests/support/files.h"
 
 #include <windows.h>
 
@@ -157,7 +157,7 @@ TEST(DataSource, RemoteNeedsModeAndName)
 
 TEST(LoadSaveSettings, MissingFileGivesDefaultsAndCreatesNothing)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     AppSettings settings;
     SetNonDefaults(settings);
     FakeWindows windows;
@@ -180,7 +180,7 @@ TEST(LoadSaveSettings, MissingFileGivesDefaultsAndCreatesNothing)
 
 TEST(LoadSaveSettings, WritesTheKeysInOrder)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     AppSettings settings;
     FakeWindows windows;
     windows.mainIn = MakePlacement(10, 20, 810, 620, SW_SHOWMAXIMIZED);
@@ -197,7 +197,7 @@ TEST(LoadSaveSettings, WritesTheKeysInOrder)
 
 TEST(LoadSaveSettings, DefaultRecordFileText)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     AppSettings settings;
     LoadSaveSettings(settings, ConfigStore::Save, nullptr, file.Path());
 
@@ -227,7 +227,7 @@ TEST(LoadSaveSettings, DefaultRecordFileText)
 
 TEST(LoadSaveSettings, RoundTripOfEveryOption)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     AppSettings saved;
     SetNonDefaults(saved);
     FakeWindows out;
@@ -276,7 +276,7 @@ TEST(LoadSaveSettings, QuickFilterTextsReadBackUnchanged)
         {L"Microsoft-Windows", L"Microsoft-Windows"},
     };
     for (const Case& c : cases) {
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         AppSettings saved;
         wcscpy(saved.quickFilter.text, c.text);
         LoadSaveSettings(saved, ConfigStore::Save, nullptr, file.Path());
@@ -290,7 +290,7 @@ TEST(LoadSaveSettings, QuickFilterTextsReadBackUnchanged)
 
 TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     AppSettings saved;
     saved.dataSource.mode = DataSource::kRemote;
     wcscpy(saved.dataSource.computerName, L"REMOTE-BOX-7");
@@ -331,9 +331,9 @@ TEST(LoadSaveSettings, OnlyAnAccountsLoginIsKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         // An earlier login in the file goes when the program ends without one.
-        file.WriteUnicode(L"[General]\r\nRemoteComputer=OLDHOST\r\nRemoteUser=OLD\\user\r\n");
+        ASSERT_TRUE(file.WriteUnicode(L"[General]\r\nRemoteComputer=OLDHOST\r\nRemoteUser=OLD\\user\r\n"));
         AppSettings saved;
         saved.dataSource.mode = c.mode;
         wcscpy(saved.dataSource.computerName, c.computer);
@@ -355,8 +355,8 @@ TEST(LoadSaveSettings, OnlyAnAccountsLoginIsKept)
     }
 
     // Half a login (hand-edited) is none.
-    TempSettingsFile file;
-    file.WriteUnicode(L"[General]\r\nRemoteUser=CORP\\admin\r\n");
+    TempFile file(L".cfg");
+    ASSERT_TRUE(file.WriteUnicode(L"[General]\r\nRemoteUser=CORP\\admin\r\n"));
     AppSettings fresh;
     LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
     EXPECT_STREQ(fresh.dataSource.userName, L"");
@@ -364,8 +364,8 @@ TEST(LoadSaveSettings, OnlyAnAccountsLoginIsKept)
 
 TEST(LoadSaveSettings, WindowsWithoutPlacementKeepTheStoredOne)
 {
-    TempSettingsFile file;
-    file.WriteAnsi("[General]\r\nWinPos=2C 00 00 00\r\nPropertiesPos=2C 00 00 00 01\r\n");
+    TempFile file(L".cfg");
+    ASSERT_TRUE(file.WriteBytes("[General]\r\nWinPos=2C 00 00 00\r\nPropertiesPos=2C 00 00 00 01\r\n"));
     AppSettings settings;
     FakeWindows windows;
     windows.hasMain = 0;
@@ -377,24 +377,24 @@ TEST(LoadSaveSettings, WindowsWithoutPlacementKeepTheStoredOne)
 
 TEST(LoadSaveSettings, HandWrittenFileWithOddValues)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     std::string unterminatedFace;
     for (int i = 0; i < 92; ++i)
         unterminatedFace += i ? " 41" : "41";
-    file.WriteAnsi("; hand-edited\r\n"
-                   "[General]\r\n"
-                   "ShowGridLines=5\r\n"
-                   "showinfotip=garbage\r\n"
-                   "SaveFileEncoeding=9\r\n"
-                   "SaveFilterIndex=-3\r\n"
-                   "QuickFilterColumnsMode=0\r\n"
-                   "QuickFilterFindMode=4\r\n"
-                   "QuickFilterString=\"a\"b\"\r\n"
-                   "UseQuickFilter=\r\n"
-                   "TrayIcon=1x\r\n"
-                   "MainFont=" + unterminatedFace + "\r\n"
-                   "WinPos=2C 00 00 00 01 0\r\n"
-                   "Columns=96 00 00\r\n");
+    ASSERT_TRUE(file.WriteBytes("; hand-edited\r\n"
+                                "[General]\r\n"
+                                "ShowGridLines=5\r\n"
+                                "showinfotip=garbage\r\n"
+                                "SaveFileEncoeding=9\r\n"
+                                "SaveFilterIndex=-3\r\n"
+                                "QuickFilterColumnsMode=0\r\n"
+                                "QuickFilterFindMode=4\r\n"
+                                "QuickFilterString=\"a\"b\"\r\n"
+                                "UseQuickFilter=\r\n"
+                                "TrayIcon=1x\r\n"
+                                "MainFont=" + unterminatedFace + "\r\n"
+                                "WinPos=2C 00 00 00 01 0\r\n"
+                                "Columns=96 00 00\r\n"));
     AppSettings settings;
     SetNonDefaults(settings);
     FakeWindows windows;
@@ -445,8 +445,8 @@ TEST(LoadSaveSettings, InRangeValuesAreKept)
         {"QuickFilterFindMode=-2", [](const AppSettings& s) { return s.quickFilter.findMode; }, 1},
     };
     for (const Case& c : cases) {
-        TempSettingsFile file;
-        file.WriteAnsi(std::string("[General]\r\n") + c.line + "\r\n");
+        TempFile file(L".cfg");
+        ASSERT_TRUE(file.WriteBytes(std::string("[General]\r\n") + c.line + "\r\n"));
         AppSettings settings;
         LoadSaveSettings(settings, ConfigStore::Load, nullptr, file.Path());
         EXPECT_EQ(c.field(settings), c.expected) << c.line;

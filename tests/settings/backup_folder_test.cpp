@@ -2,7 +2,7 @@
 // command was used, then read back as written.
 #include "settings/app_settings.h"
 
-#include "temp_settings_file.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(BackupFolderSetting, WrittenOnlyOnceChosenAndReadBack)
     const wchar_t* const folders[] = {L"", L"C:\\Backups", L"D:\\Event Logs\\  spaced  ", L"\\\\server\\share\\logs",
                                       L"C:\\caf\x00e9 \x20ac"};
     for (const wchar_t* folder : folders) {
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         AppSettings saved;
         wcscpy(saved.backupFolder, folder);
         LoadSaveSettings(saved, ConfigStore::Save, nullptr, file.Path());
@@ -31,7 +31,7 @@ TEST(BackupFolderSetting, WrittenOnlyOnceChosenAndReadBack)
 
 TEST(BackupFolderSetting, TooLongAValueIsCutToTheField)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     const std::wstring longFolder = L"C:\\" + std::wstring(400, L'x');
     WritePrivateProfileStringW(L"General", L"BackupFolder", longFolder.c_str(), file.Path());
     AppSettings loaded;

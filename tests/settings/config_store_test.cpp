@@ -1,6 +1,6 @@
 #include "settings/config_store.h"
 
-#include "temp_settings_file.h"
+#include "tests/support/files.h"
 #include "util/paths.h"
 
 #include <windows.h>
@@ -104,7 +104,7 @@ struct IntCase {
     int readBack;
 };
 
-int SaveAndLoad(const TempSettingsFile& file, const IntCase& c)
+int SaveAndLoad(const TempFile& file, const IntCase& c)
 {
     const wchar_t* key = L"Number";
     ConfigStore save(ConfigStore::Save, file.Path());
@@ -167,7 +167,7 @@ TEST(ConfigStoreRoundTrip, Numbers)
         {IntKind::Short, 32767, L"32767", 32767},
     };
     for (const IntCase& c : cases) {
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         const int read = SaveAndLoad(file, c);
         EXPECT_EQ(file.RawValue(L"Number"), c.stored) << "written " << c.written;
         EXPECT_EQ(read, c.readBack) << "written " << c.written;
@@ -199,7 +199,7 @@ TEST(ConfigStoreRoundTrip, Strings)
         {L"one\r\n[Other]\r\nKey=1", L"one  [Other]  Key=1", L"one  [Other]  Key=1"},
     };
     for (const Case& c : cases) {
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         wchar_t text[64];
         wcscpy(text, c.text);
         ConfigStore save(ConfigStore::Save, file.Path());
@@ -218,7 +218,7 @@ TEST(ConfigStoreRoundTrip, Strings)
 TEST(ConfigStoreRoundTrip, NewFilesKeepEveryCharacter)
 {
     // As in the program: a load finds no file, the save at the end creates it.
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     wchar_t text[32] = L"\x0141\x00F3d\x017A \x4E2D\x6587";
     ConfigStore load(ConfigStore::Load, file.Path());
     wchar_t back[32];
@@ -238,8 +238,8 @@ TEST(ConfigStoreRoundTrip, NewFilesKeepEveryCharacter)
 
 TEST(ConfigStoreRoundTrip, ExistingAnsiFilesStayAnsi)
 {
-    TempSettingsFile file;
-    file.WriteAnsi("[General]\r\nOld=1\r\n");
+    TempFile file(L".cfg");
+    ASSERT_TRUE(file.WriteBytes("[General]\r\nOld=1\r\n"));
     int value = 5;
     ConfigStore save(ConfigStore::Save, file.Path());
     save.LongValue(L"New", &value, 0);
@@ -263,7 +263,7 @@ TEST(ConfigStoreRoundTrip, Doubles)
         {-4, 8.25, L"8", 8.0},
     };
     for (const Case& c : cases) {
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         double value = c.written;
         ConfigStore save(ConfigStore::Save, file.Path());
         save.DoubleValue(L"Real", c.decimals, &value, 0.0);
@@ -284,7 +284,7 @@ TEST(ConfigStoreRoundTrip, HexBlocks)
     };
     const Case cases[] = {{1, 1}, {4, 4}, {92, 92}, {2730, 2730}, {2731, 2731}, {2732, 2731}, {3000, 2731}};
     for (const Case& c : cases) {
-        TempSettingsFile file;
+        TempFile file(L".cfg");
         std::vector<unsigned char> bytes = Pattern(c.written);
         ConfigStore save(ConfigStore::Save, file.Path());
         EXPECT_EQ(save.BlobValue(L"Blob", bytes.data(), static_cast<int>(bytes.size())), 1);
@@ -306,7 +306,7 @@ TEST(ConfigStoreRoundTrip, HexBlocks)
 
 TEST(ConfigStoreRoundTrip, EmptyHexBlockLeavesTheTarget)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     unsigned char bytes[4] = {1, 2, 3, 4};
     ConfigStore save(ConfigStore::Save, file.Path());
     EXPECT_EQ(save.BlobValue(L"Blob", bytes, 0), 1);
@@ -323,7 +323,7 @@ TEST(ConfigStoreRoundTrip, EmptyHexBlockLeavesTheTarget)
 
 TEST(ConfigStore, MissingFileGivesDefaultsAndStaysMissing)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     ConfigStore load(ConfigStore::Load, file.Path());
     int number = 5;
     load.LongValue(L"A", &number, -3);
@@ -370,8 +370,8 @@ TEST(ConfigStore, PathTooLongMeansNoFile)
 
 TEST(ConfigStore, DeleteRemovesOnlyWhenSaving)
 {
-    TempSettingsFile file;
-    file.WriteAnsi("[General]\r\nKeep=1\r\nGone=2\r\n");
+    TempFile file(L".cfg");
+    ASSERT_TRUE(file.WriteBytes("[General]\r\nKeep=1\r\nGone=2\r\n"));
     ConfigStore load(ConfigStore::Load, file.Path());
     load.DeleteValue(L"Gone");
     EXPECT_EQ(file.KeyOrder(), L"Keep,Gone");
@@ -383,8 +383,8 @@ TEST(ConfigStore, DeleteRemovesOnlyWhenSaving)
 
 TEST(ConfigStore, OtherSectionsAreLeftAlone)
 {
-    TempSettingsFile file;
-    file.WriteAnsi("[Other]\r\nValue=7\r\n[General]\r\nValue=8\r\n");
+    TempFile file(L".cfg");
+    ASSERT_TRUE(file.WriteBytes("[Other]\r\nValue=7\r\n[General]\r\nValue=8\r\n"));
     int value = 0;
     ConfigStore load(ConfigStore::Load, file.Path());
     load.LongValue(L"Value", &value, 0);
@@ -410,8 +410,8 @@ TEST(ConfigStoreHandWritten, Numbers)
         {"Other=5", 99},
     };
     for (const Case& c : cases) {
-        TempSettingsFile file;
-        file.WriteAnsi(std::string("[General]\r\n") + c.line + "\r\n");
+        TempFile file(L".cfg");
+        ASSERT_TRUE(file.WriteBytes(std::string("[General]\r\n") + c.line + "\r\n"));
         int value = 0;
         ConfigStore load(ConfigStore::Load, file.Path());
         load.LongValue(L"Number", &value, 99);
@@ -427,8 +427,8 @@ TEST(ConfigStoreHandWritten, BooleansReadAsZeroOrOne)
     };
     const Case cases[] = {{"1", 1}, {"0", 0}, {"5", 1}, {"-1", 1}, {"yes", 0}};
     for (const Case& c : cases) {
-        TempSettingsFile file;
-        file.WriteAnsi(std::string("[General]\r\nFlag=") + c.value + "\r\n");
+        TempFile file(L".cfg");
+        ASSERT_TRUE(file.WriteBytes(std::string("[General]\r\nFlag=") + c.value + "\r\n"));
         int value = 0;
         ConfigStore load(ConfigStore::Load, file.Path());
         load.BoolValue(L"Flag", &value, 1);
@@ -453,8 +453,8 @@ TEST(ConfigStoreHandWritten, HexText)
         {"", {0xEE, 0xEE, 0xEE, 0xEE}, 0},
     };
     for (const Case& c : cases) {
-        TempSettingsFile file;
-        file.WriteAnsi(std::string("[General]\r\nBlob=") + c.value + "\r\n");
+        TempFile file(L".cfg");
+        ASSERT_TRUE(file.WriteBytes(std::string("[General]\r\nBlob=") + c.value + "\r\n"));
         std::vector<unsigned char> bytes(4, 0xEE);
         ConfigStore load(ConfigStore::Load, file.Path());
         EXPECT_EQ(load.BlobValue(L"Blob", bytes.data(), 4), c.result) << c.value;
@@ -489,12 +489,12 @@ TEST(HexBytes, EncodingRespectsTheBuffer)
 
 TEST(ConfigStoreLongValues, ReadsTakeUpTo8192Characters)
 {
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     std::string blob;
     for (int i = 0; i < 3000; ++i)
         blob += i ? " 5A" : "5A";
     const std::string text(10000, 'w');
-    file.WriteAnsi("[General]\r\nBlob=" + blob + "\r\nText=" + text + "\r\n");
+    ASSERT_TRUE(file.WriteBytes("[General]\r\nBlob=" + blob + "\r\nText=" + text + "\r\n"));
 
     // 8192 characters hold 2731 pairs; the rest of the value is not read.
     std::vector<unsigned char> bytes(3000, 0xEE);
@@ -513,7 +513,7 @@ TEST(ConfigStoreLongValues, FullLengthQuotedTextReadsBackWhole)
     // 4094 characters with a quotation mark: 4096 in the file.
     std::wstring longest(4094, L'q');
     longest[100] = L'"';
-    TempSettingsFile file;
+    TempFile file(L".cfg");
     std::vector<wchar_t> text(4096, L'\0');
     wmemcpy(text.data(), longest.c_str(), longest.size());
     ConfigStore save(ConfigStore::Save, file.Path());

@@ -1,5 +1,8 @@
 #include "tests/support/dialogs.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 struct Search {
@@ -41,6 +44,16 @@ BOOL CALLBACK CollectText(HWND child, LPARAM param)
     return TRUE;
 }
 
+BOOL CALLBACK DescribeChild(HWND child, LPARAM context)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    *reinterpret_cast<std::wstring*>(context) += std::wstring(className) + L" " +
+                                                 std::to_wstring(GetDlgCtrlID(child)) + L" \"" + WindowText(child) +
+                                                 L"\"\n";
+    return TRUE;
+}
+
 bool HasEdit(HWND dialog)
 {
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -53,6 +66,17 @@ bool HasEdit(HWND dialog)
 }
 
 }  // namespace
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
 
 std::vector<HWND> VisibleDialogsOf(DWORD processId)
 {
@@ -73,6 +97,13 @@ std::wstring StaticTexts(HWND dialog)
     std::wstring text;
     EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&text));
     return text;
+}
+
+std::wstring DescribeChildren(HWND dialog)
+{
+    std::wstring out;
+    EnumChildWindows(dialog, DescribeChild, reinterpret_cast<LPARAM>(&out));
+    return out;
 }
 
 DialogDriver::DialogDriver(Handler handler) : handler_(std::move(handler))
@@ -115,6 +146,14 @@ std::vector<std::wstring> DialogDriver::BoxTexts()
     return texts;
 }
 
+bool DialogDriver::Saw(const std::wstring& caption)
+{
+    for (const SeenDialog& dialog : Seen())
+        if (dialog.caption == caption)
+            return true;
+    return false;
+}
+
 DWORD WINAPI DialogDriver::Run(void* param)
 {
     DialogDriver* self = static_cast<DialogDriver*>(param);
@@ -142,10 +181,7 @@ void DialogDriver::Poll()
         LeaveCriticalSection(&lock_);
 
         if (!known) {
-            SeenDialog fresh = {dialog, std::wstring(), StaticTexts(dialog), 0, !HasEdit(dialog)};
-            wchar_t caption[256] = {};
-            GetWindowTextW(dialog, caption, 256);
-            fresh.caption = caption;
+            const SeenDialog fresh = {dialog, WindowText(dialog), StaticTexts(dialog), 0, !HasEdit(dialog)};
             EnterCriticalSection(&lock_);
             seen_.push_back(fresh);
             LeaveCriticalSection(&lock_);
@@ -177,6 +213,25 @@ void DialogDriver::Poll()
     LeaveCriticalSection(&lock_);
 }
 
+DialogDriver::Handler ActOn(const std::wstring& caption, std::function<void(HWND dialog)> action)
+{
+    // A dialog may show before it has its caption: it is looked at again
+    // until it matches. A first visit is a new dialog, even in a handle that
+    // served an earlier one.
+    auto acted = std::make_shared<std::vector<HWND>>();
+    return [caption, action, acted](HWND dialog, int visit) {
+        auto known = std::find(acted->begin(), acted->end(), dialog);
+        if (visit == 0 && known != acted->end()) {
+            acted->erase(known);
+            known = acted->end();
+        }
+        if (known != acted->end() || WindowText(dialog) != caption)
+            return;
+        acted->push_back(dialog);
+        action(dialog);
+    };
+}
+
 BoxWatcher::BoxWatcher(int button) : driver_([button](HWND dialog, int) { ClickButton(dialog, button); })
 {
 }
@@ -187,6 +242,12 @@ std::vector<std::wstring> BoxWatcher::Texts()
     for (const SeenDialog& dialog : driver_.Seen())
         texts.push_back(dialog.text);
     return texts;
+}
+
+void PressButton(HWND dialog, int button)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
 void ClickButton(HWND dialog, int button)
@@ -200,11 +261,23 @@ void SetControlText(HWND dialog, int control, const wchar_t* text)
     SendMessageW(GetDlgItem(dialog, control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
+std::wstring WindowText(HWND window)
+{
+    // Sent rather than GetWindowText, which reads only the caption of a
+    // window of another process; a hung program must not hang the test.
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 10000,
+                        &copied);
+    text.resize(copied < length ? copied : length);
+    return text;
+}
+
 std::wstring ControlText(HWND dialog, int control)
 {
-    wchar_t text[1024] = {};
-    SendMessageW(GetDlgItem(dialog, control), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-    return text;
+    return WindowText(GetDlgItem(dialog, control));
 }
 
 bool HasControl(HWND dialog, int control)

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+// Handles every message waiting for this thread; a quit message among them
+// is dropped, as the test goes on.
+void PumpMessages();
+
 // The visible dialogs ("#32770") of a process, top-level only.
 std::vector<HWND> VisibleDialogsOf(DWORD processId);
 // The first top-level window of a process with the class name, or null.
 HWND TopWindowOf(DWORD processId, const wchar_t* className);
 // The static texts of a dialog, joined by spaces.
 std::wstring StaticTexts(HWND dialog);
+// The dialog's child windows as "class id text" lines (for failure output).
+std::wstring DescribeChildren(HWND dialog);
 
 // What a dialog or message box showed when it was first seen.
 struct SeenDialog {
@@ -41,6 +47,8 @@ public:
     std::vector<SeenDialog> Seen();
     // The texts of the message boxes only (dialogs without an edit control).
     std::vector<std::wstring> BoxTexts();
+    // Whether a dialog with this caption has been seen.
+    bool Saw(const std::wstring& caption);
 
 private:
     static DWORD WINAPI Run(void* self);
@@ -52,6 +60,11 @@ private:
     CRITICAL_SECTION lock_;
     std::vector<SeenDialog> seen_;
 };
+
+// A handler that runs action once for each dialog with the caption, and
+// leaves the others alone. The action talks to the dialog
+// with SendMessage, which the dialog's own loop answers.
+DialogDriver::Handler ActOn(const std::wstring& caption, std::function<void(HWND dialog)> action);
 
 // Presses button in every message box and dialog of this process for as long
 // as it stays open, and remembers their texts.
@@ -66,8 +79,14 @@ private:
 };
 
 // Helpers for handlers: they talk to the dialog's thread by messages.
-void ClickButton(HWND dialog, int button);  // posted, as a click reports it
+// A button's click, as the button reports it to the dialog: sent (handled
+// before it returns), or posted for a handler that must not wait on a
+// dialog the button opens.
+void PressButton(HWND dialog, int button);
+void ClickButton(HWND dialog, int button);
 void SetControlText(HWND dialog, int control, const wchar_t* text);
+// The whole text of a window or control, of this process or another.
+std::wstring WindowText(HWND window);
 std::wstring ControlText(HWND dialog, int control);
 bool HasControl(HWND dialog, int control);
 // Picks the combo entry at index and tells the dialog, as a user's pick does.

@@ -39,12 +39,39 @@ TestFolder::~TestFolder()
     RemoveTree(path_);
 }
 
+namespace {
+
+void ForgetCachedProfile(const std::wstring& path)
+{
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
+}
+
+template <typename Visit>
+void ForEachKeyLine(const std::wstring& text, Visit visit)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        const size_t equals = line.find(L'=');
+        if (!line.empty() && line[0] != L'[' && equals != std::wstring::npos)
+            visit(line.substr(0, equals), line.substr(equals + 1));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 TempFile::TempFile(const wchar_t* suffix)
 {
-    wchar_t name[MAX_PATH];
-    GetTempFileNameW(TempFolder().c_str(), L"tmf", 0, name);
-    DeleteFileW(name);
-    path_ = std::wstring(name) + suffix;
+    // Named by process and count: two files of one test never meet, and a
+    // name is not handed out again once its file is gone.
+    static int counter = 0;
+    path_ = TempFolder() + L"\\tmf_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter) +
+            suffix;
+    Remove();
 }
 
 TempFile::~TempFile()
@@ -52,11 +79,22 @@ TempFile::~TempFile()
     Remove();
 }
 
-void TempFile::WriteUnicode(const std::wstring& text) const
+bool TempFile::Exists() const
+{
+    return FileExists(path_);
+}
+
+bool TempFile::WriteBytes(const std::string& bytes) const
+{
+    const bool written = WriteFileBytes(path_, bytes);
+    ForgetCachedProfile(path_);
+    return written;
+}
+
+bool TempFile::WriteUnicode(const std::wstring& text) const
 {
     const std::wstring withMark = L"\xFEFF" + text;
-    WriteFileBytes(path_, std::string(reinterpret_cast<const char*>(withMark.data()),
-                                      withMark.size() * sizeof(wchar_t)));
+    return WriteBytes(std::string(reinterpret_cast<const char*>(withMark.data()), withMark.size() * sizeof(wchar_t)));
 }
 
 std::string TempFile::Bytes() const
@@ -69,9 +107,36 @@ std::wstring TempFile::Text() const
     return TextOfBytes(Bytes());
 }
 
+std::wstring TempFile::RawValue(const std::wstring& key, bool* found) const
+{
+    std::wstring value;
+    bool seen = false;
+    ForEachKeyLine(Text(), [&](const std::wstring& name, const std::wstring& text) {
+        if (!seen && name == key) {
+            value = text;
+            seen = true;
+        }
+    });
+    if (found)
+        *found = seen;
+    return value;
+}
+
+std::wstring TempFile::KeyOrder() const
+{
+    std::wstring order;
+    ForEachKeyLine(Text(), [&](const std::wstring& name, const std::wstring&) {
+        if (!order.empty())
+            order += L',';
+        order += name;
+    });
+    return order;
+}
+
 void TempFile::Remove() const
 {
     DeleteFileW(path_.c_str());
+    ForgetCachedProfile(path_);
 }
 
 std::wstring TempFolder()
@@ -98,7 +163,8 @@ std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do {
-        names.push_back(data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;

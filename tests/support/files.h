@@ -24,7 +24,9 @@ private:
     std::wstring path_;
 };
 
-// A file of its own in the temporary folder, deleted at the end.
+// A file of its own in the temporary folder, deleted at the end. Settings
+// and language files are read through the profile functions, which may keep
+// a copy: every write and the removal make them read the file anew.
 class TempFile {
 public:
     explicit TempFile(const wchar_t* suffix);
@@ -33,11 +35,19 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     const wchar_t* Path() const { return path_.c_str(); }
-    // Writes text as UTF-16 with its byte-order mark.
-    void WriteUnicode(const std::wstring& text) const;
+    bool Exists() const;
+    // Writes the file as hand-edited text: the bytes as they are (ANSI), or
+    // UTF-16 with its byte-order mark. False when not all were written.
+    bool WriteBytes(const std::string& bytes) const;
+    bool WriteUnicode(const std::wstring& text) const;
     std::string Bytes() const;
     // The file's text, decoded from UTF-16 when it has the mark.
     std::wstring Text() const;
+    // The value text of key in the file's "key=value" lines, "" when absent;
+    // found tells which.
+    std::wstring RawValue(const std::wstring& key, bool* found = nullptr) const;
+    // The key names of those lines in file order, joined by commas.
+    std::wstring KeyOrder() const;
     void Remove() const;
 
 private:
@@ -49,7 +59,7 @@ std::wstring TempFolder();
 // A fresh path in the temporary folder, unique to this process and call.
 std::wstring TempPath(const wchar_t* stem);
 
-// Names of the files in folder matching pattern.
+// Names of the files (not folders) in folder matching pattern.
 std::vector<std::wstring> FilesMatching(const std::wstring& folder, const wchar_t* pattern);
 
 bool FileExists(const std::wstring& path);

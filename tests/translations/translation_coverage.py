@@ -11,15 +11,11 @@ import sys
 import tempfile
 import unittest
 
-ROOT = os.environ.get("TM_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("TM_BUILD_DIR") or os.path.join(ROOT, "build", "x64")
-ARCH = os.environ.get("TM_ARCH", "x64")
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
-PROGRAM = os.path.join(BUILD, "tallowmere.exe")
-TRANSLATIONS = os.path.join(ROOT, "translations")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import (ARCH, BUILD, PROGRAM, ROOT, WINE_RUN, decode_language_file,  # noqa: E402
+                    parse_language_file)
 
-sys.path.insert(0, os.path.join(ROOT, "tests", "framework"))
-from language_template_exe import decode, parse  # noqa: E402
+TRANSLATIONS = os.path.join(ROOT, "translations")
 
 # Texts that read the same in the language; anything else still equal to
 # the English template was forgotten.
@@ -63,7 +59,7 @@ class TranslationCoverage(unittest.TestCase):
         if result.returncode != 0:
             raise AssertionError("/savelangfile: exit code %d" % result.returncode)
         with open(ini, "rb") as f:
-            return parse(decode(f.read()))
+            return parse_language_file(decode_language_file(f.read()))
 
     def read(self, language):
         with open(os.path.join(TRANSLATIONS, language, "tallowmere_lng.ini"), "rb") as f:
@@ -71,7 +67,7 @@ class TranslationCoverage(unittest.TestCase):
         # The program reads a UTF-16 file the same on every Windows.
         self.assertTrue(data.startswith(b"\xff\xfe"), language)
         self.assertEqual(data[2:].decode("utf-16-le").replace("\r\n", "").count("\n"), 0, language)
-        return parse(decode(data))
+        return parse_language_file(decode_language_file(data))
 
     def test_there_is_a_german_translation(self):
         self.assertIn("de", languages())

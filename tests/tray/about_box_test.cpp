@@ -10,6 +10,7 @@
 
 #include "resources/resource.h"
 #include "settings/language_file.h"
+#include "tests/support/dialogs.h"
 
 namespace {
 
@@ -79,13 +80,6 @@ void ShowWith(AboutDialog& about, const std::function<void(HWND)>& action)
     SetTimer(nullptr, 0, 1, RunAction);
     about.DoModal(nullptr);
     shownDialog = nullptr;
-}
-
-std::wstring ItemText(HWND dialog, int control)
-{
-    wchar_t text[512];
-    GetDlgItemTextW(dialog, control, text, 512);
-    return text;
 }
 
 // The dialog itself shows only once its loop runs idle.
@@ -163,11 +157,9 @@ TEST(AboutBox, WithoutTranslationShowsProductAndLinkOnly)
     MouseResult overLink = {}, overProduct = {}, overButton = {};
     COLORREF linkColor = 0;
     ShowWith(about, [&](HWND dialog) {
-        wchar_t text[64];
-        GetWindowTextW(dialog, text, 64);
-        caption = text;
-        product = ItemText(dialog, IDC_ABOUT_PRODUCT);
-        link = ItemText(dialog, IDC_ABOUT_LINK);
+        caption = WindowText(dialog);
+        product = ControlText(dialog, IDC_ABOUT_PRODUCT);
+        link = ControlText(dialog, IDC_ABOUT_LINK);
         labelVisible = HasVisibleStyle(dialog, IDC_ABOUT_TRANSLATION_LABEL);
         translatorVisible = HasVisibleStyle(dialog, IDC_ABOUT_TRANSLATOR);
         overLink = MouseOver(dialog, IDC_ABOUT_LINK);
@@ -205,7 +197,7 @@ TEST(AboutBox, TranslatorLineIsALinkOnlyForWebAddresses)
         MouseResult over = {};
         COLORREF color = 0;
         ShowWith(about, [&](HWND dialog) {
-            name = ItemText(dialog, IDC_ABOUT_TRANSLATOR);
+            name = ControlText(dialog, IDC_ABOUT_TRANSLATOR);
             visible = HasVisibleStyle(dialog, IDC_ABOUT_TRANSLATOR) &&
                       HasVisibleStyle(dialog, IDC_ABOUT_TRANSLATION_LABEL);
             sameFont = SendDlgItemMessageW(dialog, IDC_ABOUT_TRANSLATOR, WM_GETFONT, 0, 0) ==

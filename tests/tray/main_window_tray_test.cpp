@@ -8,19 +8,9 @@
 
 #include "app/window/main_window.h"
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
 
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 // The icon as the shell was asked to keep it: every request of the window's
 // holder is recorded, then passed on.
@@ -81,12 +71,12 @@ protected:
         requestedIcon = false;
         window_->Tray().SetNotifyFunction(RecordAndPass);
         ShowWindow(handle_, SW_SHOW);
-        Pump();
+        PumpMessages();
     }
     void TearDown() override
     {
         window_.reset();
-        Pump();
+        PumpMessages();
         // The icon goes with the window object, whichever way it ended.
         EXPECT_FALSE(requestedIcon);
         if (ShellHasTray()) {
@@ -97,12 +87,12 @@ protected:
     void Command(int command)
     {
         SendMessageW(handle_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-        Pump();
+        PumpMessages();
     }
     void TrayMouse(UINT mouseMessage)
     {
         SendMessageW(handle_, MsgTrayNotify, 0, mouseMessage);
-        Pump();
+        PumpMessages();
     }
     bool Checked(int command)
     {
@@ -139,7 +129,7 @@ TEST_F(MainWindowTrayTest, CloseHidesAndTheIconBringsTheWindowBack)
 {
     Command(IDM_TRAY_ICON);
     SendMessageW(handle_, WM_CLOSE, 0, 0);
-    Pump();
+    PumpMessages();
     ASSERT_TRUE(IsWindow(handle_));
     EXPECT_FALSE(IsWindowVisible(handle_));
     EXPECT_TRUE(IconPresent(*window_, handle_, true));
@@ -148,20 +138,20 @@ TEST_F(MainWindowTrayTest, CloseHidesAndTheIconBringsTheWindowBack)
     EXPECT_TRUE(IsWindowVisible(handle_));
 
     SendMessageW(handle_, WM_CLOSE, 0, 0);
-    Pump();
+    PumpMessages();
     EXPECT_FALSE(IsWindowVisible(handle_));
     Command(IDM_OPEN_FROM_TRAY);
     EXPECT_TRUE(IsWindowVisible(handle_));
 
     ShowWindow(handle_, SW_MINIMIZE);
-    Pump();
+    PumpMessages();
     Command(IDM_OPEN_FROM_TRAY);
     EXPECT_FALSE(IsIconic(handle_));
     EXPECT_TRUE(IsWindowVisible(handle_));
 
     // Other mouse messages over the icon change nothing.
     SendMessageW(handle_, WM_CLOSE, 0, 0);
-    Pump();
+    PumpMessages();
     TrayMouse(WM_LBUTTONDOWN);
     TrayMouse(WM_MOUSEMOVE);
     EXPECT_FALSE(IsWindowVisible(handle_));
@@ -171,7 +161,7 @@ TEST_F(MainWindowTrayTest, CloseHidesAndTheIconBringsTheWindowBack)
 TEST_F(MainWindowTrayTest, WithoutTheOptionCloseEndsTheProgram)
 {
     SendMessageW(handle_, WM_CLOSE, 0, 0);
-    Pump();
+    PumpMessages();
     EXPECT_FALSE(IsWindow(handle_));
 }
 
@@ -179,7 +169,7 @@ TEST_F(MainWindowTrayTest, TrayMenuExitEndsTheProgram)
 {
     Command(IDM_TRAY_ICON);
     SendMessageW(handle_, WM_CLOSE, 0, 0);
-    Pump();
+    PumpMessages();
     HMENU menu = window_->TrayMenu();
     ASSERT_NE(nullptr, menu);
     ASSERT_EQ(3, GetMenuItemCount(menu));
@@ -225,13 +215,9 @@ void CALLBACK ReadAbout(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
     HWND dialog = GetActiveWindow();
-    wchar_t text[256];
-    GetWindowTextW(dialog, text, 256);
-    aboutCaption = text;
-    GetDlgItemTextW(dialog, IDC_ABOUT_PRODUCT, text, 256);
-    aboutProduct = text;
-    GetDlgItemTextW(dialog, IDC_ABOUT_LINK, text, 256);
-    aboutLink = text;
+    aboutCaption = WindowText(dialog);
+    aboutProduct = ControlText(dialog, IDC_ABOUT_PRODUCT);
+    aboutLink = ControlText(dialog, IDC_ABOUT_LINK);
     SendMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/dialogs.h"
+
 namespace {
 
 std::wstring ErrorText(DWORD code)
@@ -158,12 +160,9 @@ LRESULT CALLBACK CaptureHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_ACTIVATE && g_capture && !g_capture->seen) {
         HWND box = reinterpret_cast<HWND>(wParam);
-        wchar_t buffer[kErrorTextChars + 16];
-        GetWindowTextW(box, buffer, kErrorTextChars + 16);
-        g_capture->caption = buffer;
+        g_capture->caption = WindowText(box);
         // 0xFFFF is the message box's text control.
-        GetDlgItemTextW(box, 0xFFFF, buffer, kErrorTextChars + 16);
-        g_capture->text = buffer;
+        g_capture->text = ControlText(box, 0xFFFF);
         g_capture->seen = true;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }

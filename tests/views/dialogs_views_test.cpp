@@ -13,7 +13,6 @@
 #include "tests/support/dialogs.h"
 #include "tests/support/state_file.h"
 #include "tests/support/window_harness.h"
-#include "views_support.h"
 
 namespace {
 
@@ -111,15 +110,11 @@ std::function<void(HWND)> ReadProperties(PropertiesSeen* seen, int widen, int cl
         std::vector<HWND> labels, values;
         ReadRows(dialog, &labels, &values);
         for (HWND label : labels) {
-            wchar_t text[300] = {};
-            GetWindowTextW(label, text, 300);
-            seen->labels.push_back(text);
+            seen->labels.push_back(WindowText(label));
             seen->labelRects.push_back(ClientRectOf(dialog, label));
         }
         for (HWND value : values) {
-            wchar_t text[1024] = {};
-            GetWindowTextW(value, text, 1024);
-            seen->values.push_back(text);
+            seen->values.push_back(WindowText(value));
             seen->valueRects.push_back(ClientRectOf(dialog, value));
             seen->readOnly.push_back((GetWindowLongPtrW(value, GWL_STYLE) & ES_READONLY) != 0);
         }
@@ -168,9 +163,9 @@ TEST_F(DialogsTest, PropertiesShowEveryColumnInDefinitionOrder)
 
     PropertiesSeen seen;
     {
-        DialogActor actor(L"Properties", ReadProperties(&seen, 0, IDOK));
+        DialogDriver driver(ActOn(L"Properties", ReadProperties(&seen, 0, IDOK)));
         W().Command(IDM_PROPERTIES);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Properties"));
     }
     ASSERT_EQ(seen.labels.size(), static_cast<size_t>(kChannelColumnCount));
     ASSERT_EQ(seen.values.size(), static_cast<size_t>(kChannelColumnCount));
@@ -211,9 +206,9 @@ TEST_F(DialogsTest, PropertiesResizeAndRememberPlacement)
     PropertiesSeen first;
     {
         // Closed with Escape (IDCANCEL) after being moved and widened.
-        DialogActor actor(L"Properties", ReadProperties(&first, 120, IDCANCEL));
+        DialogDriver driver(ActOn(L"Properties", ReadProperties(&first, 120, IDCANCEL)));
         W().Command(IDM_PROPERTIES);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Properties"));
     }
     ASSERT_EQ(first.valueRectsAfter.size(), first.valueRects.size());
     for (size_t i = 0; i < first.valueRects.size(); ++i) {
@@ -225,9 +220,9 @@ TEST_F(DialogsTest, PropertiesResizeAndRememberPlacement)
 
     PropertiesSeen second;
     {
-        DialogActor actor(L"Properties", ReadProperties(&second, 0, IDOK));
+        DialogDriver driver(ActOn(L"Properties", ReadProperties(&second, 0, IDOK)));
         W().Command(IDM_PROPERTIES);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Properties"));
     }
     EXPECT_EQ(second.window.left, 150);
     EXPECT_EQ(second.window.top, 120);
@@ -240,9 +235,9 @@ TEST_F(DialogsTest, PropertiesPlacementSurvivesRestart)
     W().Select({0});
     PropertiesSeen first;
     {
-        DialogActor actor(L"Properties", ReadProperties(&first, 40, IDOK));
+        DialogDriver driver(ActOn(L"Properties", ReadProperties(&first, 40, IDOK)));
         W().Command(IDM_PROPERTIES);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Properties"));
     }
     harness_.reset();
     EXPECT_FALSE(ReadSetting(L"PropertiesPos").empty());
@@ -259,9 +254,9 @@ TEST_F(DialogsTest, PropertiesPlacementSurvivesRestart)
     W().Select({0});
     PropertiesSeen second;
     {
-        DialogActor actor(L"Properties", ReadProperties(&second, 0, IDOK));
+        DialogDriver driver(ActOn(L"Properties", ReadProperties(&second, 0, IDOK)));
         W().Command(IDM_PROPERTIES);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Properties"));
     }
     EXPECT_EQ(second.window.left, 150);
     EXPECT_EQ(second.window.top, 120);
@@ -272,9 +267,9 @@ TEST_F(DialogsTest, PropertiesNeedExactlyOneSelectedRow)
 {
     Start();
     W().Select({0, 1});
-    DialogActor actor(L"Properties", [](HWND dialog) { PressButton(dialog, IDOK); });
+    DialogDriver driver(ActOn(L"Properties", [](HWND dialog) { PressButton(dialog, IDOK); }));
     W().Command(IDM_PROPERTIES);
-    EXPECT_FALSE(actor.Finish());
+    EXPECT_FALSE(driver.Saw(L"Properties"));
 }
 
 // ---- Column Settings ------------------------------------------------------------
@@ -334,7 +329,7 @@ TEST_F(DialogsTest, ColumnSettingsListsDisplayOrderAndAppliesOnOk)
     std::vector<ListEntry> listed;
     bool upEnabledAtFirst = true, downEnabledAtFirst = false, showEnabledForHidden = false;
     std::wstring widthShown;
-    DialogActor actor(L"Column Settings", [&](HWND dialog) {
+    DialogDriver driver(ActOn(L"Column Settings", [&](HWND dialog) {
         listed = DialogList(dialog);
         upEnabledAtFirst = Enabled(dialog, IDC_COLS_MOVE_UP);
         downEnabledAtFirst = Enabled(dialog, IDC_COLS_MOVE_DOWN);
@@ -360,9 +355,9 @@ TEST_F(DialogsTest, ColumnSettingsListsDisplayOrderAndAppliesOnOk)
         SetDlgItemTextW(dialog, IDC_COLS_WIDTH, L"1000");
         SetDlgItemTextW(dialog, IDC_COLS_WIDTH, L"250");
         PressButton(dialog, IDOK);
-    });
+    }));
     W().Command(IDM_CHOOSE_COLUMNS);
-    ASSERT_TRUE(actor.Finish());
+    ASSERT_TRUE(driver.Saw(L"Column Settings"));
 
     ASSERT_EQ(listed.size(), static_cast<size_t>(kChannelColumnCount));
     for (size_t i = 0; i < listed.size(); ++i) {
@@ -393,7 +388,7 @@ TEST_F(DialogsTest, ColumnSettingsCancelLeavesEverything)
 {
     Start();
     const ColumnState before = ListState();
-    DialogActor actor(L"Column Settings", [](HWND dialog) {
+    DialogDriver driver(ActOn(L"Column Settings", [](HWND dialog) {
         SelectItem(dialog, 4);
         PressButton(dialog, IDC_COLS_HIDE);
         PressButton(dialog, IDC_COLS_MOVE_DOWN);
@@ -401,9 +396,9 @@ TEST_F(DialogsTest, ColumnSettingsCancelLeavesEverything)
         SetDlgItemTextW(dialog, IDC_COLS_WIDTH, L"333");
         PressButton(dialog, IDC_COLS_DEFAULT);
         PressButton(dialog, IDCANCEL);
-    });
+    }));
     W().Command(IDM_CHOOSE_COLUMNS);
-    ASSERT_TRUE(actor.Finish());
+    ASSERT_TRUE(driver.Saw(L"Column Settings"));
     const ColumnState after = ListState();
     for (int c = 0; c < kChannelColumnCount; ++c) {
         EXPECT_EQ(after.entries[c].width, before.entries[c].width) << c;
@@ -422,7 +417,7 @@ TEST_F(DialogsTest, ColumnSettingsDefaultRestoresOrderAndWidths)
     SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kChannelColumnCount, reinterpret_cast<LPARAM>(order));
 
     std::vector<ListEntry> afterDefault;
-    DialogActor actor(L"Column Settings", [&](HWND dialog) {
+    DialogDriver driver(ActOn(L"Column Settings", [&](HWND dialog) {
         // The last item cannot move down.
         SelectItem(dialog, kChannelColumnCount - 1);
         const bool downEnabled = Enabled(dialog, IDC_COLS_MOVE_DOWN);
@@ -430,9 +425,9 @@ TEST_F(DialogsTest, ColumnSettingsDefaultRestoresOrderAndWidths)
         PressButton(dialog, IDC_COLS_DEFAULT);
         afterDefault = DialogList(dialog);
         PressButton(dialog, IDOK);
-    });
+    }));
     W().Command(IDM_CHOOSE_COLUMNS);
-    ASSERT_TRUE(actor.Finish());
+    ASSERT_TRUE(driver.Saw(L"Column Settings"));
     ASSERT_EQ(afterDefault.size(), static_cast<size_t>(kChannelColumnCount));
     const ColumnState after = ListState();
     for (int c = 0; c < kChannelColumnCount; ++c) {
@@ -458,16 +453,16 @@ TEST_F(DialogsTest, ColumnSettingsReappliesVisibleColumnsQuickFilter)
     W().Pump();
     ASSERT_EQ(W().Rows(), 1);
 
-    DialogActor actor(L"Column Settings", [](HWND dialog) {
+    DialogDriver driver(ActOn(L"Column Settings", [](HWND dialog) {
         std::vector<ListEntry> entries = DialogList(dialog);
         for (size_t i = 0; i < entries.size(); ++i)
             if (entries[i].column == kColPublisher)
                 SelectItem(dialog, static_cast<int>(i));
         PressButton(dialog, IDC_COLS_HIDE);
         PressButton(dialog, IDOK);
-    });
+    }));
     W().Command(IDM_CHOOSE_COLUMNS);
-    ASSERT_TRUE(actor.Finish());
+    ASSERT_TRUE(driver.Saw(L"Column Settings"));
     // The publisher is no longer visible, so nothing matches.
     EXPECT_EQ(W().Rows(), 0);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/window/export_commands.h"
+#include "tests/support/clipboard.h"
 #include "tests/support/files.h"
-#include "views_support.h"
 
 namespace {
 
@@ -55,14 +55,7 @@ protected:
     void SetUp() override { path_ = TempFolder() + L"\\views-clip.tmp"; }
     void TearDown() override { DeleteFileW(path_.c_str()); }
 
-    void Write(const std::string& bytes)
-    {
-        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-    }
+    void Write(const std::string& bytes) { ASSERT_TRUE(WriteFileBytes(path_, bytes)); }
 
     std::wstring path_;
 };

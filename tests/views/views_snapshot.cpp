@@ -9,6 +9,7 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/window_harness.h"
 
@@ -26,9 +27,7 @@ struct Shot {
 BOOL CALLBACK FindCaption(HWND window, LPARAM context)
 {
     Shot* shot = reinterpret_cast<Shot*>(context);
-    wchar_t caption[128] = {};
-    GetWindowTextW(window, caption, 128);
-    if (!IsWindowVisible(window) || wcscmp(caption, shot->caption) != 0)
+    if (!IsWindowVisible(window) || WindowText(window) != shot->caption)
         return TRUE;
     // The dialog may still be placing itself; move it until it stays put.
     RECT r = {};

@@ -13,12 +13,12 @@
 
 #include "app/window/export_commands.h"
 #include "resources/resource.h"
+#include "tests/support/clipboard.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/files.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 #include "tests/support/window_harness.h"
-#include "views_support.h"
 
 namespace {
 
@@ -145,9 +145,9 @@ TEST_F(ViewsTest, SaveOffersEightFiltersAndRemembersTheChoice)
 
     SaveDialogSeen first;
     {
-        DialogActor actor(L"Select a filename to save", SaveAs(&first, 4, path));
+        DialogDriver driver(ActOn(L"Select a filename to save", SaveAs(&first, 4, path)));
         W().Command(IDM_SAVE_SELECTED);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Select a filename to save"));
     }
     const std::vector<std::wstring> expected = {
         L"Text File (*.txt)", L"Tab Delimited Text File (*.txt)", L"Tabular Text File (*.txt)",
@@ -170,9 +170,9 @@ TEST_F(ViewsTest, SaveOffersEightFiltersAndRemembersTheChoice)
     // The next Save As opens on the fifth entry; cancelling changes nothing.
     SaveDialogSeen second;
     {
-        DialogActor actor(L"Select a filename to save", SaveAs(&second, -1, L""));
+        DialogDriver driver(ActOn(L"Select a filename to save", SaveAs(&second, -1, L"")));
         W().Command(IDM_SAVE_SELECTED);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Select a filename to save"));
     }
     EXPECT_EQ(second.preselected, 4);
     EXPECT_EQ(W().Window().Settings().saveFilterIndex, 5);
@@ -185,9 +185,9 @@ TEST_F(ViewsTest, SaveTabDelimitedParsesBack)
     W().Select({RowOf(L"Application"), RowOf(L"Setup")});
     SaveDialogSeen seen;
     {
-        DialogActor actor(L"Select a filename to save", SaveAs(&seen, 1, path));
+        DialogDriver driver(ActOn(L"Select a filename to save", SaveAs(&seen, 1, path)));
         W().Command(IDM_SAVE_SELECTED);
-        ASSERT_TRUE(actor.Finish());
+        ASSERT_TRUE(driver.Saw(L"Select a filename to save"));
     }
     EXPECT_EQ(W().Window().Settings().saveFilterIndex, 2);
     std::wstring text = Utf16FileText(path);

@@ -11,8 +11,10 @@ import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import export_e2e as e2e  # noqa: E402  (its workspace, paths and titles)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
+
+html5lib = tmtest.import_html5lib()
 
 APPLICATION_SDDL = ("O:BAG:SYD:(A;;0xf0007;;;SY)(A;;0x7;;;BA)(A;;0x7;;;SO)(A;;0x3;;;IU)(A;;0x3;;;SU)"
                     "(A;;0x3;;;S-1-5-3)(A;;0x3;;;S-1-5-33)(A;;0x1;;;S-1-5-32-573)")
@@ -38,11 +40,11 @@ def columns_value(entries):
     return " ".join("%02X %02X %02X %02X" % (w & 0xFF, w >> 8, p & 0xFF, p >> 8) for w, p in entries)
 
 
-class Workspace(e2e.Workspace):
+class Workspace(tmtest.Workspace):
     def write_state(self, channels):
         with open(self.state, "w", encoding="utf-8", newline="\n") as f:
             f.write("name\taccess\tlevel\tkeywords\trecords\n")
-            if channels is e2e.CHANNELS:
+            if channels is tmtest.CHANNELS:
                 channels = CHANNELS
             for name, access, level, keywords, _, _ in channels:
                 f.write("\t".join([name, access, level, keywords, "1"]) + "\n")
@@ -72,23 +74,23 @@ class AuditColumnsExport(unittest.TestCase):
         rows = json.loads(self.ws.export("/sjson", "default.json", "/nosort").decode("utf-16"))
         self.assertEqual(len(rows), len(CHANNELS))
         for row in rows:
-            self.assertEqual(list(row.keys()), e2e.TITLES)
+            self.assertEqual(list(row.keys()), tmtest.TITLES)
 
     def test_an_older_settings_file_keeps_its_columns(self):
         entries = [(90, 16 - i) for i in range(17)]
         self.ws.settings({"Columns": columns_value(entries)})
         data = self.ws.export("/scomma", "old.csv", "/nosort")
         records = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
-        self.assertEqual(records[0], list(reversed(e2e.TITLES)))
+        self.assertEqual(records[0], list(reversed(tmtest.TITLES)))
 
     def test_json_and_csv_hold_the_service_values(self):
         self.show_all()
         rows = json.loads(self.ws.export("/sjson", "all.json", "/nosort").decode("utf-16"))
-        self.assertEqual(list(rows[0].keys()), e2e.TITLES + NEW_TITLES)
+        self.assertEqual(list(rows[0].keys()), tmtest.TITLES + NEW_TITLES)
         self.assertEqual([{k: r[k] for k in ["Channel Name"] + NEW_TITLES} for r in rows], expected_rows())
         data = self.ws.export("/scomma", "all.csv", "/nosort")
         records = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
-        self.assertEqual(records[0], e2e.TITLES + NEW_TITLES)
+        self.assertEqual(records[0], tmtest.TITLES + NEW_TITLES)
         self.assertEqual([dict(zip(records[0], r)) for r in records[1:]], rows)
 
     def test_xml_tags_of_the_new_columns(self):
@@ -105,10 +107,10 @@ class AuditColumnsExport(unittest.TestCase):
     def test_the_other_formats_hold_the_same_rows(self):
         # The JSON rows (checked above) are the reference for every other format.
         self.show_all()
-        titles = e2e.TITLES + NEW_TITLES
+        titles = tmtest.TITLES + NEW_TITLES
         rows = json.loads(self.ws.export("/sjson", "reference.json", "/nosort").decode("utf-16"))
         self.assertEqual([{k: r[k] for k in ["Channel Name"] + NEW_TITLES} for r in rows], expected_rows())
-        in_html = [{t: e2e.html_cell(r[t]) for t in titles} for r in rows]
+        in_html = [{t: tmtest.html_cell(r[t]) for t in titles} for r in rows]
 
         lines = self.ws.export("/stab", "all.tab", "/nosort").decode("utf-16").split("\r\n")[:-1]
         cells = [line[:-1].split("\t") for line in lines]  # every line ends with a tab
@@ -123,22 +125,22 @@ class AuditColumnsExport(unittest.TestCase):
         blocks = [b for b in text.split("=" * 50 + "\r\n") if b.strip()]
         self.assertEqual(blocks, ["".join("%-18s: %s\r\n" % (t, r[t]) for t in titles) for r in rows], "text")
 
-        doc = e2e.html5lib.parse(self.ws.export("/shtml", "all.html", "/nosort"), treebuilder="etree",
+        doc = html5lib.parse(self.ws.export("/shtml", "all.html", "/nosort"), treebuilder="etree",
                                  namespaceHTMLElements=False)
         trs = list(doc.find(".//table").iter("tr"))
-        self.assertEqual([e2e.strip_line_end(e2e.element_text(th)) for th in trs[0].findall("th")], titles)
+        self.assertEqual([tmtest.strip_line_end(tmtest.element_text(th)) for th in trs[0].findall("th")], titles)
         found = []
         for tr in trs[1:]:
-            cells = [e2e.element_text(td) for td in tr.findall("td")]
-            cells[-1] = e2e.strip_line_end(cells[-1])
+            cells = [tmtest.element_text(td) for td in tr.findall("td")]
+            cells[-1] = tmtest.strip_line_end(cells[-1])
             found.append(dict(zip(titles, cells)))
         self.assertEqual(found, in_html, "html")
 
-        doc = e2e.html5lib.parse(self.ws.export("/sverhtml", "all_v.html", "/nosort"), treebuilder="etree",
+        doc = html5lib.parse(self.ws.export("/sverhtml", "all_v.html", "/nosort"), treebuilder="etree",
                                  namespaceHTMLElements=False)
         found = []
         for table in doc.findall(".//table"):
-            pairs = [(e2e.element_text(title), e2e.strip_line_end(e2e.element_text(value)))
+            pairs = [(tmtest.element_text(title), tmtest.strip_line_end(tmtest.element_text(value)))
                      for title, value in (tr.findall("td") for tr in table.iter("tr"))]
             self.assertEqual([t for t, _ in pairs], titles)
             found.append(dict(pairs))

@@ -15,23 +15,15 @@
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
 #include "settings/app_settings.h"
+#include "tests/support/timing.h"
 
 namespace {
 
-double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 double TimedExport(ChannelReport& report, const wchar_t* path, int format, int* ok)
 {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    const double start = Now();
     *ok = report.SaveAllItems(path, format);
-    QueryPerformanceCounter(&end);
-    return Milliseconds(start, end);
+    return Now() - start;
 }
 
 } // namespace
@@ -54,14 +46,13 @@ int wmain(int argc, wchar_t** argv)
         }
     }
 
-    LARGE_INTEGER start, scanned, sorted;
-    QueryPerformanceCounter(&start);
+    const double start = Now();
     report.ScanChannels(session);
-    QueryPerformanceCounter(&scanned);
+    const double scanned = Now();
     report.SortItemsForExport();
-    QueryPerformanceCounter(&sorted);
-    fwprintf(stderr, L"scan items=%d scan_ms=%.1f sort_ms=%.1f\n", report.ItemCount(), Milliseconds(start, scanned),
-             Milliseconds(scanned, sorted));
+    const double sorted = Now();
+    fwprintf(stderr, L"scan items=%d scan_ms=%.1f sort_ms=%.1f\n", report.ItemCount(), scanned - start,
+             sorted - scanned);
 
     report.SetSaveFileEncoding(settings.saveFileEncoding);
     int failures = 0;

@@ -47,9 +47,7 @@ int wmain()
             continue;
         HWND box = boxes[0];
         lastBox = box;
-        wchar_t caption[256] = {};
-        GetWindowTextW(box, caption, 256);
-        PrintLine(L"box: " + std::wstring(caption) + L" | " + StaticTexts(box));
+        PrintLine(L"box: " + WindowText(box) + L" | " + StaticTexts(box));
         ClickButton(box, IDOK);
     }
     DWORD code = 0;

@@ -10,8 +10,8 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from export_e2e import Workspace, windows_path  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import Workspace, windows_path  # noqa: E402
 
 
 class ColumnsTest(unittest.TestCase):

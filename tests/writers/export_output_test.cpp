@@ -21,7 +21,7 @@ std::string WriteToFile(ExportEncoding encoding, const std::wstring& text)
         EXPECT_TRUE(output.Open(path.c_str()));
         EXPECT_TRUE(WriteEncodedText(output.Handle(), encoding, text.c_str()));
     }
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadFileBytes(path);
     DeleteFileW(path.c_str());
     return bytes;
 }
@@ -91,7 +91,7 @@ TEST(WriteByteOrderMark, OnePerEncoding)
             ASSERT_TRUE(output.Open(path.c_str()));
             EXPECT_TRUE(WriteByteOrderMark(output.Handle(), c.encoding));
         }
-        EXPECT_EQ(ReadBytes(path), c.mark);
+        EXPECT_EQ(ReadFileBytes(path), c.mark);
         DeleteFileW(path.c_str());
     }
 }
@@ -116,7 +116,7 @@ TEST(ExportOutput, ReplacesAnExistingFileAndLetsReadersIn)
     ExportOutput output;
     ASSERT_TRUE(output.Open(path.c_str()));
     WriteEncodedText(output.Handle(), {false, false}, L"new");
-    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ReadFileBytes(path), "new");
     output.Close();
     DeleteFileW(path.c_str());
 }
@@ -138,7 +138,7 @@ TEST(ExportOutput, EmptyPathIsStandardOutputAndStaysOpen)
     // Still open after the output was closed.
     EXPECT_TRUE(WriteEncodedText(file, {true, true}, L"!"));
     CloseHandle(file);
-    EXPECT_EQ(ReadBytes(path), "out!");
+    EXPECT_EQ(ReadFileBytes(path), "out!");
     DeleteFileW(path.c_str());
 
     SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
@@ -174,7 +174,7 @@ TEST(ExportOutput, BufferedWritesKeepEveryByteInOrder)
         }
         EXPECT_TRUE(output.Flush());
     }
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadFileBytes(path), expected);
     DeleteFileW(path.c_str());
 }
 

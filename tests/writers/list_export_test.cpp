@@ -47,7 +47,7 @@ protected:
     std::wstring Saved(bool noBom, bool selectedOnly)
     {
         EXPECT_TRUE(report_->List().SaveToFile(path_.c_str(), kFormatTabDelimited, noBom, selectedOnly));
-        const std::string bytes = ReadBytes(path_);
+        const std::string bytes = ReadFileBytes(path_);
         std::wstring text(bytes.size() / 2, L'\0');
         memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
         return text;

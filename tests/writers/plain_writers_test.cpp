@@ -277,9 +277,9 @@ TEST(SaveToFile, WithoutAListThereAreNoRowsOnlyMarkAndTitles)
     const std::wstring path = TempPath(L"tm_norows");
     report.SetSaveFileEncoding(3);
     ASSERT_TRUE(report.List().SaveToFile(path.c_str(), kFormatCommaDelimited, false, true));
-    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "Channel Name,\"Quote \"\"Title\"\"\"\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" "Channel Name,\"Quote \"\"Title\"\"\"\r\n");
     ASSERT_TRUE(report.List().SaveToFile(path.c_str(), kFormatCommaDelimited, true, false));
-    EXPECT_EQ(ReadBytes(path), "Channel Name,\"Quote \"\"Title\"\"\"\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "Channel Name,\"Quote \"\"Title\"\"\"\r\n");
     DeleteFileW(path.c_str());
 }
 
@@ -296,7 +296,7 @@ TEST(WriteItem, UnknownFormatWritesNothingAndFails)
         EXPECT_FALSE(report.WriteItem(file, report.ItemAt(0), 0));
         EXPECT_TRUE(file.Flush());
     }
-    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(ReadFileBytes(path), "");
     DeleteFileW(path.c_str());
 }
 
@@ -312,10 +312,10 @@ TEST(WriteText, ReachesAHandleOfTheCallerAtTheFlush)
         ExportOutput output;
         output.Attach(file);
         EXPECT_TRUE(report.WriteText(output, L"\u00E9"));
-        EXPECT_EQ(ReadBytes(path), "");
+        EXPECT_EQ(ReadFileBytes(path), "");
         EXPECT_TRUE(output.Flush());
         // The bytes are in the file before the caller closes it.
-        EXPECT_EQ(ReadBytes(path), "\xC3\xA9");
+        EXPECT_EQ(ReadFileBytes(path), "\xC3\xA9");
     }
     CloseHandle(file);
     DeleteFileW(path.c_str());

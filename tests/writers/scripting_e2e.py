@@ -6,8 +6,6 @@ channels their pattern matches on each computer, /whatif changes nothing,
 and the state file read back holds exactly the changes the output reports.
 Every example of the README's tested blocks runs here too."""
 import csv
-import importlib.machinery
-import importlib.util
 import io
 import json
 import os
@@ -17,13 +15,10 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from export_e2e import ARCH, ROOT, WINE_RUN, Workspace, windows_path  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from tmtest import ARCH, ROOT, WINE_RUN, Workspace, dosdevices, windows_path  # noqa: E402
 
-_loader = importlib.machinery.SourceFileLoader("wine_run", WINE_RUN)
-runner = importlib.util.module_from_spec(importlib.util.spec_from_loader("wine_run", _loader))
-_loader.exec_module(runner)
-DOSDEVICES = os.path.join(runner.prefix_dir(ARCH), "dosdevices")
+DOSDEVICES = dosdevices()
 
 # Names of this test's own, so that tests running at the same time in the
 # shared prefix never meet on a computer's share.

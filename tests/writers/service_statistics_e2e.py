@@ -16,12 +16,12 @@ import unittest
 import xml.etree.ElementTree as ET
 import zoneinfo
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import export_e2e as e2e  # noqa: E402  (its workspace, paths, titles and HTML helpers)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
 
-html5lib = e2e.html5lib
+html5lib = tmtest.import_html5lib()
 # Exports a remote computer's list, which the command line cannot.
-DRIVER = os.path.join(e2e.BUILD, "tests", "writers", "bench_export.exe")
+DRIVER = os.path.join(tmtest.BUILD, "tests", "writers", "bench_export.exe")
 REMOTE = "TM-NOSHARE"
 # Defined only where the service runs: this computer cannot expand the path.
 SERVICE_ONLY = "%TM_SERVICE_ONLY%\\Logs\\"
@@ -80,7 +80,7 @@ def state_text(channels, no_share):
     lines += [computer + "\t*\t0" for computer in no_share]
     for computer, name, records, size, max_size, created, modified, path in channels:
         lines.append("\t".join([computer, name, "", records, size, max_size, created, modified,
-                                e2e.state_escape(path)]))
+                                tmtest.state_escape(path)]))
     return "\n".join(lines) + "\n"
 
 
@@ -99,16 +99,16 @@ def parse(fmt, data):
         rows = []
         for item in ET.fromstring(data).findall("item"):
             by_tag = {child.tag: child.text or "" for child in item}
-            rows.append({t: by_tag[e2e.tag_name(t)] for t in e2e.TITLES})
+            rows.append({t: by_tag[tmtest.tag_name(t)] for t in tmtest.TITLES})
         return rows
     if fmt == "html":
         doc = html5lib.parse(data, treebuilder="etree", namespaceHTMLElements=False)
         trs = list(doc.find(".//table").iter("tr"))
-        titles = [e2e.strip_line_end(e2e.element_text(th)) for th in trs[0].findall("th")]
+        titles = [tmtest.strip_line_end(tmtest.element_text(th)) for th in trs[0].findall("th")]
         rows = []
         for tr in trs[1:]:
-            cells = [e2e.element_text(td) for td in tr.findall("td")]
-            cells[-1] = e2e.strip_line_end(cells[-1])
+            cells = [tmtest.element_text(td) for td in tr.findall("td")]
+            cells[-1] = tmtest.strip_line_end(cells[-1])
             # Empty cells are written as a no-break space.
             rows.append({t: "" if c == "\u00a0" else c for t, c in zip(titles, cells)})
         return rows
@@ -120,7 +120,7 @@ FORMATS = [("tab", 2, "/stab"), ("csv", 4, "/scomma"), ("html", 5, "/shtml"), ("
            ("json", 8, "/sjson")]
 
 
-class Workspace(e2e.Workspace):
+class Workspace(tmtest.Workspace):
     def write_state(self, channels):
         with open(self.state, "w", encoding="utf-8", newline="\n") as f:
             f.write(state_text(REMOTE_CHANNELS + LOCAL_CHANNELS, [REMOTE]))
@@ -149,7 +149,7 @@ class ServiceStatistics(unittest.TestCase):
             self.skipTest("bench_export.exe is not built")
         out = self.ws.out("remote")
         os.makedirs(out, exist_ok=True)
-        cmd = [e2e.WINE_RUN, "--arch", e2e.ARCH, "--state", self.ws.state, "--", DRIVER, e2e.windows_path(out),
+        cmd = [tmtest.WINE_RUN, "--arch", tmtest.ARCH, "--state", self.ws.state, "--", DRIVER, tmtest.windows_path(out),
                REMOTE]
         run = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         self.assertEqual(run.returncode, 0, run.stderr[-2000:])
@@ -175,7 +175,7 @@ class ServiceStatistics(unittest.TestCase):
         # says the channel has none, and the file left behind must not show.
         gone = ("", "Local-Gone", "4", "69632", "1052672", "2020-01-01T00:00:00Z", "2024-01-15T12:00:00Z",
                 "C:\\windows\\system32\\winevt\\Logs\\Local-Gone.evtx")
-        ws = e2e.Workspace()
+        ws = tmtest.Workspace()
         try:
             for size in ("69632", "-"):
                 channel = gone[:3] + (size,) + gone[4:]

@@ -12,11 +12,6 @@
 
 namespace writers_test {
 
-inline std::string ReadBytes(const std::wstring& path)
-{
-    return ReadFileBytes(path);
-}
-
 inline std::string Utf16Bytes(const std::wstring& text)
 {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
@@ -28,7 +23,7 @@ inline std::string ExportBytes(FakeReport& report, int format, int encoding)
     const std::wstring path = TempPath(L"tm_writers");
     report.SetSaveFileEncoding(encoding);
     EXPECT_TRUE(report.SaveAllItems(path.c_str(), format));
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadFileBytes(path);
     DeleteFileW(path.c_str());
     return bytes;
 }
