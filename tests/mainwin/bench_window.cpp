@@ -1,6 +1,12 @@
 // Driver of tools/bench-window: times the real main window on the channels
 // of the state file the stand-in service was given (EVTSIM_STATE).
 //   bench_window [repeats]
+//   bench_window --disable COMPUTER
+// The second loads every channel of the remote COMPUTER, selects them all
+// and disables them; it prints items=N disabled=N change_ms=... work_ms=...
+// answer_change_ms=... answer_reload_ms=... (the change alone, the change and
+// the reload after it, and the longest waits of a message sent from another
+// thread during the change and during the reload).
 // Prints one line: items=N startup_ms=... fill_ms=... first_scan_ms=... scan_ms=... refresh_ms=...
 // rowsync_ms=... cells_ms=... filter_ms=... unfilter_ms=... sort_number_ms=...
 // sort_text_ms=... answer_startup_ms=... answer_refresh_ms=...
@@ -12,11 +18,13 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "app/window/main_window.h"
+#include "app/window/message_loop.h"
 #include "channels/channel_report.h"
 #include "resources/resource.h"
 #include "tests/support/timing.h"
@@ -79,12 +87,90 @@ private:
     double longest_ = 0;
 };
 
+// The program's loop until the queue is empty and the work in the
+// background has ended; the window here is not the harness's, since its
+// data source is set before it is created.
+void Pump(MainWindow& window, HACCEL accelerators)
+{
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!window.Handle() || !window.Work().Busy())
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+int DisableEveryChannel(const wchar_t* computer)
+{
+    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
+    MainWindowOptions options;
+    options.noSaveLoad = true;
+    MainWindow window(options);
+    DataSource& source = window.Settings().dataSource;
+    source.mode = DataSource::kRemote;
+    wcscpy(source.computerName, computer);
+    if (!window.CreateMainWindow())
+        return 1;
+    ShowWindow(window.Handle(), SW_SHOW);
+    UpdateWindow(window.Handle());
+    Pump(window, accelerators);
+    const int items = window.ChannelList().RowCount();
+    SendMessageW(window.Handle(), WM_COMMAND, IDM_SELECT_ALL, 0);
+    Pump(window, accelerators);
+
+    AnswerProbe* probe = new AnswerProbe(window.Handle());
+    double answerChange = 0;
+    const double start = Now();
+    SendMessageW(window.Handle(), WM_COMMAND, IDM_DISABLE_CHANNELS, 0);
+    double changed = 0;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!changed && !window.Work().Changing()) {
+            changed = Now() - start;
+            answerChange = probe->Stop();
+            delete probe;
+            probe = new AnswerProbe(window.Handle());
+        }
+        if (!window.Work().Busy())
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    const double work = Now() - start;
+    const double answerReload = probe->Stop();
+    delete probe;
+
+    int disabled = 0;
+    ChannelReport& channels = window.Channels();
+    for (int item = 0; item < channels.ItemCount(); ++item)
+        if (!AsChannel(channels.ItemAt(item))->enabled)
+            ++disabled;
+    DestroyWindow(window.Handle());
+    Pump(window, accelerators);
+    fprintf(stderr, "items=%d disabled=%d change_ms=%.1f work_ms=%.1f answer_change_ms=%.1f answer_reload_ms=%.1f\n",
+            items, disabled, changed, work, answerChange, answerReload);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int repeats = argc > 1 ? _wtoi(argv[1]) : 5;
     InitCommonControlClasses();
+    if (argc > 2 && wcscmp(argv[1], L"--disable") == 0)
+        return DisableEveryChannel(argv[2]);
+    const int repeats = argc > 1 ? _wtoi(argv[1]) : 5;
 
     // The scan on its own, without a window: the floor of a refresh.
     std::vector<double> scans;

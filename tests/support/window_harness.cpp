@@ -51,10 +51,10 @@ WindowHarness::~WindowHarness()
 
 void WindowHarness::Pump()
 {
-    // A scan reads on its own thread; the tests look at the list it leaves.
+    // Scans and changes run on their own threads; the tests look at the list they leave.
     for (;;) {
         PumpQueued();
-        if (!window_ || !window_->IsScanning())
+        if (!window_ || !window_->Work().Busy())
             return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
@@ -139,7 +139,7 @@ int WindowHarness::RowOf(const std::wstring& channelName) const
 std::wstring WindowHarness::StatusText(int part) const
 {
     wchar_t buffer[1024] = {};
-    SendMessageW(window_->StatusBar(), SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(buffer));
+    SendMessageW(window_->StatusBar().Handle(), SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(buffer));
     return buffer;
 }
 
@@ -182,7 +182,7 @@ bool WindowHarness::MenuChecked(int command) const
 
 bool WindowHarness::ButtonEnabled(int command) const
 {
-    return SendMessageW(window_->Toolbar(), TB_ISBUTTONENABLED, static_cast<WPARAM>(command), 0) != 0;
+    return SendMessageW(window_->Toolbar().Handle(), TB_ISBUTTONENABLED, static_cast<WPARAM>(command), 0) != 0;
 }
 
 // ---- Settings file ----------------------------------------------------------------
