@@ -32,11 +32,7 @@ enum ChannelColumn {
     kColAccess = 17,
     kColLevel = 18,
     kColKeywords = 19,
-    kColOldestEvent = 20,
-    kColNewestEvent = 21,
-    kColHistory = 22,
-    kColFill = 23,
-    kChannelColumnCount = 24,
+    kChannelColumnCount = 20,
 };
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];
