@@ -36,14 +36,10 @@ struct ChannelChangeFailures {
 void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,
                        ChannelChangeFailures* failures, ScanControl* control = nullptr);
 
-class ChannelChangeJob {
+class ChannelChangeJob : public ChannelJob {
 public:
-    using Notify = ChannelJobThread::Notify;
-
-    ChannelChangeJob(Notify notify, void* context) : thread_(notify, context) {}
+    ChannelChangeJob(Notify notify, void* context) : ChannelJob(notify, context) {}
     ~ChannelChangeJob();
-    ChannelChangeJob(const ChannelChangeJob&) = delete;
-    ChannelChangeJob& operator=(const ChannelChangeJob&) = delete;
 
     // Copies change and names and starts changing on a new thread. The
     // session must stay open and unchanged until Wait returns. False when a
@@ -51,14 +47,6 @@ public:
     bool Start(const EventLogSession& session, const CommandChange& change, const StringList& names);
     // The same on the calling thread, for when no thread can be had.
     void RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names);
-    bool Running() const { return thread_.Running(); }
-    // Any thread: the run stops after the channel in flight.
-    void Cancel() { thread_.Cancel(); }
-    void Wait() { thread_.Wait(); }
-
-    unsigned Serial() const { return thread_.Serial(); }
-    const ScanControl& Control() const { return thread_.Control(); }
-    bool Cancelled() const { return thread_.Cancelled(); }
     // Of the last run, once waited for.
     const CommandChange& Change() const { return change_; }
     const ChannelChangeFailures& Failures() const { return failures_; }
@@ -71,5 +59,4 @@ private:
     CommandChange change_;
     StringList names_;
     ChannelChangeFailures failures_;
-    ChannelJobThread thread_;  // last: ends before the names go
 };

@@ -17,8 +17,7 @@ public:
     using Work = void (*)(void* job, ScanControl& control);
 
     ChannelJobThread(Notify notify, void* context) : control_(notify, context) {}
-    // Cancels work still running and waits for its thread. Declared last in
-    // its owner, so the owner's state outlives the thread.
+    // Cancels work still running and waits for its thread.
     ~ChannelJobThread();
     ChannelJobThread(const ChannelJobThread&) = delete;
     ChannelJobThread& operator=(const ChannelJobThread&) = delete;
@@ -62,4 +61,32 @@ private:
     void* job_ = nullptr;
     FileHandle thread_;
     unsigned serial_ = 0;
+};
+
+// What a scan job and a change job share: the thread under them and its
+// controls. Each job waits for the thread in its own destructor, before its
+// state goes.
+class ChannelJob {
+public:
+    using Notify = ChannelJobThread::Notify;
+
+    ChannelJob(Notify notify, void* context) : thread_(notify, context) {}
+    ChannelJob(const ChannelJob&) = delete;
+    ChannelJob& operator=(const ChannelJob&) = delete;
+
+    bool Running() const { return thread_.Running(); }
+    // Any thread: a scan stops before its next service call, a change after
+    // the channel in flight.
+    void Cancel() { thread_.Cancel(); }
+    // Waits for the thread to end; the result is then complete (or cut
+    // short when cancelled).
+    void Wait() { thread_.Wait(); }
+    unsigned Serial() const { return thread_.Serial(); }
+    const ScanControl& Control() const { return thread_.Control(); }
+    bool Cancelled() const { return thread_.Cancelled(); }
+
+protected:
+    ~ChannelJob() = default;
+
+    ChannelJobThread thread_;
 };
