@@ -87,19 +87,25 @@ private:
     double longest_ = 0;
 };
 
-// The program's loop until the queue is empty and the work in the
-// background has ended; the window here is not the harness's, since its
-// data source is set before it is created.
+// The messages waiting now, as the program's loop handles them; the window
+// here is not the harness's, since its data source is set before it is
+// created.
+void PumpQueued(MainWindow& window, HACCEL accelerators)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Until the queue is empty and the work in the background has ended.
 void Pump(MainWindow& window, HACCEL accelerators)
 {
     for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpQueued(window, accelerators);
         if (!window.Handle() || !window.Work().Busy())
             return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -130,13 +136,7 @@ int DisableEveryChannel(const wchar_t* computer)
     SendMessageW(window.Handle(), WM_COMMAND, IDM_DISABLE_CHANNELS, 0);
     double changed = 0;
     for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (window.Handle() && RouteLoopMessage(window, accelerators, &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpQueued(window, accelerators);
         if (!changed && !window.Work().Changing()) {
             changed = Now() - start;
             answerChange = probe->Stop();
