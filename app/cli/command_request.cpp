@@ -40,6 +40,18 @@ void NoteProblem(CommandRequest* request, int format, const wchar_t* first, cons
     request->problemTexts[1] = second;
 }
 
+// A computer as administrators type it, "\\NAME" or "NAME\", as the bare
+// name; empty when nothing is left.
+void BareComputerName(const wchar_t* typed, StringBuffer* name)
+{
+    while (*typed == L'\\')
+        ++typed;
+    int length = static_cast<int>(wcslen(typed));
+    if (length > 0 && typed[length - 1] == L'\\')
+        --length;
+    name->Assign(typed, length);
+}
+
 // Takes one switch with its values; false when a value is not valid.
 bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandRequest* request)
 {
@@ -109,16 +121,6 @@ void DescribeProblem(const CommandRequest& request, StringBuffer* out)
 bool IsThisComputer(const wchar_t* computer)
 {
     return computer[0] == L'.' && computer[1] == L'\0';
-}
-
-void BareComputerName(const wchar_t* typed, StringBuffer* name)
-{
-    while (*typed == L'\\')
-        ++typed;
-    int length = static_cast<int>(wcslen(typed));
-    if (length > 0 && typed[length - 1] == L'\\')
-        --length;
-    name->Assign(typed, length);
 }
 
 bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request)

@@ -56,7 +56,3 @@ void DescribeProblem(const CommandRequest& request, StringBuffer* out);
 
 // "." names this computer.
 bool IsThisComputer(const wchar_t* computer);
-
-// A computer as administrators type it, "\\NAME" or "NAME\", as the bare
-// name; empty when nothing is left.
-void BareComputerName(const wchar_t* typed, StringBuffer* name);

@@ -51,9 +51,9 @@ void OutputLines::Write(const wchar_t* line)
         WriteOutputText(line);
         return;
     }
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+    if (!HasStandardHandle(STD_OUTPUT_HANDLE))
         return;
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!markWritten_) {
         WriteByteOrderMark(out, encoding_);
         markWritten_ = true;
