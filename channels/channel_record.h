@@ -47,6 +47,11 @@ struct ChannelRecord : ReportItem {
     uint64_t keywords;                       // property 11, publishing keywords mask
     int32_t keywordsPresent;
     int32_t fileFromService;                 // fileEntry came from EvtGetLogInfo, not the file system
+    // Time created of the log's oldest and newest event (FILETIME, UTC),
+    // when historyPresent: both were read.
+    uint64_t oldestEvent;
+    uint64_t newestEvent;
+    int32_t historyPresent;
 };
 
 // The item operations of a channel record.

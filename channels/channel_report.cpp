@@ -4,6 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "channels/channel_history.h"
 #include "channels/channel_text.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
@@ -61,6 +62,25 @@ int OrderPresentAs(int32_t presentA, T a, int32_t presentB, T b)
 int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
 {
     return OrderPresentAs(presentA, Signed(a), presentB, Signed(b));
+}
+
+FILETIME AsFileTime(uint64_t value)
+{
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(value);
+    time.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    return time;
+}
+
+uint64_t HistorySpan(const ChannelRecord& c)
+{
+    return c.newestEvent > c.oldestEvent ? c.newestEvent - c.oldestEvent : 0;
+}
+
+// -1 when the size or the maximum is not known.
+int ChannelFill(const ChannelRecord& c)
+{
+    return c.configRead && c.fileFound ? FillPercent(FileSize(c), c.maxSize) : -1;
 }
 
 const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model)
@@ -134,6 +154,25 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
             _snwprintf(buffer, kGroupedNumberChars - 1, L"0x%016I64X", static_cast<unsigned long long>(c.keywords));
         buffer[kGroupedNumberChars - 1] = L'\0';
         return buffer;
+    case kColOldestEvent:
+        if (c.historyPresent)
+            FormatFileTime(AsFileTime(c.oldestEvent), utc, buffer, 2 * kDateTimePartChars + 2);
+        return buffer;
+    case kColNewestEvent:
+        if (c.historyPresent)
+            FormatFileTime(AsFileTime(c.newestEvent), utc, buffer, 2 * kDateTimePartChars + 2);
+        return buffer;
+    case kColHistory:
+        if (c.historyPresent)
+            FormatHistorySpan(HistorySpan(c), Text(IDS_DAY_UNIT), buffer, kGroupedNumberChars);
+        return buffer;
+    case kColFill: {
+        const int fill = ChannelFill(c);
+        if (fill >= 0)
+            _snwprintf(buffer, kGroupedNumberChars - 1, L"%d %%", fill);
+        buffer[kGroupedNumberChars - 1] = L'\0';
+        return buffer;
+    }
     default:
         return buffer;
     }
@@ -161,6 +200,14 @@ int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherIt
     case kColKeywords:
         // A mask's top bit is a value like any other.
         return OrderPresentAs(a.keywordsPresent, a.keywords, b.keywordsPresent, b.keywords);
+    case kColOldestEvent:
+        return OrderPresent(a.historyPresent, a.oldestEvent, b.historyPresent, b.oldestEvent);
+    case kColNewestEvent:
+        return OrderPresent(a.historyPresent, a.newestEvent, b.historyPresent, b.newestEvent);
+    case kColHistory:
+        return OrderPresent(a.historyPresent, HistorySpan(a), b.historyPresent, HistorySpan(b));
+    case kColFill:
+        return Order(ChannelFill(a), ChannelFill(b));
     default:
         return kCompareByText;
     }
@@ -234,6 +281,10 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
     CHANNEL_COLUMN(kColAccess, IDS_COL_ACCESS, kMaskText, kLeft, 0),
     CHANNEL_COLUMN(kColLevel, IDS_COL_LEVEL, kMaskAligned, kRight, 0),
     CHANNEL_COLUMN(kColKeywords, IDS_COL_KEYWORDS, kMaskText, kLeft, 0),
+    CHANNEL_COLUMN(kColOldestEvent, IDS_COL_OLDEST_EVENT, kMaskText, kLeft, 0),
+    CHANNEL_COLUMN(kColNewestEvent, IDS_COL_NEWEST_EVENT, kMaskText, kLeft, 0),
+    CHANNEL_COLUMN(kColHistory, IDS_COL_HISTORY, kMaskAligned, kRight, 0),
+    CHANNEL_COLUMN(kColFill, IDS_COL_FILL, kMaskAligned, kRight, 0),
 };
 
 #undef CHANNEL_COLUMN
@@ -241,6 +292,7 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
 ChannelReport::ChannelReport(const AppSettings* settings) : settings_(settings)
 {
     SetColumnTable(kChannelColumns, kChannelColumnCount);
+    SetPartialTitleColumns(kColOldestEvent);
 }
 
 int ChannelReport::Init()

@@ -32,7 +32,11 @@ enum ChannelColumn {
     kColAccess = 17,
     kColLevel = 18,
     kColKeywords = 19,
-    kChannelColumnCount = 20,
+    kColOldestEvent = 20,
+    kColNewestEvent = 21,
+    kColHistory = 22,
+    kColFill = 23,
+    kChannelColumnCount = 24,
 };
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];

@@ -247,12 +247,20 @@ int ReportModel::ColumnByTitle(const wchar_t* title) const
     for (int c = 0; c < columnCount_; ++c)
         if (EqualTextNoCase(columns_[c].titleText, title) || EqualTextNoCase(columns_[c].untranslatedTitle, title))
             found = c;
-    if (found < 0)
-        for (int c = 0; c < columnCount_; ++c)
+    if (found >= 0)
+        return found;
+    const int first = partialTitleColumns_ > 0 && partialTitleColumns_ < columnCount_ ? partialTitleColumns_
+                                                                                      : columnCount_;
+    auto lastPartMatch = [&](int from, int to) {
+        int match = -1;
+        for (int c = from; c < to; ++c)
             if (FindPartNoCase(columns_[c].titleText, title) >= 0 ||
                 FindPartNoCase(columns_[c].untranslatedTitle, title) >= 0)
-                found = c;
-    return found;
+                match = c;
+        return match;
+    };
+    found = lastPartMatch(0, first);
+    return found >= 0 ? found : lastPartMatch(first, columnCount_);
 }
 
 int ReportModel::ParseColumnList(const wchar_t* list, int* columns, int capacity, wchar_t* unknown,

@@ -230,8 +230,13 @@ public:
     // The column a title names, as /sort and /columns take it: the first
     // pass compares whole titles, the second looks for the text inside
     // them, both ignoring case and taking translated and built-in titles;
-    // the last column found wins. -1 when none matches.
+    // the last column found wins, except that a part of a title finds a
+    // column from firstPartColumns on only when none before it has it.
+    // -1 when none matches.
     int ColumnByTitle(const wchar_t* title) const;
+    // Columns added to a report later are found by a part of their title only
+    // when no earlier column has it, so that a script's /sort keeps its column.
+    void SetPartialTitleColumns(int firstPartColumns) { partialTitleColumns_ = firstPartColumns; }
     // A comma-separated list of column titles (ColumnByTitle) or 0-based
     // column numbers, spaces around each ignored. Returns how many were
     // filled into columns (capacity entries at most), or -1 with the first
@@ -328,6 +333,7 @@ protected:
 
     ColumnDef columns_[kMaxReportColumns] = {};
     int columnCount_ = 0;
+    int partialTitleColumns_ = 0;  // 0: every column alike
     ColumnState columnState_{};
 
     int exportColumns_[kMaxReportColumns] = {};

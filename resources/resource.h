@@ -183,6 +183,7 @@
 #define IDS_PASSWORD_TOO_LONG           24
 #define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
 #define IDS_CHANGE_PROGRESS             31    // "... %d of %d": channels changed, selected
+#define IDS_DAY_UNIT                    40    // "d" of the History column's "D d HH:MM"
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300
@@ -268,5 +269,9 @@
 #define IDS_COL_LEVEL                   1019
 #define IDS_COL_KEYWORDS                1020
 #define IDS_COL_COMPUTER                1021
+#define IDS_COL_OLDEST_EVENT            1022
+#define IDS_COL_NEWEST_EVENT            1023
+#define IDS_COL_HISTORY                 1024
+#define IDS_COL_FILL                    1025
 
 #endif  // TALLOWMERE_RESOURCE_H

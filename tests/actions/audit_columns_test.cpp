@@ -162,8 +162,9 @@ TEST_F(AuditColumnsTest, ASettingsFileFromBeforeKeepsItsSeventeenColumns)
 
 TEST_F(AuditColumnsTest, ShownColumnsComeBackWithTheirPlaceAndWidth)
 {
+    // A settings file of the twenty columns there were then.
     std::vector<std::pair<int, int>> layout;
-    for (int column = 0; column < kChannelColumnCount; ++column)
+    for (int column = 0; column <= kColKeywords; ++column)
         layout.push_back({column < kColAccess ? 0 : 90 + column, column});
     layout[kColChannelName].first = 150;
     layout[kColKeywords].second = 1;

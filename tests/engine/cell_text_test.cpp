@@ -34,6 +34,26 @@ void WithFile(ChannelRecord& c, uint64_t size, FILETIME modified, FILETIME creat
     c.fileEntry.ftCreationTime = created;
 }
 
+uint64_t TimeValue(FILETIME time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME Later(FILETIME time, uint64_t minutes)
+{
+    const uint64_t value = TimeValue(time) + minutes * 600000000ull;
+    return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
+}
+
+std::function<void(ChannelRecord&)> History(FILETIME oldest, FILETIME newest)
+{
+    return [=](ChannelRecord& c) {
+        c.oldestEvent = TimeValue(oldest);
+        c.newestEvent = TimeValue(newest);
+        c.historyPresent = 1;
+    };
+}
+
 struct CellCase {
     const char* what;
     std::function<void(ChannelRecord&)> setUp;
@@ -92,6 +112,17 @@ TEST_F(EnglishCellText, EveryColumnShowsItsText)
         {"zero time", [&](ChannelRecord& c) { WithFile(c, 1, FILETIME{}, FILETIME{}); }, kColFileModified, L""},
         {"high part zero", [&](ChannelRecord& c) { WithFile(c, 1, FILETIME{123, 0}, FILETIME{}); }, kColFileModified, L""},
         {"unknown column", nullptr, 17, L""},
+        {"oldest event", History(winter, summer), kColOldestEvent, L"1/15/2024 1:00:00 PM"},
+        {"newest event", History(winter, summer), kColNewestEvent, L"7/15/2024 2:00:00 PM"},
+        {"history in days", History(winter, Later(winter, 3 * 1440 + 4 * 60 + 5)), kColHistory, L"3 d 04:05"},
+        {"history of minutes", History(winter, Later(winter, 12)), kColHistory, L"0 d 00:12"},
+        {"history of one event", History(winter, winter), kColHistory, L"0 d 00:00"},
+        {"history not read", nullptr, kColHistory, L""},
+        {"times not read", nullptr, kColOldestEvent, L""},
+        {"fill rounded down", [&](ChannelRecord& c) { c.maxSize = 1000; WithFile(c, 579, winter, winter); }, kColFill, L"57 %"},
+        {"fill capped", [&](ChannelRecord& c) { c.maxSize = 1000; WithFile(c, 1500, winter, winter); }, kColFill, L"100 %"},
+        {"fill without file", [](ChannelRecord& c) { c.maxSize = 1000; }, kColFill, L""},
+        {"fill without maximum", [&](ChannelRecord& c) { c.maxSize = 0; WithFile(c, 10, winter, winter); }, kColFill, L""},
     };
     for (const CellCase& k : cases) {
         ChannelRecord record = MakeChannel(L"Channel");

@@ -37,6 +37,7 @@ STRINGS = {
     24: "The password for %s on standard input is longer than %s characters",
     30: "Reading channels... %d of %d",
     31: "Changing channels... %d of %d",
+    40: "d",
     300: "Usage: tallowmere [switch [values]]...",
     301: "Save the list as plain text (\"\" writes to standard output)",
     302: "Save it as tab-delimited text",
@@ -106,6 +107,10 @@ STRINGS = {
     1019: "Level",
     1020: "Keywords",
     1021: "Computer",
+    1022: "Oldest Event",
+    1023: "Newest Event",
+    1024: "History",
+    1025: "Fill",
 }
 
 RETENTION = {
