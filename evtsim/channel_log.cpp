@@ -105,6 +105,7 @@ DWORD Service::ClearLog(EVT_HANDLE session, LPCWSTR path, LPCWSTR targetPath, DW
   Channel updated = *current;
   updated.records = 0;
   updated.oldest = 0;
+  updated.hasEventTimes = false;
   if (updated.hasFile) {
     updated.fileSize = kClearedLogSize;
     updated.hasModified = true;

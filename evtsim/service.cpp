@@ -86,6 +86,11 @@ DWORD Service::NetworkWait(EVT_HANDLE handle, Kind kind) {
     if (channels->next < channels->fetched) return 0;
     channels->fetched = channels->next + kPathsPerBatch;
   }
+  if (kind == Kind::Query) {
+    // Only a call that brings events goes over the network.
+    QueryObject* query = static_cast<QueryObject*>(object);
+    if (query->next >= query->times.size()) return 0;
+  }
   return object->latencyMs;
 }
 

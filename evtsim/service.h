@@ -15,7 +15,7 @@
 
 namespace evtsim {
 
-enum class Kind { Session, ChannelEnum, Config, Log };
+enum class Kind { Session, ChannelEnum, Config, Log, Query, Event, RenderContext };
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -59,6 +59,26 @@ struct LogObject : Object {
   Channel channel;
 };
 
+// A query's result set: the times of the events it still has to hand out,
+// in the order asked for.
+struct QueryObject : Object {
+  static constexpr Kind kKind = Kind::Query;
+  QueryObject() : Object(kKind) {}
+  std::vector<ULONGLONG> times;
+  size_t next = 0;
+};
+
+struct EventObject : Object {
+  static constexpr Kind kKind = Kind::Event;
+  EventObject() : Object(kKind) {}
+  ULONGLONG timeCreated = 0;
+};
+
+struct RenderContextObject : Object {
+  static constexpr Kind kKind = Kind::RenderContext;
+  RenderContextObject() : Object(kKind) {}
+};
+
 // Where a call goes: the computer's key in the state and its name as given.
 struct Target {
   std::wstring key;
@@ -91,6 +111,11 @@ class Service {
   DWORD GetLogInfo(EVT_HANDLE handle, DWORD id, DWORD size, PEVT_VARIANT buffer, PDWORD used);
   DWORD ClearLog(EVT_HANDLE session, LPCWSTR path, LPCWSTR targetPath, DWORD flags);
   DWORD CreateLogFiles();
+  DWORD Query(EVT_HANDLE session, LPCWSTR path, LPCWSTR query, DWORD flags, EVT_HANDLE* result);
+  DWORD Next(EVT_HANDLE resultSet, DWORD count, EVT_HANDLE* events, DWORD flags, PDWORD returned);
+  DWORD CreateRenderContext(DWORD pathCount, LPCWSTR* paths, DWORD flags, EVT_HANDLE* result);
+  DWORD Render(EVT_HANDLE context, EVT_HANDLE fragment, DWORD flags, DWORD size, PVOID buffer, PDWORD used,
+               PDWORD propertyCount);
   // How long a call on this handle waits for the network before it runs;
   // counts the session's first use and the enumeration's batches as sent.
   DWORD NetworkWait(EVT_HANDLE handle, Kind kind);

@@ -21,6 +21,7 @@ const char* const kColumnNames[ColCount] = {
     "user",         "domain",        "password",        "passwordHash",
     "sessionError", "enumError",     "denyChanges",
     "share",
+    "oldestTime",   "newestTime",    "queryError",
 };
 
 bool SameAsciiNoCase(const std::string& a, const char* b) {
@@ -260,6 +261,9 @@ void State::ParseRow(size_t lineIndex) {
   ch.nextError = number32(ColNextError, 0);
   ch.propertyError = number32(ColPropertyError, 0);
   ch.logInfoError = number32(ColLogInfoError, 0);
+  ch.hasEventTimes = ParseUtcTime(text(ColOldestTime), &ch.oldestTime) &&
+                     ParseUtcTime(text(ColNewestTime), &ch.newestTime);
+  ch.queryError = number32(ColQueryError, 0);
 
   size_t index = channels_.size();
   channels_.push_back(std::move(ch));
@@ -314,6 +318,11 @@ DWORD State::SaveChannel(Channel* target, const Channel& updated) {
     SetField(line, ColFileSize, updated.hasFile ? FormatUInt64(updated.fileSize) : std::string("-"));
   if (updated.hasModified != old.hasModified || updated.modified != old.modified)
     SetField(line, ColFileModified, updated.hasModified ? FormatUtcTime(updated.modified) : std::string());
+  if (updated.hasEventTimes != old.hasEventTimes || updated.oldestTime != old.oldestTime ||
+      updated.newestTime != old.newestTime) {
+    SetField(line, ColOldestTime, updated.hasEventTimes ? FormatUtcTime(updated.oldestTime) : std::string());
+    SetField(line, ColNewestTime, updated.hasEventTimes ? FormatUtcTime(updated.newestTime) : std::string());
+  }
 
   Channel copy = updated;
   copy.line = line;

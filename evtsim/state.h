@@ -48,6 +48,9 @@ enum Column {
   ColEnumError,
   ColDenyChanges,
   ColShare,
+  ColOldestTime,
+  ColNewestTime,
+  ColQueryError,
   ColCount
 };
 
@@ -94,6 +97,12 @@ struct Channel {
   DWORD nextError = 0;      // EvtNextChannelPath when this path is the next
   DWORD propertyError = 0;  // every EvtGetChannelConfigProperty
   DWORD logInfoError = 0;   // every EvtGetLogInfo
+  // The time created of the oldest and newest event; without them the log
+  // has no events for a query, whatever records says.
+  bool hasEventTimes = false;
+  ULONGLONG oldestTime = 0;
+  ULONGLONG newestTime = 0;
+  DWORD queryError = 0;  // every EvtQuery
 };
 
 struct Computer {

@@ -121,6 +121,26 @@ WINBOOL WINAPI EvtClearLog(EVT_HANDLE Session, LPCWSTR ChannelPath, LPCWSTR Targ
   return Call(&Service::ClearLog, Session, ChannelPath, TargetFilePath, Flags);
 }
 
+EVT_HANDLE WINAPI EvtQuery(EVT_HANDLE Session, LPCWSTR Path, LPCWSTR Query, DWORD Flags) {
+  AwaitNetwork(Session, Kind::Session);
+  return Open(&Service::Query, Session, Path, Query, Flags);
+}
+
+WINBOOL WINAPI EvtNext(EVT_HANDLE ResultSet, DWORD EventsSize, EVT_HANDLE* Events, DWORD Timeout, DWORD Flags,
+                       PDWORD Returned) {
+  AwaitNetwork(ResultSet, Kind::Query);
+  return Call(&Service::Next, ResultSet, EventsSize, Events, Flags, Returned);
+}
+
+EVT_HANDLE WINAPI EvtCreateRenderContext(DWORD ValuePathsCount, LPCWSTR* ValuePaths, DWORD Flags) {
+  return Open(&Service::CreateRenderContext, ValuePathsCount, ValuePaths, Flags);
+}
+
+WINBOOL WINAPI EvtRender(EVT_HANDLE Context, EVT_HANDLE Fragment, DWORD Flags, DWORD BufferSize, PVOID Buffer,
+                         PDWORD BufferUsed, PDWORD PropertyCount) {
+  return Call(&Service::Render, Context, Fragment, Flags, BufferSize, Buffer, BufferUsed, PropertyCount);
+}
+
 // Test helper, not part of the real interface: makes every log file the
 // current state describes, so in-process tests need no runner.
 BOOL WINAPI EvtSimCreateLogFiles(void) { return Call(&Service::CreateLogFiles); }

@@ -26,6 +26,10 @@ EventLogFunctions LoadFunctions() {
   Bind(f.module, "EvtOpenLog", &f.OpenLog);
   Bind(f.module, "EvtGetLogInfo", &f.GetLogInfo);
   Bind(f.module, "EvtClearLog", &f.ClearLog);
+  Bind(f.module, "EvtQuery", &f.Query);
+  Bind(f.module, "EvtNext", &f.Next);
+  Bind(f.module, "EvtCreateRenderContext", &f.CreateRenderContext);
+  Bind(f.module, "EvtRender", &f.Render);
   Bind(f.module, "EvtSimCreateLogFiles", &f.CreateLogFiles);
   return f;
 }

@@ -30,6 +30,10 @@ struct EventLogFunctions {
   decltype(&EvtOpenLog) OpenLog = nullptr;
   decltype(&EvtGetLogInfo) GetLogInfo = nullptr;
   decltype(&EvtClearLog) ClearLog = nullptr;
+  decltype(&EvtQuery) Query = nullptr;
+  decltype(&EvtNext) Next = nullptr;
+  decltype(&EvtCreateRenderContext) CreateRenderContext = nullptr;
+  decltype(&EvtRender) Render = nullptr;
   BOOL(WINAPI* CreateLogFiles)() = nullptr;
 };
 
