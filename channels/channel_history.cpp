@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 
+#include "channels/channel_record.h"
+#include "util/containers.h"
+
 int FillPercent(uint64_t fileSize, uint64_t maxSize)
 {
     if (maxSize == 0)
@@ -59,4 +62,78 @@ LogRisk AssessRisk(const RiskFacts& facts)
 bool RiskNeedsHistory(const RiskFacts& facts)
 {
     return facts.warnDays > 0 && Full(facts) && Circular(facts);
+}
+
+uint64_t HistorySpan(const ChannelRecord& c)
+{
+    return c.historyPresent && c.newestEvent > c.oldestEvent ? c.newestEvent - c.oldestEvent : 0;
+}
+
+int ChannelFill(const ChannelRecord& c)
+{
+    if (!c.configRead || !c.fileFound)
+        return -1;
+    const uint64_t size = (static_cast<uint64_t>(c.fileEntry.nFileSizeHigh) << 32) | c.fileEntry.nFileSizeLow;
+    return FillPercent(size, c.maxSize);
+}
+
+namespace {
+
+RiskFacts FactsOf(const ChannelRecord& c, int warnDays)
+{
+    RiskFacts facts;
+    facts.enabled = c.configRead && c.enabled;
+    facts.retention = c.retention != 0;
+    facts.autoBackup = c.autoBackup != 0;
+    facts.fillPercent = ChannelFill(c);
+    facts.historyKnown = c.historyPresent != 0;
+    facts.span = HistorySpan(c);
+    facts.warnDays = warnDays;
+    return facts;
+}
+
+}  // namespace
+
+LogRisk ChannelRisk(const ChannelRecord& c, int warnDays)
+{
+    return AssessRisk(FactsOf(c, warnDays));
+}
+
+bool ShouldReadHistory(const HistoryReading& reading, const ChannelRecord& c)
+{
+    if (!c.eventsCountPresent || c.eventsCount == 0)
+        return false;
+    return reading.always || RiskNeedsHistory(FactsOf(c, reading.warnDays));
+}
+
+const wchar_t* RiskWord(LogRisk risk)
+{
+    switch (risk) {
+    case LogRisk::Overwrites:
+        return L"overwrites";
+    case LogRisk::Discards:
+        return L"discards";
+    default:
+        return L"";
+    }
+}
+
+void FormatRiskLine(const wchar_t* computer, const ChannelRecord& c, LogRisk risk, StringBuffer* out)
+{
+    wchar_t history[64] = L"";
+    if (c.historyPresent)
+        FormatHistorySpan(HistorySpan(c), L"d", history, 64);
+    wchar_t fill[16] = L"";
+    const int percent = ChannelFill(c);
+    if (percent >= 0)
+        _snwprintf(fill, 15, L"%d %%", percent);
+    out->Assign(computer);
+    out->AppendChar(L'\t');
+    out->Append(c.name);
+    out->AppendChar(L'\t');
+    out->Append(RiskWord(risk));
+    out->AppendChar(L'\t');
+    out->Append(history);
+    out->AppendChar(L'\t');
+    out->Append(fill);
 }

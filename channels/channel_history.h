@@ -5,6 +5,9 @@
 
 #include <stdint.h>
 
+struct ChannelRecord;
+class StringBuffer;
+
 // 100-nanosecond units, as FILETIME counts them.
 constexpr uint64_t kFileTimeUnitsPerMinute = 600000000ull;
 constexpr uint64_t kFileTimeUnitsPerDay = kFileTimeUnitsPerMinute * 60 * 24;
@@ -45,3 +48,29 @@ LogRisk AssessRisk(const RiskFacts& facts);
 // Whether deciding the risk needs the log's event times: an enabled,
 // circular log at least kRiskFillPercent full, while the warning is on.
 bool RiskNeedsHistory(const RiskFacts& facts);
+
+// The same questions asked of a channel record.
+uint64_t HistorySpan(const ChannelRecord& c);  // 0 unless historyPresent
+int ChannelFill(const ChannelRecord& c);       // -1 when size or maximum is unknown
+LogRisk ChannelRisk(const ChannelRecord& c, int warnDays);
+
+// When a scan reads the time of a log's oldest and newest event. Each read
+// is two queries, four round trips on a remote computer, so they are made
+// only where they are wanted: for every channel while a history column is
+// shown or exported (always), else only where the warning needs them.
+struct HistoryReading {
+    bool always = false;
+    int warnDays = 0;  // the warning span; 0: the overwrite warning is off
+};
+
+// Whether to read c's event times. c holds its configuration, statistics
+// and file; a log with no events or none that could be opened is never read.
+bool ShouldReadHistory(const HistoryReading& reading, const ChannelRecord& c);
+
+// The fixed word of a risk on the command line: "overwrites" or "discards".
+const wchar_t* RiskWord(LogRisk risk);
+
+// "COMPUTER<TAB>CHANNEL<TAB>WORD<TAB>HISTORY<TAB>FILL" for a channel at risk.
+// History and fill as in their cells, with the unit "d" whatever the
+// language, so that scripts read one form; either is empty when unknown.
+void FormatRiskLine(const wchar_t* computer, const ChannelRecord& c, LogRisk risk, StringBuffer* out);

@@ -181,7 +181,56 @@ void ChannelReader::ReadFileFromService(ChannelRecord* record)
     record->fileFromService = 1;
 }
 
-DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control)
+bool ChannelReader::ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD direction, uint64_t* time)
+{
+    if (Stopped())
+        return false;
+    EventLogHandle query(eventlog::EvtQuery(session, path, nullptr, EvtQueryChannelPath | direction));
+    if (!query || Stopped())
+        return false;
+    EVT_HANDLE fetched = nullptr;
+    DWORD returned = 0;
+    if (!eventlog::EvtNext(query.Get(), 1, &fetched, INFINITE, 0, &returned) || returned != 1 || !fetched)
+        return false;
+    EventLogHandle event(fetched);
+    if (!renderContext_)
+        renderContext_.Attach(eventlog::EvtCreateRenderContext(0, nullptr, EvtRenderContextSystem));
+    if (!renderContext_)
+        return false;
+    // The system values carry strings (provider, channel, computer, SID)
+    // after the variants, so the size needed is asked for once if it differs.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (renderBuffer_.Size() == 0 && !renderBuffer_.EnsureSize(4096))
+            return false;
+        DWORD used = 0, count = 0;
+        if (eventlog::EvtRender(renderContext_.Get(), event.Get(), EvtRenderEventValues,
+                                static_cast<DWORD>(renderBuffer_.Size()), renderBuffer_.Data(), &used, &count)) {
+            const EVT_VARIANT* values = static_cast<const EVT_VARIANT*>(renderBuffer_.Data());
+            if (count <= EvtSystemTimeCreated || values[EvtSystemTimeCreated].Type != EvtVarTypeFileTime)
+                return false;
+            *time = values[EvtSystemTimeCreated].FileTimeVal;
+            return true;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || used <= static_cast<DWORD>(renderBuffer_.Size()) ||
+            used > (1u << 20) || !renderBuffer_.EnsureSize(static_cast<int>(used)))
+            return false;
+    }
+    return false;
+}
+
+void ChannelReader::ReadHistory(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
+{
+    uint64_t oldest = 0, newest = 0;
+    if (!ReadEventTime(session, path, EvtQueryForwardDirection, &oldest) ||
+        !ReadEventTime(session, path, EvtQueryReverseDirection, &newest))
+        return;
+    record->oldestEvent = oldest;
+    record->newestEvent = newest;
+    record->historyPresent = 1;
+}
+
+DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control,
+                   const HistoryReading& history)
 {
     ChannelReader reader(control);
     const bool remote = session.IsRemote();
@@ -213,6 +262,8 @@ DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanContro
             item->fileFound = FindLogFile(lookup, &item->fileEntry);
         reader.ReadFileFromService(item);
         item->reachedMaxSize = HasReachedMaxSize(*item);
+        if (ShouldReadHistory(history, *item))
+            reader.ReadHistory(session.Handle(), path, item);
         // A record cut short by the stop is not the channel's.
         if (reader.Stopped()) {
             error = ERROR_CANCELLED;

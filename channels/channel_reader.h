@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winevt.h>
 
+#include "channels/channel_history.h"
 #include "channels/channel_record.h"
 #include "channels/event_log_api.h"
 #include "util/containers.h"
@@ -58,11 +59,12 @@ public:
 };
 
 // Reads every channel of session's computer into sink: configuration, log
-// statistics and log file. A remote session that is not open reads nothing.
-// Returns 0 when the enumeration ran to its end, ERROR_CANCELLED when
-// control was cancelled, otherwise the code of the path that failed (the
-// channels before it were read).
-DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control = nullptr);
+// statistics and log file, and the event times where history says. A remote
+// session that is not open reads nothing. Returns 0 when the enumeration
+// ran to its end, ERROR_CANCELLED when control was cancelled, otherwise the
+// code of the path that failed (the channels before it were read).
+DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control = nullptr,
+                   const HistoryReading& history = HistoryReading());
 
 // Lives for one scan: the channel paths and the property buffer.
 class ChannelReader {
@@ -94,13 +96,23 @@ public:
     // read fails or the service knows of no file either (size 0).
     void ReadFileFromService(ChannelRecord* record);
 
+    // The time created of the log's oldest and newest event, each by a query
+    // in its direction, one EvtNext and the event's system values, with
+    // historyPresent set. A failed query is no scan failure: the record
+    // stays without them.
+    void ReadHistory(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
+
     StringList paths;
 
     // The control asked to stop: no more service calls.
     bool Stopped() const { return control_ && control_->Cancelled(); }
 
 private:
+    bool ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD direction, uint64_t* time);
+
     ScanControl* control_;
     ByteBuffer propertyBuffer_;
     EventLogHandle log_;  // of the channel ReadChannel read last
+    EventLogHandle renderContext_;  // the system values, made at the first event
+    ByteBuffer renderBuffer_;
 };

@@ -72,17 +72,6 @@ FILETIME AsFileTime(uint64_t value)
     return time;
 }
 
-uint64_t HistorySpan(const ChannelRecord& c)
-{
-    return c.newestEvent > c.oldestEvent ? c.newestEvent - c.oldestEvent : 0;
-}
-
-// -1 when the size or the maximum is not known.
-int ChannelFill(const ChannelRecord& c)
-{
-    return c.configRead && c.fileFound ? FillPercent(FileSize(c), c.maxSize) : -1;
-}
-
 const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model)
 {
     const ChannelRecord& c = *AsChannel(item);
@@ -289,6 +278,9 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
 
 #undef CHANNEL_COLUMN
 
+const COLORREF kAtRiskText = RGB(0x5C, 0x2B, 0x00);
+const COLORREF kAtRiskBack = RGB(0xFF, 0xD8, 0x8C);
+
 ChannelReport::ChannelReport(const AppSettings* settings) : settings_(settings)
 {
     SetColumnTable(kChannelColumns, kChannelColumnCount);
@@ -329,11 +321,29 @@ bool ChannelReport::UtcTimes() const
     return settings_ && settings_->showTimeInGmt;
 }
 
+bool ChannelReport::ExportsHistory()
+{
+    BuildExportColumns();
+    for (int i = 0; i < ExportColumnCount(); ++i) {
+        const int column = ExportColumn(i);
+        if (column == kColOldestEvent || column == kColNewestEvent || column == kColHistory)
+            return true;
+    }
+    return false;
+}
+
+LogRisk ChannelReport::RiskOf(const ReportItem* item) const
+{
+    return settings_ ? ChannelRisk(*AsChannel(item), settings_->warnDays) : LogRisk::None;
+}
+
 int ChannelReport::ItemShown(const ReportItem* item, int)
 {
     const ChannelRecord& c = *AsChannel(item);
     if (!settings_)
         return 1;
+    if (settings_->showOnlyAtRisk && RiskOf(item) == LogRisk::None)
+        return 0;
     if (settings_->showOnlyEnabled && !c.enabled)
         return 0;
     if (settings_->hideChannelsZeroEvents && c.eventsCount == 0)
@@ -343,8 +353,15 @@ int ChannelReport::ItemShown(const ReportItem* item, int)
     return 1;
 }
 
-bool ChannelReport::ItemColors(const ReportItem*, int row, RowColors* colors)
+bool ChannelReport::ItemColors(const ReportItem* item, int row, RowColors* colors)
 {
+    // Dark text on amber, over the odd/even marking; a selected row is
+    // drawn in the list's own selection colours.
+    if (RiskOf(item) != LogRisk::None) {
+        colors->text = kAtRiskText;
+        colors->back = kAtRiskBack;
+        return true;
+    }
     if (!settings_ || !settings_->markOddEvenRows || (row & 1) == 0)
         return false;
     colors->text = 0;

@@ -1,6 +1,7 @@
 // The channel list: the report of event-log channels, one row per channel.
 #pragma once
 
+#include "channels/channel_history.h"
 #include "channels/channel_record.h"
 #include "report/report_model.h"
 #include "util/containers.h"
@@ -41,6 +42,10 @@ enum ChannelColumn {
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];
 
+// The colours of a row at risk of losing events.
+extern const COLORREF kAtRiskText;
+extern const COLORREF kAtRiskBack;
+
 class ChannelReport : public ReportModel {
 public:
     // settings (may be null: no view filters, local times) supplies the view
@@ -64,10 +69,17 @@ public:
     // Times in the cells in UTC instead of local time.
     bool UtcTimes() const;
 
+    // Whether a column that needs the event times (Oldest Event, Newest
+    // Event, History) is among the export columns (BuildExportColumns): in
+    // the window those shown, on the command line those chosen.
+    bool ExportsHistory();
+    // The item's risk under the settings' warning span (none without settings).
+    LogRisk RiskOf(const ReportItem* item) const;
+
     // Reads every channel of session's computer and merges the readings into
     // the items (update in place, append new, mark vanished). A remote
     // session that is not open lists nothing.
-    void ScanChannels(const EventLogSession& session);
+    void ScanChannels(const EventLogSession& session, const HistoryReading& history = HistoryReading());
     // The same merge for records read apart from the report (a scan on
     // another thread); takes its error as the scan error.
     void MergeScan(ChannelScanResult& scan);

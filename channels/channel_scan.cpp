@@ -157,10 +157,10 @@ void ChannelMerge::Finish()
     }
 }
 
-void ChannelReport::ScanChannels(const EventLogSession& session)
+void ChannelReport::ScanChannels(const EventLogSession& session, const HistoryReading& history)
 {
     ChannelMerge merge(*this);
-    scanError_ = ReadChannels(session, merge);
+    scanError_ = ReadChannels(session, merge, nullptr, history);
     merge.Finish();
 }
 

@@ -9,7 +9,7 @@ ChannelScanJob::~ChannelScanJob()
     delete result_;
 }
 
-bool ChannelScanJob::Start(const EventLogSession& session)
+bool ChannelScanJob::Start(const EventLogSession& session, const HistoryReading& history)
 {
     if (Running())
         return false;
@@ -18,11 +18,12 @@ bool ChannelScanJob::Start(const EventLogSession& session)
     if (!result_)
         return false;
     session_ = &session;
+    history_ = history;
     return thread_.Start(&ChannelScanJob::Run, this);
 }
 
 void ChannelScanJob::Run(void* job, ScanControl& control)
 {
     ChannelScanJob* self = static_cast<ChannelScanJob*>(job);
-    self->result_->error = ReadChannels(*self->session_, *self->result_, &control);
+    self->result_->error = ReadChannels(*self->session_, *self->result_, &control, self->history_);
 }

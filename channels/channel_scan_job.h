@@ -17,12 +17,13 @@ public:
     // Starts reading session's channels into a fresh result. The session
     // must stay open and unchanged until Wait returns. False when a scan is
     // running already or no thread could be started.
-    bool Start(const EventLogSession& session);
+    bool Start(const EventLogSession& session, const HistoryReading& history = HistoryReading());
     ChannelScanResult& Result() { return *result_; }
 
 private:
     static void Run(void* job, ScanControl& control);
 
     const EventLogSession* session_ = nullptr;
+    HistoryReading history_;
     ChannelScanResult* result_ = nullptr;
 };

@@ -37,6 +37,10 @@ BOOL CALLBACK BindOnce(PINIT_ONCE, PVOID loadError, PVOID*)
     Lookup(api.setChannelConfigProperty, "EvtSetChannelConfigProperty");
     Lookup(api.saveChannelConfig, "EvtSaveChannelConfig");
     Lookup(api.clearLog, "EvtClearLog");
+    Lookup(api.query, "EvtQuery");
+    Lookup(api.next, "EvtNext");
+    Lookup(api.createRenderContext, "EvtCreateRenderContext");
+    Lookup(api.render, "EvtRender");
     return TRUE;
 }
 
@@ -136,6 +140,32 @@ BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath
 {
     const EventLogApi& a = Bind();
     return a.clearLog ? a.clearLog(session, channelPath, targetFilePath, flags) : FALSE;
+}
+
+EVT_HANDLE EvtQuery(EVT_HANDLE session, LPCWSTR path, LPCWSTR query, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.query ? a.query(session, path, query, flags) : nullptr;
+}
+
+BOOL EvtNext(EVT_HANDLE resultSet, DWORD eventsSize, EVT_HANDLE* events, DWORD timeout, DWORD flags,
+             PDWORD returned)
+{
+    const EventLogApi& a = Bind();
+    return a.next ? a.next(resultSet, eventsSize, events, timeout, flags, returned) : FALSE;
+}
+
+EVT_HANDLE EvtCreateRenderContext(DWORD valuePathsCount, LPCWSTR* valuePaths, DWORD flags)
+{
+    const EventLogApi& a = Bind();
+    return a.createRenderContext ? a.createRenderContext(valuePathsCount, valuePaths, flags) : nullptr;
+}
+
+BOOL EvtRender(EVT_HANDLE context, EVT_HANDLE fragment, DWORD flags, DWORD bufferSize, PVOID buffer,
+               PDWORD bufferUsed, PDWORD propertyCount)
+{
+    const EventLogApi& a = Bind();
+    return a.render ? a.render(context, fragment, flags, bufferSize, buffer, bufferUsed, propertyCount) : FALSE;
 }
 
 DWORD FailureCode()

@@ -19,6 +19,10 @@ struct EventLogApi {
     decltype(&::EvtSetChannelConfigProperty) setChannelConfigProperty;
     decltype(&::EvtSaveChannelConfig) saveChannelConfig;
     decltype(&::EvtClearLog) clearLog;
+    decltype(&::EvtQuery) query;
+    decltype(&::EvtNext) next;
+    decltype(&::EvtCreateRenderContext) createRenderContext;
+    decltype(&::EvtRender) render;
 };
 
 // Each operation binds first and returns 0 (null, FALSE) without calling
@@ -45,6 +49,12 @@ EVT_HANDLE EvtOpenLog(EVT_HANDLE session, LPCWSTR path, DWORD flags);
 BOOL EvtGetLogInfo(EVT_HANDLE log, EVT_LOG_PROPERTY_ID propertyId, DWORD bufferSize,
                    PEVT_VARIANT buffer, PDWORD bufferUsed);
 BOOL EvtClearLog(EVT_HANDLE session, LPCWSTR channelPath, LPCWSTR targetFilePath, DWORD flags);
+EVT_HANDLE EvtQuery(EVT_HANDLE session, LPCWSTR path, LPCWSTR query, DWORD flags);
+BOOL EvtNext(EVT_HANDLE resultSet, DWORD eventsSize, EVT_HANDLE* events, DWORD timeout, DWORD flags,
+             PDWORD returned);
+EVT_HANDLE EvtCreateRenderContext(DWORD valuePathsCount, LPCWSTR* valuePaths, DWORD flags);
+BOOL EvtRender(EVT_HANDLE context, EVT_HANDLE fragment, DWORD flags, DWORD bufferSize, PVOID buffer,
+               PDWORD bufferUsed, PDWORD propertyCount);
 
 // The code a failed call left. A call that fails without leaving one (an
 // entry point missing from the library) must still count as a failure.

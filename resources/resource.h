@@ -54,6 +54,7 @@
 #define IDD_QUICK_FILTER                114
 #define IDD_DATA_SOURCE                 115
 #define IDD_BACKUP_CLEAR                117
+#define IDD_WARN_SPAN                   130
 #define IDD_COLUMN_SETTINGS             1096
 
 // Unnumbered dialog controls (labels, lines, the About icon).
@@ -101,6 +102,9 @@
 #define IDC_BACKUP_BROWSE               1021
 #define IDC_BACKUP_PROMPT               1022
 #define IDC_BACKUP_REMOTE_NOTE          1023
+#define IDC_WARN_PROMPT                 1060
+#define IDC_WARN_DAYS                   1061
+#define IDC_WARN_UNIT                   1062
 
 // ---- Controls: Column Settings (1096) -------------------------------------
 #define IDC_COLS_INTRO                  1000
@@ -145,6 +149,8 @@
 #define IDM_TRAY_ICON                   40059
 #define IDM_OPEN_FROM_TRAY              40060
 #define IDM_BACKUP_AND_CLEAR            40061
+#define IDM_SHOW_ONLY_AT_RISK           40062
+#define IDM_WARN_SPAN                   40063
 
 // Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
 #define IDM_ENCODING_DEFAULT            45700
@@ -184,6 +190,7 @@
 #define IDS_SCAN_PROGRESS               30    // "... %d of %d": channels read, found
 #define IDS_CHANGE_PROGRESS             31    // "... %d of %d": channels changed, selected
 #define IDS_DAY_UNIT                    40    // "d" of the History column's "D d HH:MM"
+#define IDS_STATUS_AT_RISK              41    // ", %d at risk"
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300
@@ -212,6 +219,7 @@
 #define IDS_USAGE_SAVELANGFILE          323
 #define IDS_USAGE_DELETEREGKEY          324
 #define IDS_USAGE_HELP                  325
+#define IDS_USAGE_ATRISK                326
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

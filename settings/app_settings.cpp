@@ -28,6 +28,8 @@ void KeepInRange(AppSettings& settings)
         filter.columnsMode = QuickFilterParams::kColumnsAll;
     if (filter.findMode < QuickFilterParams::kFindOneString || filter.findMode > QuickFilterParams::kFindStrings)
         filter.findMode = QuickFilterParams::kFindOneString;
+    if (settings.warnDays < 0 || settings.warnDays > kMaxWarnDays)
+        settings.warnDays = kDefaultWarnDays;
     // The face name is handed to CreateFontIndirectW, which expects it terminated.
     settings.mainFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
 }
@@ -96,6 +98,8 @@ void AppSettings::SetDefaults()
     showOnlyEnabled = 0;
     hideChannelsZeroEvents = 0;
     trayIcon = 0;
+    showOnlyAtRisk = 0;
+    warnDays = kDefaultWarnDays;
     memset(&dataSource, 0, sizeof(dataSource));
     dataSource.mode = DataSource::kLocal;
     useQuickFilter = 0;
@@ -125,6 +129,8 @@ void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* 
     store.LongValue(L"QuickFilterFindMode", &settings.quickFilter.findMode, QuickFilterParams::kFindOneString);
     store.BlobValue(L"MainFont", &settings.mainFont, kFontBytes);
     store.BoolValue(L"TrayIcon", &settings.trayIcon, 0);
+    store.BoolValue(L"ShowOnlyAtRisk", &settings.showOnlyAtRisk, 0);
+    store.LongValue(L"WarnHistoryDays", &settings.warnDays, kDefaultWarnDays);
     // Written once Back Up and Clear has been used; until then the command
     // offers the Documents folder.
     if (!store.IsSaving() || settings.backupFolder[0])

@@ -17,6 +17,10 @@ constexpr int kComputerNameChars = 256;
 // Windows' longest (513 characters) and the terminator.
 constexpr int kUserNameChars = 514;
 
+// The warning span's default and its largest value, in days.
+constexpr int kDefaultWarnDays = 7;
+constexpr int kMaxWarnDays = 36500;
+
 // Folder of Back Up and Clear, terminator included.
 constexpr int kBackupFolderChars = MAX_PATH;
 
@@ -71,6 +75,8 @@ public:
     int showOnlyEnabled;
     int hideChannelsZeroEvents;
     int trayIcon;
+    int showOnlyAtRisk;
+    int warnDays;  // key "WarnHistoryDays": a full circular log holding less is at risk; 0 off
     DataSource dataSource;
     int useQuickFilter;
     QuickFilterParams quickFilter;

@@ -99,6 +99,9 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
     case SwitchKind::WhatIf:
         request->whatIf = true;
         return true;
+    case SwitchKind::AtRisk:
+        request->atRisk = true;
+        return true;
     case SwitchKind::NoSaveLoad:
         request->noSaveLoad = true;
         return true;
@@ -139,7 +142,7 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
         }
         // Any change makes a run for scripts, so that an empty value in a
         // script ends it instead of opening the window; an export needs its file.
-        if (info->kind == SwitchKind::Change)
+        if (info->kind == SwitchKind::Change || info->kind == SwitchKind::AtRisk)
             scriptRun = true;
         if (i + info->values >= count) {
             NoteProblem(request, IDS_MISSING_VALUE, argument);

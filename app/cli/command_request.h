@@ -13,7 +13,7 @@ enum class RunMode {
     LanguageTemplate,  // /savelangfile: write the translation template and end
     EndAtOnce,         // /deleteregkey
     Help,              // /?: the usage text
-    Script,            // an export with its file, or a change: no window
+    Script,            // an export with its file, a change or /atrisk: no window
 };
 
 struct SortKeyRequest {
@@ -39,6 +39,7 @@ struct CommandRequest {
     const wchar_t* user = nullptr;     // /user, or null
     GrowArrayOf<ChannelChange> changes{8};  // in command-line order
     bool whatIf = false;
+    bool atRisk = false;               // /atrisk: only the channels at risk, listed without an export
     bool noSaveLoad = false;
 
     bool Exports() const { return exportFormat != 0; }

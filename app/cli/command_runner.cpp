@@ -60,7 +60,48 @@ void WriteComputerError(const ScriptTarget& target, const wchar_t* channel, DWOR
 struct ScriptOutcome {
     bool failed = false;     // a computer or a change failed
     bool unmatched = false;  // a pattern took no channel of a computer that was read
+    bool atRisk = false;     // /atrisk found a channel at risk
 };
+
+// Which channels' event times the scan reads: all when an export writes a
+// column that needs them, else those the risk decision needs, where it is
+// asked for (/atrisk, or the saved view filter of the export).
+HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& settings, ChannelReport& report,
+                            const int* chosen, int chosenCount)
+{
+    HistoryReading history;
+    if (request.Exports()) {
+        if (chosenCount > 0) {
+            for (int i = 0; i < chosenCount; ++i)
+                history.always = history.always || chosen[i] == kColOldestEvent || chosen[i] == kColNewestEvent ||
+                                 chosen[i] == kColHistory;
+        } else {
+            history.always = report.ExportsHistory();
+        }
+    }
+    if (request.atRisk || settings.showOnlyAtRisk)
+        history.warnDays = settings.warnDays;
+    return history;
+}
+
+// The channels of the report at risk, in its order; each a line on standard
+// output when there is no export.
+void NoteChannelsAtRisk(const CommandRequest& request, const ScriptTarget& target, ChannelReport& report,
+                        OutputLines& output, ScriptOutcome* outcome)
+{
+    StringBuffer line;
+    for (int i = 0; i < report.ItemCount(); ++i) {
+        const ReportItem* item = report.ItemAt(i);
+        const LogRisk risk = report.RiskOf(item);
+        if (item->IsVanished() || risk == LogRisk::None)
+            continue;
+        outcome->atRisk = true;
+        if (request.Exports())
+            continue;
+        FormatRiskLine(target.computer, *AsChannel(item), risk, &line);
+        output.Write(line.Value());
+    }
+}
 
 // The changes in order on one computer whose enumeration opens; one line per
 // channel and change on standard output, and one on standard error for each
@@ -167,6 +208,9 @@ int RunCommandRequest(const CommandRequest& request)
     }
     if (request.encoding >= 0)
         settings.saveFileEncoding = request.encoding;
+    // An export of /atrisk keeps only the channels at risk.
+    if (request.atRisk)
+        settings.showOnlyAtRisk = 1;
 
     for (int i = 0; i < request.sortKeys.Count(); ++i) {
         const SortKeyRequest& key = *request.sortKeys.At(i);
@@ -176,6 +220,8 @@ int RunCommandRequest(const CommandRequest& request)
     int chosenCount = 0;
     if (!ChooseColumns(request, report, chosen, &chosenCount))
         return kExitExportFailed;
+    const HistoryReading history = HistoryOfRun(request, settings, report, chosen, chosenCount);
+    const bool reads = request.Exports() || request.atRisk;
 
     // The computers: those of /computer, else the saved data source as the
     // window would open it, else this computer.
@@ -236,10 +282,10 @@ int RunCommandRequest(const CommandRequest& request)
         }
         if (request.Changes())
             RunChanges(request, target, session, now, output, &outcome);
-        if (!request.Exports())
+        if (!reads)
             continue;
         report.ClearItems();
-        report.ScanChannels(session);
+        report.ScanChannels(session, history);
         // The rows read before the failing path are written; the list is not whole.
         if (report.ScanError() != 0) {
             WriteComputerError(target, nullptr, report.ScanError());
@@ -247,6 +293,10 @@ int RunCommandRequest(const CommandRequest& request)
         }
         if (!request.noSort)
             report.SortItemsForExport();
+        if (request.atRisk)
+            NoteChannelsAtRisk(request, target, report, output, &outcome);
+        if (!request.Exports())
+            continue;
         if (byComputer && !combined.AddChannels(report, target.computer)) {
             WriteComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY);
             outcome.failed = true;
@@ -275,6 +325,8 @@ int RunCommandRequest(const CommandRequest& request)
     }
     if (outcome.failed)
         return kExitScanIncomplete;
+    if (outcome.atRisk)
+        return kExitAtRisk;
     if (outcome.unmatched)
         return kExitNoChannelMatched;
     return kExitOk;

@@ -11,11 +11,13 @@ constexpr int kExitFailure = 1;        // common controls missing, or Terminate 
 constexpr int kExitExportFailed = 2;   // a bad command line, or the export could not be written
 constexpr int kExitScanIncomplete = 3; // a computer could not be read, a channel path or a change failed
 constexpr int kExitNoChannelMatched = 4; // all went well, but a change's pattern took no channel
+constexpr int kExitAtRisk = 5;         // all was read, and /atrisk found a channel about to lose events
 
 // Runs a request of RunMode::Script and returns the exit code: kExitOk;
 // kExitExportFailed for a bad command line (nothing read or changed) or an
 // output that could not be created or written; kExitScanIncomplete when a
 // computer could not be read, a channel path or a change failed or no
-// password was given; else kExitNoChannelMatched when a pattern took no
-// channel. Every failure is a line on standard error.
+// password was given; else kExitAtRisk when /atrisk found a channel at
+// risk; else kExitNoChannelMatched when a pattern took no channel. Every
+// failure is a line on standard error.
 int RunCommandRequest(const CommandRequest& request);

@@ -31,6 +31,7 @@ const SwitchInfo kSwitches[] = {
     {L"/clear", 1, SwitchKind::Change, 0, ChangeKind::Clear, L"PATTERN", IDS_USAGE_CLEAR},
     {L"/backupclear", 2, SwitchKind::Change, 0, ChangeKind::BackupClear, L"FOLDER PATTERN", IDS_USAGE_BACKUPCLEAR},
     {L"/whatif", 0, SwitchKind::WhatIf, 0, kNoChange, L"", IDS_USAGE_WHATIF},
+    {L"/atrisk", 0, SwitchKind::AtRisk, 0, kNoChange, L"", IDS_USAGE_ATRISK},
     {L"/nosaveload", 0, SwitchKind::NoSaveLoad, 0, kNoChange, L"", IDS_USAGE_NOSAVELOAD},
     {L"/savelangfile", 0, SwitchKind::SaveLangFile, 0, kNoChange, L"", IDS_USAGE_SAVELANGFILE},
     {L"/deleteregkey", 0, SwitchKind::DeleteRegKey, 0, kNoChange, L"", IDS_USAGE_DELETEREGKEY},

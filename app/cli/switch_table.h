@@ -15,6 +15,7 @@ enum class SwitchKind {
     User,          // value: the account for /computer
     Change,        // change: which one; values: ChangeValueCount of them, then the pattern
     WhatIf,
+    AtRisk,
     NoSaveLoad,
     SaveLangFile,
     DeleteRegKey,

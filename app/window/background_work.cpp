@@ -11,12 +11,12 @@ void BackgroundWork::ResetProgress()
     progressPostedAt_ = GetTickCount() - kProgressInterval;
 }
 
-bool BackgroundWork::StartScan(const EventLogSession& session)
+bool BackgroundWork::StartScan(const EventLogSession& session, const HistoryReading& history)
 {
     if (Busy())
         return false;
     ResetProgress();
-    return scan_.Start(session);
+    return scan_.Start(session, history);
 }
 
 bool BackgroundWork::StartChange(const EventLogSession& session, const CommandChange& change,

@@ -35,7 +35,7 @@ public:
 
     // Starts reading session's channels; MsgScanDone follows. False when
     // work runs already or no thread could be started.
-    bool StartScan(const EventLogSession& session);
+    bool StartScan(const EventLogSession& session, const HistoryReading& history);
     // Starts change on names (copied); MsgChangeDone follows and true is
     // returned. Without a thread the change is made here, its boxes owed
     // at once, and false returned. Nothing while work runs.

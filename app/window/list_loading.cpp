@@ -18,15 +18,26 @@ void MainWindow::StartScan(bool fullLoad)
     if (work_.Busy())
         return;
     fullLoad_ = fullLoad;
-    if (!work_.StartScan(session_)) {
+    const HistoryReading history = HistoryWanted();
+    historyForAll_ = history.always;
+    if (!work_.StartScan(session_, history)) {
         // No thread to be had: read here, as the command line does.
         ChannelScanResult result;
-        result.error = ReadChannels(session_, result);
+        result.error = ReadChannels(session_, result, nullptr, history);
         ApplyScan(result);
         return;
     }
     UpdateStatusBar();
     UpdateMenuState(nullptr);
+}
+
+HistoryReading MainWindow::HistoryWanted()
+{
+    channels_.ReadColumnLayout();
+    HistoryReading history;
+    history.always = channels_.ExportsHistory();
+    history.warnDays = settings_.warnDays;
+    return history;
 }
 
 void MainWindow::OnScanDone(unsigned serial)

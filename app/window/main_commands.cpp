@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <string.h>
 
+#include "app/dialogs/warn_span_dialog.h"
 #include "app/window/main_window_rules.h"
 #include "app/window/menu_state.h"
 #include "resources/resource.h"
@@ -120,6 +121,12 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     case IDM_HIDE_ZERO_EVENTS:
         ToggleViewFilter(&settings_.hideChannelsZeroEvents);
         break;
+    case IDM_SHOW_ONLY_AT_RISK:
+        ToggleViewFilter(&settings_.showOnlyAtRisk);
+        break;
+    case IDM_WARN_SPAN:
+        WarnSpanCommand();
+        break;
     case IDM_TRAY_ICON:
         ToggleSetting(&settings_.trayIcon);
         UpdateTrayIcon();
@@ -186,9 +193,27 @@ void MainWindow::ToggleQuickFilter()
 void MainWindow::ChooseColumnsCommand()
 {
     RunColumnSettingsDialog();
+    // The event times are read only while a history column is shown: one
+    // that comes into view needs them read.
+    if (!historyForAll_ && !work_.Busy() && HistoryWanted().always) {
+        Reload();
+        return;
+    }
     // Confirmed or not: with visible-columns matching the filter follows the columns.
     if (settings_.useQuickFilter && settings_.quickFilter.columnsMode == QuickFilterParams::kColumnsVisible)
         ApplyFilterAndRefresh();
+}
+
+void MainWindow::WarnSpanCommand()
+{
+    WarnSpanDialog dialog;
+    dialog.days = settings_.warnDays;
+    if (!dialog.DoModal(Handle()) || dialog.days == settings_.warnDays)
+        return;
+    settings_.warnDays = dialog.days;
+    // A longer span may need the event times of logs not read yet.
+    resortAfterScan_ = true;
+    Reload();
 }
 
 void MainWindow::SelectFontCommand()

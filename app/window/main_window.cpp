@@ -423,12 +423,24 @@ void MainWindow::LayoutChildren()
         EndDeferWindowPos(defer);
 }
 
+int MainWindow::RowsAtRisk()
+{
+    int count = 0;
+    const int rows = channelList_.RowCount();
+    for (int row = 0; row < rows; ++row) {
+        ReportItem* item = nullptr;
+        if (channelList_.RowItem(row, &item) && channels_.RiskOf(item) != LogRisk::None)
+            ++count;
+    }
+    return count;
+}
+
 void MainWindow::UpdateStatusBar()
 {
     wchar_t text[kStatusBarChars];
     if (!work_.ProgressText(text))
         FormatStatusText(Text(IDS_STATUS_ITEMS), Text(IDS_STATUS_SELECTED), channelList_.RowCount(),
-                         channelList_.SelectedCount(), text);
+                         channelList_.SelectedCount(), text, Text(IDS_STATUS_AT_RISK), RowsAtRisk());
     if (Handle())
         statusBar_.SetText(text);
 }

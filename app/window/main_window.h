@@ -134,6 +134,11 @@ private:
     // Scans and changes (app/window/list_loading.cpp). fullLoad: the list is
     // emptied before the result goes in (a new data source or the first load).
     void StartScan(bool fullLoad);
+    // Which channels the next scan reads the event times of: all while a
+    // history column is shown, else those the warning needs.
+    HistoryReading HistoryWanted();
+    // The rows of the list whose channels are at risk of losing events.
+    int RowsAtRisk();
     // MsgScanDone of the scan with that serial number.
     void OnScanDone(unsigned serial);
     // The result merged into the list, then the status bar, menus and the
@@ -159,6 +164,7 @@ private:
     void ToggleQuickFilter();
     void ToggleViewFilter(int* setting);
     void ChooseColumnsCommand();
+    void WarnSpanCommand();
     void SelectFontCommand();
     void UseDefaultFontCommand();
 
@@ -200,6 +206,7 @@ private:
     EventLogSession session_;
     bool fullLoad_ = false;  // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
+    bool historyForAll_ = false;  // the last scan read every channel's event times
     UINT findMessage_ = 0;
     FontHandle listFont_;
     MenuHandle trayMenuHolder_;

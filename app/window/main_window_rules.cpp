@@ -23,12 +23,16 @@ void FormatBounded(wchar_t* out, const wchar_t* format, int value)
 } // namespace
 
 void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat, int rows, int selected,
-                      wchar_t* out)
+                      wchar_t* out, const wchar_t* riskFormat, int atRisk)
 {
     FormatBounded(out, itemsFormat, rows);
+    wchar_t piece[kStatusTextChars];
+    if (atRisk >= 1) {
+        FormatBounded(piece, riskFormat, atRisk);
+        wcscat(out, piece);
+    }
     if (selected < 1)
         return;
-    wchar_t piece[kStatusTextChars];
     FormatBounded(piece, selectedFormat, selected);
     wcscat(out, piece);
 }

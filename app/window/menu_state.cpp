@@ -24,7 +24,7 @@ const struct {
 // Those that need selected channels besides are in the table of actions.
 const int kBackgroundCommands[] = {
     IDM_REFRESH,           IDM_CHOOSE_DATA_SOURCE, IDM_SHOW_ONLY_ENABLED, IDM_HIDE_ZERO_EVENTS,
-    IDM_BACKUP_AND_CLEAR,
+    IDM_BACKUP_AND_CLEAR,  IDM_SHOW_ONLY_AT_RISK,  IDM_WARN_SPAN,
 };
 
 }  // namespace
@@ -68,6 +68,8 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_RETENTION_DO_NOT_OVERWRITE, idle},
             {IDM_SHOW_ONLY_ENABLED, idle},
             {IDM_HIDE_ZERO_EVENTS, idle},
+            {IDM_SHOW_ONLY_AT_RISK, idle},
+            {IDM_WARN_SPAN, idle},
         },
         {
             {IDM_SHOW_GRID_LINES, settings.showGridLines != 0},
@@ -77,6 +79,7 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_SHOW_TIME_IN_GMT, settings.showTimeInGmt != 0},
             {IDM_SHOW_ONLY_ENABLED, settings.showOnlyEnabled != 0},
             {IDM_HIDE_ZERO_EVENTS, settings.hideChannelsZeroEvents != 0},
+            {IDM_SHOW_ONLY_AT_RISK, settings.showOnlyAtRisk != 0},
             {IDM_TRAY_ICON, settings.trayIcon != 0},
         },
         IDM_ENCODING_FIRST,

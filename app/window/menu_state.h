@@ -14,8 +14,8 @@ struct CommandSwitch {
 };
 
 struct MenuState {
-    static constexpr int kEnableCount = 20;
-    static constexpr int kCheckCount = 8;
+    static constexpr int kEnableCount = 22;
+    static constexpr int kCheckCount = 9;
 
     CommandSwitch enable[kEnableCount];  // menu items and toolbar buttons that grey
     CommandSwitch check[kCheckCount];    // option check marks of the menu bar

@@ -384,8 +384,13 @@ LRESULT ReportList::HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo)
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         ReportItem* item = model_.ItemAt(static_cast<int>(drawInfo->nmcd.lItemlParam));
+        const int row = static_cast<int>(drawInfo->nmcd.dwItemSpec);
+        // A selected row keeps the selection's colours, which every row's
+        // own text colour must stay readable against otherwise.
+        const bool selected =
+            ListView_GetItemState(drawInfo->nmcd.hdr.hwndFrom, row, LVIS_SELECTED) & LVIS_SELECTED;
         RowColors colors;
-        if (item && model_.ItemColors(item, static_cast<int>(drawInfo->nmcd.dwItemSpec), &colors)) {
+        if (item && !selected && model_.ItemColors(item, row, &colors)) {
             drawInfo->clrText = colors.text;
             drawInfo->clrTextBk = colors.back;
         }

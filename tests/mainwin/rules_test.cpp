@@ -16,10 +16,11 @@
 namespace {
 
 std::wstring StatusText(int rows, int selected, const wchar_t* items = L"%d item(s)",
-                        const wchar_t* chosen = L", %d Selected")
+                        const wchar_t* chosen = L", %d Selected", int atRisk = 0,
+                        const wchar_t* risk = L", %d at risk")
 {
     wchar_t out[kStatusBarChars];
-    FormatStatusText(items, chosen, rows, selected, out);
+    FormatStatusText(items, chosen, rows, selected, out, risk, atRisk);
     return out;
 }
 
@@ -31,11 +32,19 @@ TEST(StatusText, CountsRowsAndAddsTheSelectionOnlyWhenThereIsOne)
     EXPECT_EQ(StatusText(20000, 20000), L"20000 item(s), 20000 Selected");
 }
 
+TEST(StatusText, AddsTheRowsAtRiskAfterTheCount)
+{
+    EXPECT_EQ(StatusText(17, 0, L"%d item(s)", L", %d Selected", 3), L"17 item(s), 3 at risk");
+    EXPECT_EQ(StatusText(17, 2, L"%d item(s)", L", %d Selected", 1), L"17 item(s), 1 at risk, 2 Selected");
+    EXPECT_EQ(StatusText(17, 2, L"%d item(s)", L", %d Selected", 0), L"17 item(s), 2 Selected");
+}
+
 TEST(StatusText, EachPieceIsCutAt255Characters)
 {
     const std::wstring longFormat(300, L'x');
-    const std::wstring text = StatusText(1, 1, (longFormat + L"%d").c_str(), (longFormat + L"%d").c_str());
-    EXPECT_EQ(text, std::wstring(510, L'x'));
+    const std::wstring text = StatusText(1, 1, (longFormat + L"%d").c_str(), (longFormat + L"%d").c_str(), 1,
+                                         (longFormat + L"%d").c_str());
+    EXPECT_EQ(text, std::wstring(765, L'x'));
 }
 
 TEST(WindowTitle, MustBeginWithTheProductNameInAnyCase)

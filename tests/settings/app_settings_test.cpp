@@ -14,7 +14,7 @@ namespace {
 const wchar_t kAllKeys[] =
     L"MarkOddEvenRows,ShowGridLines,SaveFilterIndex,ShowInfoTip,ShowOnlyEnabled,ShowTimeInGMT,"
     L"SaveFileEncoeding,HideChannelsZeroEvents,UseQuickFilter,QuickFilterString,QuickFilterColumnsMode,"
-    L"QuickFilterFindMode,MainFont,TrayIcon,WinPos,PropertiesPos,Columns,Sort";
+    L"QuickFilterFindMode,MainFont,TrayIcon,ShowOnlyAtRisk,WarnHistoryDays,WinPos,PropertiesPos,Columns,Sort";
 
 WINDOWPLACEMENT MakePlacement(int left, int top, int right, int bottom, UINT showCmd)
 {
@@ -105,6 +105,8 @@ void SetNonDefaults(AppSettings& settings)
     settings.mainFont.lfCharSet = DEFAULT_CHARSET;
     wcscpy(settings.mainFont.lfFaceName, L"Consolas");
     settings.saveFilterIndex = 8;
+    settings.showOnlyAtRisk = 1;
+    settings.warnDays = 30;
 }
 
 void ExpectDefaults(const AppSettings& settings)
@@ -221,7 +223,9 @@ TEST(LoadSaveSettings, DefaultRecordFileText)
                                   L"MainFont=" +
                                   zeroFont +
                                   L"\r\n"
-                                  L"TrayIcon=0\r\n";
+                                  L"TrayIcon=0\r\n"
+                                  L"ShowOnlyAtRisk=0\r\n"
+                                  L"WarnHistoryDays=7\r\n";
     EXPECT_EQ(file.Text(), expected);
 }
 
@@ -250,6 +254,8 @@ TEST(LoadSaveSettings, RoundTripOfEveryOption)
     EXPECT_EQ(loaded.showOnlyEnabled, 1);
     EXPECT_EQ(loaded.hideChannelsZeroEvents, 1);
     EXPECT_EQ(loaded.trayIcon, 1);
+    EXPECT_EQ(loaded.showOnlyAtRisk, 1);
+    EXPECT_EQ(loaded.warnDays, 30);
     EXPECT_EQ(loaded.useQuickFilter, 1);
     EXPECT_TRUE(SameBytes(&loaded.quickFilter, &saved.quickFilter, sizeof(QuickFilterParams)));
     EXPECT_TRUE(SameBytes(&loaded.mainFont, &saved.mainFont, sizeof(LOGFONTW)));
@@ -300,7 +306,8 @@ TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
     EXPECT_EQ(text.find(L"REMOTE-BOX-7"), std::wstring::npos);
     EXPECT_EQ(file.KeyOrder(), L"MarkOddEvenRows,ShowGridLines,SaveFilterIndex,ShowInfoTip,ShowOnlyEnabled,"
                                L"ShowTimeInGMT,SaveFileEncoeding,HideChannelsZeroEvents,UseQuickFilter,"
-                               L"QuickFilterString,QuickFilterColumnsMode,QuickFilterFindMode,MainFont,TrayIcon");
+                               L"QuickFilterString,QuickFilterColumnsMode,QuickFilterFindMode,MainFont,TrayIcon,"
+                               L"ShowOnlyAtRisk,WarnHistoryDays");
 
     AppSettings fresh;
     LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
@@ -443,6 +450,11 @@ TEST(LoadSaveSettings, InRangeValuesAreKept)
         {"QuickFilterFindMode=3", [](const AppSettings& s) { return s.quickFilter.findMode; }, 3},
         {"QuickFilterFindMode=2", [](const AppSettings& s) { return s.quickFilter.findMode; }, 2},
         {"QuickFilterFindMode=-2", [](const AppSettings& s) { return s.quickFilter.findMode; }, 1},
+        {"WarnHistoryDays=0", [](const AppSettings& s) { return s.warnDays; }, 0},
+        {"WarnHistoryDays=36500", [](const AppSettings& s) { return s.warnDays; }, 36500},
+        {"WarnHistoryDays=36501", [](const AppSettings& s) { return s.warnDays; }, 7},
+        {"WarnHistoryDays=-1", [](const AppSettings& s) { return s.warnDays; }, 7},
+        {"ShowOnlyAtRisk=1", [](const AppSettings& s) { return s.showOnlyAtRisk; }, 1},
     };
     for (const Case& c : cases) {
         TempFile file(L".cfg");
