@@ -38,6 +38,7 @@ STRINGS = {
     30: "Reading channels... %d of %d",
     31: "Changing channels... %d of %d",
     40: "d",
+    41: ", %d at risk",
     300: "Usage: tallowmere [switch [values]]...",
     301: "Save the list as plain text (\"\" writes to standard output)",
     302: "Save it as tab-delimited text",
@@ -64,6 +65,7 @@ STRINGS = {
     323: "Write the translation template and end",
     324: "End at once",
     325: "Show this text",
+    326: "Keep only the channels about to lose events; without an export, list them. Exit code 5 when there are any",
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",
@@ -161,6 +163,8 @@ MAIN_MENU = {
         40035: "Show Time In &GMT",
         40043: "Show Only Enabled Channels",
         40044: "&Hide Channels With 0 Events",
+        40062: "Show Only Channels at &Risk",
+        40063: "&Warn When a Log Holds Less Than…",
         40059: "Put Icon On Tray",
         40057: "Select Another &Font",
         40058: "Use Default Font",
@@ -266,6 +270,15 @@ DIALOGS = {
                   ctl(-1, "Static", (7, 67, 246, 2), None, SS_ETCHEDHORZ),
                   ctl(1, "Button", (147, 75, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
                   ctl(2, "Button", (203, 75, 50, 14), "Cancel")]),
+    130: dict(caption="Warn When a Log Holds Less Than", font=(8, "MS Shell Dlg"), size=(186, 98),
+              style=WS_POPUP | WS_CAPTION | DS_MODALFRAME, not_style=WS_THICKFRAME, controls=[
+                  ctl(1060, "Static", (7, 7, 172, 28),
+                      "A full log that overwrites its oldest events is at risk when it holds less than this "
+                      "many days (0: never):"),
+                  ctl(1061, "Edit", (7, 42, 55, 14), None, ES_NUMBER | ES_AUTOHSCROLL),
+                  ctl(1062, "Static", (69, 44, 60, 11), "days"),
+                  ctl(1, "Button", (63, 77, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
+                  ctl(2, "Button", (129, 77, 50, 14), "Cancel")]),
     1096: dict(caption="Column Settings", font=(8, "MS Shell Dlg"), size=(216, 215),
                style=WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, controls=[
                    ctl(1000, "Static", (7, 7, 202, 19),
@@ -309,7 +322,7 @@ class ExecutableResourceTest(unittest.TestCase):
     def test_only_the_known_menus_and_dialogs_exist(self):
         # The translation template lists one section per menu and dialog.
         self.assertEqual(self.res.names(RT_MENU), [102, 104, 116])
-        self.assertEqual(self.res.names(RT_DIALOG), [105, 107, 111, 112, 114, 115, 117, 1096])
+        self.assertEqual(self.res.names(RT_DIALOG), [105, 107, 111, 112, 114, 115, 117, 130, 1096])
 
     def test_main_menu_popups_and_commands(self):
         menu = self.res.menu(102)
