@@ -414,6 +414,75 @@ class Changes(unittest.TestCase):
                                                          [SRV1, "System", "No"]])
 
 
+class ChannelsAtRisk(unittest.TestCase):
+    """/atrisk lists the full logs that overwrite too soon or discard new
+    events, one line each, or keeps them in an export; exit code 5 when
+    there are any, 3 when a computer could not be read."""
+    HEADER = ["computer", "name", "enabled", "retention", "autoBackup", "maxSize", "records", "fileSize",
+              "oldestTime", "newestTime", "sessionError"]
+    FULL = "1052672"
+    ROWS = [
+        (SRV1, "Application", {"enabled": "1", "retention": "0", "autoBackup": "0", "records": "10",
+                               "fileSize": FULL, "oldestTime": "2026-12-13T10:00:00Z",
+                               "newestTime": "2026-12-14T12:30:00Z"}),
+        (SRV1, "Security", {"enabled": "1", "retention": "1", "autoBackup": "0", "records": "50", "fileSize": FULL}),
+        (SRV1, "System", {"enabled": "1", "retention": "0", "autoBackup": "0", "records": "5", "fileSize": "1000000",
+                          "oldestTime": "2026-12-14T10:00:00Z", "newestTime": "2026-12-14T12:00:00Z"}),
+        (SRV1, "Archived", {"enabled": "1", "retention": "1", "autoBackup": "1", "records": "5", "fileSize": FULL}),
+        (SRV2, "Application", {"enabled": "1", "retention": "0", "autoBackup": "0", "records": "10",
+                               "fileSize": FULL, "oldestTime": "2026-11-14T12:30:00Z",
+                               "newestTime": "2026-12-14T12:30:00Z"}),
+        (SRV2, "Security", {"enabled": "1", "retention": "1", "autoBackup": "0", "records": "5",
+                            "fileSize": "526336"}),
+        (SRV1, "*", {}),
+        (SRV2, "*", {}),
+    ]
+    AT_RISK = [[SRV1, "Application", "overwrites", "1 d 02:30", "100 %"],
+               [SRV1, "Security", "discards", "", "100 %"]]
+
+    def setUp(self):
+        self.ws = ScriptWorkspace()
+        self.ws.set_rows(self.ROWS, self.HEADER)
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_lines_and_exit_codes(self):
+        cases = [
+            # computers, exit code, lines
+            ([SRV1, SRV2], 5, self.AT_RISK),
+            ([SRV2], 0, []),
+            ([SRV2, "TmScript-Gone", SRV1], 3, self.AT_RISK),  # 3 wins over 5
+            (["TmScript-Gone"], 3, []),
+        ]
+        for computers, status, lines in cases:
+            with self.subTest(computers=computers):
+                args = ["/atrisk"]
+                for computer in computers:
+                    args += ["/computer", computer]
+                code, out = self.ws.run_input(args)
+                self.assertEqual(code, status, self.ws.last_stderr)
+                self.assertEqual(change_lines(out), lines)
+                gone = ["TmScript-Gone: Error 1722: "] if "TmScript-Gone" in computers else []
+                self.assertEqual([line[:len(gone[0])] for line in self.ws.stderr_lines()] if gone else
+                                 self.ws.stderr_lines(), gone)
+
+    def test_an_export_keeps_only_the_channels_at_risk(self):
+        code, out = self.ws.run_input(["/atrisk", "/scomma", "", "/computer", SRV1, "/computer", SRV2,
+                                       "/columns", "Channel Name,History,Fill,Retention Mode"])
+        self.assertEqual(code, 5, self.ws.last_stderr)
+        self.assertEqual(csv_rows(out), [["Computer", "Channel Name", "History", "Fill", "Retention Mode"],
+                                         [SRV1, "Application", "1 d 02:30", "100 %", "No"],
+                                         [SRV1, "Security", "", "100 %", "Yes"]])
+        # Without /atrisk every channel is written, and the history of each
+        # that has events, since the column is chosen.
+        code, out = self.ws.run_input(["/scomma", "", "/computer", SRV2, "/columns", "Channel Name,History,Fill"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(csv_rows(out), [["Computer", "Channel Name", "History", "Fill"],
+                                         [SRV2, "Application", "30 d 00:00", "100 %"],
+                                         [SRV2, "Security", "", "50 %"]])
+
+
 class CommandLineFaults(unittest.TestCase):
     """Command lines a new user types, each once a fault of its own."""
     ROWS = BASE_ROWS + [
