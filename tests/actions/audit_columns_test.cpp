@@ -43,27 +43,6 @@ const std::vector<StateRow> kChannels = {
      {"openConfigError", "5"}},
 };
 
-std::wstring Hex(const std::vector<int>& bytes)
-{
-    std::wstring text;
-    wchar_t pair[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        swprintf(pair, 4, L"%02X", bytes[i] & 0xFF);
-        text += (i ? L" " : L"") + std::wstring(pair);
-    }
-    return text;
-}
-
-// A Columns value: width and position of each column, little-endian int16.
-std::wstring ColumnsValue(const std::vector<std::pair<int, int>>& entries)
-{
-    std::vector<int> bytes;
-    for (const auto& e : entries)
-        for (int v : {e.first, e.second})
-            bytes.insert(bytes.end(), {v & 0xFF, (v >> 8) & 0xFF});
-    return Hex(bytes);
-}
-
 class AuditColumnsTest : public ::testing::Test {
 protected:
     AuditColumnsTest() : folder_(L"audit") { RemoveSettingsFile(); }

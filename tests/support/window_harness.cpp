@@ -216,6 +216,21 @@ std::wstring ReadSetting(const wchar_t* key)
     return buffer;
 }
 
+std::wstring ColumnsValue(const std::vector<std::pair<int, int>>& entries)
+{
+    std::wstring text;
+    wchar_t pair[4];
+    for (const auto& entry : entries) {
+        for (int value : {entry.first, entry.second}) {
+            for (int byte : {value & 0xFF, (value >> 8) & 0xFF}) {
+                swprintf(pair, 4, L"%02X", byte);
+                text += (text.empty() ? L"" : L" ") + std::wstring(pair);
+            }
+        }
+    }
+    return text;
+}
+
 std::wstring SettingsFileText()
 {
     return TextOfBytes(ReadFileBytes(SettingsPath()));

@@ -66,5 +66,8 @@ void RemoveSettingsFile();
 bool SettingsFileExists();
 void WriteSetting(const wchar_t* key, const wchar_t* value);
 std::wstring ReadSetting(const wchar_t* key);
+// A "Columns" value: the width and display position of each column from
+// column 0 on, as little-endian 16-bit numbers in hex.
+std::wstring ColumnsValue(const std::vector<std::pair<int, int>>& entries);
 // The file's raw text (UTF-16 with a mark, or 8-bit).
 std::wstring SettingsFileText();
