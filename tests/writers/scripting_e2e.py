@@ -27,7 +27,8 @@ SRV2 = "TmScript-Srv2"
 SECURE = "TmScript-Secure"
 
 HEADER = ["computer", "name", "enabled", "type", "retention", "autoBackup", "maxSize", "records", "oldest",
-          "setError", "clearError", "sessionError", "enumError", "user", "domain", "password"]
+          "setError", "clearError", "sessionError", "enumError", "user", "domain", "password", "fileSize",
+          "oldestTime", "newestTime"]
 DEFAULTS = {"enabled": "1", "type": "1", "retention": "0", "autoBackup": "0", "maxSize": "1052672",
             "records": "0", "oldest": "0"}
 # What the output's change does to a channel row.
@@ -624,7 +625,8 @@ README_ROWS = [
     ("FILESRV01", "Security", {"type": "0"}),
     ("FILESRV01", "Microsoft-Windows-DNS-Client/Operational", {}),
     ("DC01", "*", {"user": "auditor", "domain": "CORP", "password": "s3cret"}),
-    ("DC01", "Security", {"type": "0"}),
+    ("DC01", "Security", {"type": "0", "records": "900", "fileSize": "1052672", "oldestTime": "2026-12-14T02:19:00Z",
+                          "newestTime": "2026-12-14T12:00:00Z"}),
     ("DC01", "Microsoft-Windows-Kerberos/Operational", {}),
 ]
 
@@ -698,7 +700,8 @@ class ReadmeExamples(unittest.TestCase):
                 args = [windows_path(self.ws.out(a)) if a in files else a for a in args]
                 before = read_state(self.ws.state)
                 code, out = self.ws.run_input(args, stdin)
-                self.assertEqual(code, 0, self.ws.last_stderr)
+                at_risk = "/atrisk" in [a.lower() for a in args]
+                self.assertEqual(code, 5 if at_risk else 0, self.ws.last_stderr)
                 self.assertEqual(self.ws.last_stderr, b"")
                 outputs = [os.path.join(self.ws.dir, name) for name in files]
                 if stdout_file:
@@ -713,6 +716,8 @@ class ReadmeExamples(unittest.TestCase):
                                                                      else "utf-8-sig")), list)
                     else:
                         self.assertGreater(len(csv_rows(data)), 1)
+                if at_risk and not files:
+                    self.assertEqual(change_lines(out), [["DC01", "Security", "overwrites", "0 d 09:41", "100 %"]])
                 if any(is_change_switch(a) for a in args):
                     # The examples with changes export to a file, if at all.
                     lines = change_lines(out)
