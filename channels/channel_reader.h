@@ -28,7 +28,9 @@ public:
 
     // Any thread. The reading stops before its next service call.
     void Cancel() { InterlockedExchange(&cancelled_, 1); }
-    bool Cancelled() const { return InterlockedCompareExchange(&cancelled_, 0, 0) != 0; }
+    // Asked before every service call; a control may add a stop of its own
+    // (a whole run's, shared by the computers it reads).
+    virtual bool Cancelled() const { return InterlockedCompareExchange(&cancelled_, 0, 0) != 0; }
     int Found() const { return static_cast<int>(InterlockedCompareExchange(&found_, 0, 0)); }
     int Read() const { return static_cast<int>(InterlockedCompareExchange(&read_, 0, 0)); }
 
