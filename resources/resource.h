@@ -191,6 +191,7 @@
 #define IDS_CHANGE_PROGRESS             31    // "... %d of %d": channels changed, selected
 #define IDS_DAY_UNIT                    40    // "d" of the History column's "D d HH:MM"
 #define IDS_STATUS_AT_RISK              41    // ", %d at risk"
+#define IDS_COMPUTER_LIST_UNREADABLE    70    // the file of /computers, then "Error N: text"
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300
@@ -220,6 +221,7 @@
 #define IDS_USAGE_DELETEREGKEY          324
 #define IDS_USAGE_HELP                  325
 #define IDS_USAGE_ATRISK                326
+#define IDS_USAGE_COMPUTERS             330
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

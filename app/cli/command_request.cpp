@@ -1,6 +1,7 @@
 #include "app/cli/command_request.h"
 
 #include "app/cli/command_line.h"
+#include "app/cli/computer_list.h"
 #include "app/cli/output_lines.h"
 #include "app/cli/switch_table.h"
 #include "channels/remote_login.h"
@@ -52,6 +53,39 @@ void BareComputerName(const wchar_t* typed, StringBuffer* name)
     name->Assign(typed, length);
 }
 
+// Adds a computer as typed, unless it is named already (A-Z folded): each is
+// read once, at its first place. False when nothing is left of the name.
+bool AddComputer(const wchar_t* typed, CommandRequest* request)
+{
+    StringBuffer name;
+    BareComputerName(typed, &name);
+    if (name.Length() == 0)
+        return false;
+    for (int i = 0; i < request->computers.Count(); ++i) {
+        if (EqualTextNoCase(request->computers.Get(i), name.Value()))
+            return true;
+    }
+    return request->computers.Add(name.Value()) >= 0;
+}
+
+// The computers of a list file; a file that cannot be read is the run's
+// problem, named with its error.
+void AddComputerList(const wchar_t* path, CommandRequest* request)
+{
+    StringList names;
+    const DWORD error = ReadComputerList(path, &names);
+    if (error != 0) {
+        if (request->problem == 0) {
+            FormatErrorOnOneLine(error, request->problemError, kErrorTextChars);
+            NoteProblem(request, IDS_COMPUTER_LIST_UNREADABLE, path, request->problemError);
+        }
+        return;
+    }
+    // A line with nothing but backslashes names no computer.
+    for (int i = 0; i < names.Count(); ++i)
+        AddComputer(names.Get(i), request);
+}
+
 // Takes one switch with its values; false when a value is not valid.
 bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandRequest* request)
 {
@@ -79,11 +113,13 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
             }
         }
         return false;
-    case SwitchKind::Computer: {
-        StringBuffer name;
-        BareComputerName(value, &name);
-        return name.Length() > 0 && request->computers.Add(name.Value()) >= 0;
-    }
+    case SwitchKind::Computer:
+        request->computersNamed = true;
+        return AddComputer(value, request);
+    case SwitchKind::Computers:
+        request->computersNamed = true;
+        AddComputerList(value, request);
+        return true;
     case SwitchKind::User: {
         wchar_t user[kUserNameChars];
         wchar_t domain[kUserNameChars];
@@ -158,7 +194,7 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
             NoteProblem(request, IDS_BAD_VALUE, argument, values[0]);
         i += info->values;
     }
-    if (request->user && request->computers.Count() == 0)
+    if (request->user && !request->computersNamed)
         NoteProblem(request, IDS_USER_NEEDS_COMPUTER, SwitchText(SwitchKind::User), SwitchText(SwitchKind::Computer));
 
     if (languageTemplate)

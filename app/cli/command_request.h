@@ -5,6 +5,7 @@
 
 #include "channels/channel_changes.h"
 #include "util/containers.h"
+#include "util/errors.h"
 
 class CommandLine;
 
@@ -27,6 +28,7 @@ struct CommandRequest {
     // to two texts (DescribeProblem); 0 when nothing is.
     int problem = 0;
     const wchar_t* problemTexts[2] = {L"", L""};
+    wchar_t problemError[kErrorTextChars] = {};  // "Error N: text" when a problem names one
 
     int exportFormat = 0;              // ExportFormat; 0 for no export
     const wchar_t* exportFile = L"";   // "" for standard output
@@ -35,7 +37,10 @@ struct CommandRequest {
     const wchar_t* columns = nullptr;  // /columns LIST, or null for the saved ones
     int encoding = -1;                 // SaveFileEncodingChoice, or -1 for the saved one
 
-    StringList computers;              // /computer values in order, "\\" dropped; "." is this computer
+    // /computer values and the names in /computers files, in command-line
+    // order, "\\" dropped, each once (A-Z folded); "." is this computer.
+    StringList computers;
+    bool computersNamed = false;       // /computer or /computers given, even a file with no name
     const wchar_t* user = nullptr;     // /user, or null
     GrowArrayOf<ChannelChange> changes{8};  // in command-line order
     bool whatIf = false;

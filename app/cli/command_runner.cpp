@@ -223,8 +223,8 @@ int RunCommandRequest(const CommandRequest& request)
     const HistoryReading history = HistoryOfRun(request, settings, report, chosen, chosenCount);
     const bool reads = request.Exports() || request.atRisk;
 
-    // The computers: those of /computer, else the saved data source as the
-    // window would open it, else this computer.
+    // The computers: those of /computer and /computers, else the saved data
+    // source as the window would open it, else this computer.
     GrowArrayOf<ScriptTarget> targets;
     const DataSource& saved = settings.dataSource;
     const bool savedLogin = saved.computerName[0] && saved.userName[0];
@@ -233,11 +233,11 @@ int RunCommandRequest(const CommandRequest& request)
         const wchar_t* computer = request.computers.Get(i);
         targets.Append({computer, true, !IsThisComputer(computer)});
     }
-    if (request.computers.Count() == 0 && savedLogin) {
+    if (!request.computersNamed && savedLogin) {
         targets.Append({saved.computerName, true, true});
         user = saved.userName;
     }
-    if (targets.Count() == 0)
+    if (!request.computersNamed && targets.Count() == 0)
         targets.Append({L".", false, false});
 
     // This computer is always read as the account running the program: a
@@ -253,7 +253,7 @@ int RunCommandRequest(const CommandRequest& request)
         return kExitScanIncomplete;
 
     ComputerChannelReport combined(&settings);
-    const bool byComputer = request.computers.Count() > 0;
+    const bool byComputer = request.computersNamed;
     if (byComputer && !combined.Init()) {
         ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
         return kExitExportFailed;

@@ -12,6 +12,7 @@ enum class SwitchKind {
     Columns,       // value: comma-separated columns
     Encoding,      // value: utf8, utf16 or ansi
     Computer,      // value: a computer name, "." for this computer
+    Computers,     // value: a file of computer names
     User,          // value: the account for /computer
     Change,        // change: which one; values: ChangeValueCount of them, then the pattern
     WhatIf,

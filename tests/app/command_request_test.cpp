@@ -10,6 +10,7 @@
 #include "app/cli/switch_table.h"
 #include "report/export_output.h"
 #include "report/report_model.h"
+#include "tests/support/files.h"
 #include "util/strings.h"
 
 namespace {
@@ -57,6 +58,8 @@ std::wstring Describe(const wchar_t* text)
         out += L" encoding=" + std::to_wstring(request.encoding);
     for (int i = 0; i < request.computers.Count(); ++i)
         out += std::wstring(L" computer=") + request.computers.Get(i);
+    if (request.computersNamed && request.computers.Count() == 0)
+        out += L" computers=none";
     if (request.user)
         out += std::wstring(L" user=") + request.user;
     for (int i = 0; i < request.changes.Count(); ++i) {
@@ -141,6 +144,108 @@ TEST(CommandRequest, OneTableOfCommandLines)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Describe(c.commandLine), c.request) << "command line: " << testing::PrintToString(std::wstring(c.commandLine));
+}
+
+// {F} and {G}: the two list files' paths; {E<code>}: that code's "Error N: text".
+std::wstring Expand(const std::wstring& text, const std::wstring& first, const std::wstring& second)
+{
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, L"{F}") == 0 || text.compare(i, 3, L"{G}") == 0) {
+            out += text[i + 1] == L'F' ? first : second;
+            i += 2;
+        } else if (text.compare(i, 2, L"{E") == 0) {
+            const size_t end = text.find(L'}', i);
+            wchar_t error[kErrorTextChars];
+            FormatErrorOnOneLine(static_cast<DWORD>(std::stoul(text.substr(i + 2, end - i - 2))), error,
+                                 kErrorTextChars);
+            out += error;
+            i = end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Utf16(const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t ch : text) {
+        bytes += static_cast<char>(ch & 0xFF);
+        bytes += static_cast<char>(ch >> 8);
+    }
+    return bytes;
+}
+
+TEST(CommandRequest, ComputerListFiles)
+{
+    const std::string kNoFile = "<none>";
+    const std::string kFolder = "<folder>";
+    const struct {
+        std::string first;   // the bytes of {F}, or no file, or a folder
+        std::string second;  // the bytes of {G}
+        const wchar_t* commandLine;
+        const wchar_t* request;
+    } cases[] = {
+        // Encodings: UTF-8 with and without its mark, UTF-16LE with its mark.
+        {"SRV1\r\nSRV2\n", "", L"/sxml x /computers {F}", L"script export=7:x computer=SRV1 computer=SRV2"},
+        {"\xEF\xBB\xBFSRV1\r\nSRV2", "", L"/sxml x /computers {F}", L"script export=7:x computer=SRV1 computer=SRV2"},
+        {Utf16(L"SRV1\r\nSRV2\r\n"), "", L"/sxml x /computers {F}", L"script export=7:x computer=SRV1 computer=SRV2"},
+        {"S\xC3\xA9RV\n", Utf16(L"S\u00c9RV2\nSRV\u00e9"), L"/sxml x /computers {F} /computers {G}",
+         L"script export=7:x computer=S\u00e9RV computer=S\u00c9RV2 computer=SRV\u00e9"},
+        // Blanks, empty lines and comments.
+        {"  SRV1 \t\r\n\tSRV2\r\n\r\n   \n\nSRV3\rSRV4", "", L"/sxml x /computers {F}",
+         L"script export=7:x computer=SRV1 computer=SRV2 computer=SRV3 computer=SRV4"},
+        {"# servers\n; retired: OLD1\n  # indented\nSRV1\n;OLD2\nSRV#2\n", "", L"/sxml x /computers {F}",
+         L"script export=7:x computer=SRV1 computer=SRV#2"},
+        {"\\\\SRV1\nSRV2\\\n\\\\\n.\n", "", L"/sxml x /computers {F}",
+         L"script export=7:x computer=SRV1 computer=SRV2 computer=."},
+        // An empty list names no computer, and /user may go with it.
+        {"", "", L"/sxml x /computers {F} /user CORP\\auditor", L"script export=7:x computers=none user=CORP\\auditor"},
+        {"# nothing yet\r\n\r\n", "", L"/sxml x /computers {F}", L"script export=7:x computers=none"},
+        // The command line's order, each computer once at its first place (A-Z folded).
+        {"SRV2\nSRV3\n", "srv4\nSRV1\n", L"/sxml x /computer SRV1 /computers {F} /computer SRV5 /computers {G}",
+         L"script export=7:x computer=SRV1 computer=SRV2 computer=SRV3 computer=SRV5 computer=srv4"},
+        {"SRV1\nsrv1\n\\\\Srv1\nSRV2\nsrv2\\\n", "", L"/sxml x /computers {F} /computer SRV2",
+         L"script export=7:x computer=SRV1 computer=SRV2"},
+        {"SRV1\n", "", L"/sxml x /computers {F} /computers {F}", L"script export=7:x computer=SRV1"},
+        // A file that cannot be read ends the run before anything is read.
+        {kNoFile, "", L"/sxml x /computers {F}", L"script error: Cannot read the list of computers \"{F}\": {E2}"},
+        {kFolder, "", L"/sxml x /computers {F}", L"script error: Cannot read the list of computers \"{F}\": {E5}"},
+        {"SRV1\n", kNoFile, L"/enable App /computers {F} /computers {G}",
+         L"script error: Cannot read the list of computers \"{G}\": {E2}"},
+        {"S\xC3\x28RV\n", "", L"/sxml x /computers {F}",
+         L"script error: Cannot read the list of computers \"{F}\": {E1113}"},
+        {std::string("S\0R\0V\0\n\0", 8), "", L"/sxml x /computers {F}",
+         L"script error: Cannot read the list of computers \"{F}\": {E1113}"},
+        {std::string("\xFE\xFF\0S\0R\0V", 8), "", L"/sxml x /computers {F}",
+         L"script error: Cannot read the list of computers \"{F}\": {E1113}"},
+        {Utf16(L"SRV1") + "\n", "", L"/sxml x /computers {F}",
+         L"script error: Cannot read the list of computers \"{F}\": {E1113}"},
+        {kNoFile, kNoFile, L"/sxml x /computers {F} /computers {G} /bogus",
+         L"script error: Cannot read the list of computers \"{F}\": {E2}"},
+        {"SRV1\n", "", L"/sxml x /computers", L"script error: Missing value after /computers"},
+        // Without a run for scripts the window opens; the file says nothing then.
+        {kNoFile, "", L"/computers {F}", L"window computers=none"},
+    };
+    TestFolder folder(L"computer-lists");
+    const std::wstring first = folder.File(L"first list.txt");
+    const std::wstring second = folder.File(L"second.txt");
+    for (const auto& c : cases) {
+        for (const auto& file : {std::make_pair(first, c.first), std::make_pair(second, c.second)}) {
+            DeleteFileW(file.first.c_str());
+            RemoveDirectoryW(file.first.c_str());
+            if (file.second == kFolder) {
+                ASSERT_TRUE(CreateDirectoryW(file.first.c_str(), nullptr));
+            } else if (file.second != kNoFile) {
+                ASSERT_TRUE(WriteFileBytes(file.first, file.second));
+            }
+        }
+        const std::wstring commandLine = Expand(c.commandLine, L"\"" + first + L"\"", second);
+        EXPECT_EQ(Describe(commandLine.c_str()), Expand(c.request, first, second))
+            << "command line: " << testing::PrintToString(commandLine);
+    }
 }
 
 TEST(SwitchTable, EverySwitchOnceWithItsValues)

@@ -667,6 +667,8 @@ class ReadmeExamples(unittest.TestCase):
         self.ws = ScriptWorkspace(README_ROWS)
         with open(self.ws.out("password.txt"), "w", encoding="utf-8", newline="\r\n") as f:
             f.write("s3cret\n")
+        with open(self.ws.out("servers.txt"), "w", encoding="utf-8", newline="\r\n") as f:
+            f.write("# the file servers and domain controllers\nFILESRV01\nDC01\nfilesrv01\n")
         self.archive = os.path.join(DOSDEVICES, "c:", "LogArchive")
         os.makedirs(self.archive, exist_ok=True)
         self.archived = set(os.listdir(self.archive))
@@ -678,7 +680,7 @@ class ReadmeExamples(unittest.TestCase):
 
     def test_every_example_runs(self):
         examples = readme_examples()
-        self.assertGreaterEqual(len(examples), 9)
+        self.assertGreaterEqual(len(examples), 10)
         for line in examples:
             with self.subTest(example=line):
                 words = split_windows(line)
@@ -697,7 +699,8 @@ class ReadmeExamples(unittest.TestCase):
                 # Files named by the example land in the workspace.
                 files = [args[i + 1] for i, a in enumerate(args[:-1]) if a.startswith("/s") and a != "/sort"
                          and args[i + 1]]
-                args = [windows_path(self.ws.out(a)) if a in files else a for a in args]
+                lists = [args[i + 1] for i, a in enumerate(args[:-1]) if a == "/computers"]
+                args = [windows_path(self.ws.out(a)) if a in files or a in lists else a for a in args]
                 before = read_state(self.ws.state)
                 code, out = self.ws.run_input(args, stdin)
                 at_risk = "/atrisk" in [a.lower() for a in args]
@@ -729,6 +732,12 @@ class ReadmeExamples(unittest.TestCase):
                         rows = csv_rows(f.read())
                     self.assertEqual(rows[0][0], "Computer")
                     self.assertEqual(sorted({row[0] for row in rows[1:]}), [".", "DC01", "FILESRV01"])
+                if "fleet.csv" in files:
+                    with open(self.ws.out("fleet.csv"), "rb") as f:
+                        rows = csv_rows(f.read())
+                    computers = [row[0] for row in rows[1:]]
+                    self.assertEqual(sorted(set(computers)), ["DC01", "FILESRV01"])
+                    self.assertEqual(computers, sorted(computers, key=["FILESRV01", "DC01"].index))
 
 
 if __name__ == "__main__":
