@@ -192,6 +192,7 @@
 #define IDS_DAY_UNIT                    40    // "d" of the History column's "D d HH:MM"
 #define IDS_STATUS_AT_RISK              41    // ", %d at risk"
 #define IDS_COMPUTER_LIST_UNREADABLE    70    // the file of /computers, then "Error N: text"
+#define IDS_COMPUTERS_PROGRESS          71    // "... %d of %d ..., %d ...": computers done, named, failed
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300
@@ -222,6 +223,7 @@
 #define IDS_USAGE_HELP                  325
 #define IDS_USAGE_ATRISK                326
 #define IDS_USAGE_COMPUTERS             330
+#define IDS_USAGE_PARALLEL              331
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

@@ -86,6 +86,25 @@ void AddComputerList(const wchar_t* path, CommandRequest* request)
         AddComputer(names.Get(i), request);
 }
 
+// 1 to kMostParallel, in decimal digits only.
+bool ParseParallel(const wchar_t* value, int* parallel)
+{
+    int number = 0;
+    if (!value[0])
+        return false;
+    for (const wchar_t* at = value; *at; ++at) {
+        if (*at < L'0' || *at > L'9')
+            return false;
+        number = number * 10 + (*at - L'0');
+        if (number > kMostParallel)
+            return false;
+    }
+    if (number < 1)
+        return false;
+    *parallel = number;
+    return true;
+}
+
 // Takes one switch with its values; false when a value is not valid.
 bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandRequest* request)
 {
@@ -120,6 +139,8 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
         request->computersNamed = true;
         AddComputerList(value, request);
         return true;
+    case SwitchKind::Parallel:
+        return ParseParallel(value, &request->parallel);
     case SwitchKind::User: {
         wchar_t user[kUserNameChars];
         wchar_t domain[kUserNameChars];

@@ -17,6 +17,10 @@ enum class RunMode {
     Script,            // an export with its file, a change or /atrisk: no window
 };
 
+// The most computers read at a time, and the number without /parallel.
+constexpr int kMostParallel = 64;
+constexpr int kDefaultParallel = 16;
+
 struct SortKeyRequest {
     const wchar_t* column;  // a title or a 0-based position, "~" dropped
     bool descending;
@@ -41,6 +45,7 @@ struct CommandRequest {
     // order, "\\" dropped, each once (A-Z folded); "." is this computer.
     StringList computers;
     bool computersNamed = false;       // /computer or /computers given, even a file with no name
+    int parallel = kDefaultParallel;   // computers read at a time
     const wchar_t* user = nullptr;     // /user, or null
     GrowArrayOf<ChannelChange> changes{8};  // in command-line order
     bool whatIf = false;

@@ -4,10 +4,12 @@
 #include <stdio.h>
 
 #include "app/cli/command_request.h"
+#include "app/cli/computer_runs.h"
 #include "app/cli/output_lines.h"
+#include "app/cli/progress_line.h"
 #include "channels/channel_changes.h"
-#include "channels/channel_report.h"
 #include "channels/channel_reader.h"
+#include "channels/channel_report.h"
 #include "channels/computer_report.h"
 #include "channels/event_log_session.h"
 #include "channels/remote_login.h"
@@ -30,31 +32,6 @@ public:
 private:
     ReportModel& report_;
 };
-
-// One computer the command line reads or changes.
-struct ScriptTarget {
-    const wchar_t* computer;  // as named; "." for this computer
-    bool named;               // named by /computer or the saved data source: error lines carry the name
-    bool remote;
-};
-
-// "NAME: " before a line about a named computer.
-void WriteComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code)
-{
-    wchar_t error[kErrorTextChars];
-    FormatErrorOnOneLine(code, error, kErrorTextChars);
-    StringBuffer line;
-    if (target.named) {
-        line.Assign(target.computer);
-        line.Append(L": ");
-    }
-    if (channel) {
-        line.Append(channel);
-        line.Append(L": ");
-    }
-    line.Append(error);
-    WriteErrorText(line.Value());
-}
 
 // What the run found, for the exit code.
 struct ScriptOutcome {
@@ -103,54 +80,68 @@ void NoteChannelsAtRisk(const CommandRequest& request, const ScriptTarget& targe
     }
 }
 
-// The changes in order on one computer whose enumeration opens; one line per
-// channel and change on standard output, and one on standard error for each
-// that failed.
-void RunChanges(const CommandRequest& request, const ScriptTarget& target, const EventLogSession& session,
-                const SYSTEMTIME& now, OutputLines& output, ScriptOutcome* outcome)
-{
-    ChannelReader reader;
-    if (const DWORD code = reader.EnumerateChannelPaths(session.Handle())) {
-        // A part of the list is no ground for changes: a pattern might take
-        // fewer channels than it should.
-        WriteComputerError(target, nullptr, code);
-        outcome->failed = true;
-        return;
+// Writes each computer's lines and adds its channels to the export, in the
+// order of the computers, while the pool reads the next ones.
+class ScriptResults : public ComputerResultSink {
+public:
+    ScriptResults(const CommandRequest& request, ChannelReport& report, ComputerChannelReport* combined,
+                  OutputLines& output, ProgressLine& progress, ScriptOutcome& outcome)
+        : request_(request), report_(report), combined_(combined), output_(output), progress_(progress),
+          outcome_(outcome)
+    {
     }
-    StringBuffer change;
-    StringBuffer line;
-    wchar_t backupPath[kBackupPathChars];
-    wchar_t result[kErrorTextChars];
-    for (int c = 0; c < request.changes.Count(); ++c) {
-        const ChannelChange& each = *request.changes.At(c);
-        bool matched = false;
-        for (int p = 0; p < reader.paths.Count(); ++p) {
-            const wchar_t* channel = reader.paths.Get(p);
-            if (!ChangeMatches(each, channel))
-                continue;
-            matched = true;
-            ChangeBackupPath(each, channel, now, backupPath);
-            DescribeChange(each, backupPath, &change);
-            CopyBounded(result, request.whatIf ? L"whatif" : L"ok", kErrorTextChars);
-            DWORD failure = 0;
-            if (!request.whatIf) {
-                failure = RunChannelChange(each, session.Handle(), channel, now);
-                if (failure) {
-                    FormatErrorOnOneLine(failure, result, kErrorTextChars);
-                    outcome->failed = true;
-                }
+
+    void Take(const ScriptTarget& target, ComputerResult& result) override
+    {
+        if (result.LineCount() > 0)
+            progress_.Clear();
+        for (int i = 0; i < result.LineCount(); ++i) {
+            switch (result.KindAt(i)) {
+            case ComputerResult::LineKind::Output:
+                output_.Write(result.TextAt(i));
+                break;
+            case ComputerResult::LineKind::Error:
+                WriteErrorText(result.TextAt(i));
+                break;
+            case ComputerResult::LineKind::NoChannelMatches:
+                WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i));
+                break;
             }
-            FormatChangeLine(target.computer, channel, change.Value(), result, &line);
-            output.Write(line.Value());
-            if (failure)
-                WriteComputerError(target, channel, failure);
         }
-        if (!matched) {
-            WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, each.pattern);
-            outcome->unmatched = true;
+        outcome_.failed = outcome_.failed || result.failed;
+        outcome_.unmatched = outcome_.unmatched || result.unmatched;
+        if (!result.scanned)
+            return;
+        report_.ClearItems();
+        report_.MergeScan(result.scan);
+        if (!request_.noSort)
+            report_.SortItemsForExport();
+        if (request_.atRisk) {
+            if (!request_.Exports())
+                progress_.Clear();
+            NoteChannelsAtRisk(request_, target, report_, output_, &outcome_);
+        }
+        if (!request_.Exports())
+            return;
+        if (combined_ && !combined_->AddChannels(report_, target.computer)) {
+            StringBuffer line;
+            FormatComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, &line);
+            progress_.Clear();
+            WriteErrorText(line.Value());
+            outcome_.failed = true;
         }
     }
-}
+
+    void Progress(int done, int total, int failed) override { progress_.Show(done, total, failed, GetTickCount()); }
+
+private:
+    const CommandRequest& request_;
+    ChannelReport& report_;
+    ComputerChannelReport* combined_;
+    OutputLines& output_;
+    ProgressLine& progress_;
+    ScriptOutcome& outcome_;
+};
 
 // The account of /user or of the saved data source, its password read from
 // the first line of standard input. False, with the reason on standard
@@ -265,44 +256,18 @@ int RunCommandRequest(const CommandRequest& request)
     SYSTEMTIME now;
     GetLocalTime(&now);
     ScriptOutcome outcome;
-    for (int t = 0; t < targets.Count(); ++t) {
-        const ScriptTarget& target = *targets.At(t);
-        EventLogSession session;
-        DWORD code = 0;
-        if (target.remote)
-            code = session.OpenRemote(target.computer, useLogin ? &login : nullptr);
-        // A session to a computer that cannot be reached opens all the same;
-        // only its first use tells, and an empty list must not pass for it.
-        if (code == 0 && (target.named || request.Changes()))
-            code = ProbeChannelEnumeration(session.Handle());
-        if (code != 0) {
-            WriteComputerError(target, nullptr, code);
-            outcome.failed = true;
-            continue;
-        }
-        if (request.Changes())
-            RunChanges(request, target, session, now, output, &outcome);
-        if (!reads)
-            continue;
-        report.ClearItems();
-        report.ScanChannels(session, history);
-        // The rows read before the failing path are written; the list is not whole.
-        if (report.ScanError() != 0) {
-            WriteComputerError(target, nullptr, report.ScanError());
-            outcome.failed = true;
-        }
-        if (!request.noSort)
-            report.SortItemsForExport();
-        if (request.atRisk)
-            NoteChannelsAtRisk(request, target, report, output, &outcome);
-        if (!request.Exports())
-            continue;
-        if (byComputer && !combined.AddChannels(report, target.computer)) {
-            WriteComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY);
-            outcome.failed = true;
-        }
-    }
+    // A person at a console sees the computers being read; a file or a pipe gets nothing.
+    StandardErrorConsole console;
+    ProgressLine progress(targets.Count() > 1 && console.IsConsole() ? &console : nullptr);
+    ScriptResults results(request, report, byComputer ? &combined : nullptr, output, progress, outcome);
+    ComputerRuns runs(request, reads, history, useLogin ? &login : nullptr, now);
+    const bool ran = runs.Run(targets.Data(), targets.Count(), request.parallel, results);
+    progress.Clear();
     login.Wipe();
+    if (!ran) {
+        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+        return kExitExportFailed;
+    }
 
     if (request.Exports()) {
         // After the scan: the quick filter's "visible columns" stay the window's.

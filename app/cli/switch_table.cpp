@@ -23,6 +23,7 @@ const SwitchInfo kSwitches[] = {
     {L"/encoding", 1, SwitchKind::Encoding, 0, kNoChange, L"utf8|utf16|ansi", IDS_USAGE_ENCODING},
     {L"/computer", 1, SwitchKind::Computer, 0, kNoChange, L"NAME", IDS_USAGE_COMPUTER},
     {L"/computers", 1, SwitchKind::Computers, 0, kNoChange, L"FILE", IDS_USAGE_COMPUTERS},
+    {L"/parallel", 1, SwitchKind::Parallel, 0, kNoChange, L"N", IDS_USAGE_PARALLEL},
     {L"/user", 1, SwitchKind::User, 0, kNoChange, L"NAME", IDS_USAGE_USER},
     {L"/enable", 1, SwitchKind::Change, 0, ChangeKind::Enable, L"PATTERN", IDS_USAGE_ENABLE},
     {L"/disable", 1, SwitchKind::Change, 0, ChangeKind::Disable, L"PATTERN", IDS_USAGE_DISABLE},

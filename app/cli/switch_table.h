@@ -13,6 +13,7 @@ enum class SwitchKind {
     Encoding,      // value: utf8, utf16 or ansi
     Computer,      // value: a computer name, "." for this computer
     Computers,     // value: a file of computer names
+    Parallel,      // value: how many computers are read at a time
     User,          // value: the account for /computer
     Change,        // change: which one; values: ChangeValueCount of them, then the pattern
     WhatIf,

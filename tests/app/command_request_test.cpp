@@ -60,6 +60,8 @@ std::wstring Describe(const wchar_t* text)
         out += std::wstring(L" computer=") + request.computers.Get(i);
     if (request.computersNamed && request.computers.Count() == 0)
         out += L" computers=none";
+    if (request.parallel != kDefaultParallel)
+        out += L" parallel=" + std::to_wstring(request.parallel);
     if (request.user)
         out += std::wstring(L" user=") + request.user;
     for (int i = 0; i < request.changes.Count(); ++i) {
@@ -228,6 +230,17 @@ TEST(CommandRequest, ComputerListFiles)
         {"SRV1\n", "", L"/sxml x /computers", L"script error: Missing value after /computers"},
         // Without a run for scripts the window opens; the file says nothing then.
         {kNoFile, "", L"/computers {F}", L"window computers=none"},
+
+        // How many computers are read at a time.
+        {"", "", L"/sxml x /parallel 1", L"script export=7:x parallel=1"},
+        {"", "", L"/sxml x /parallel 64 /parallel 016", L"script export=7:x"},
+        {"", "", L"/sxml x /parallel 8 /computers {F}", L"script export=7:x computers=none parallel=8"},
+        {"", "", L"/sxml x /parallel 0", L"script error: Not a valid value for /parallel: \"0\""},
+        {"", "", L"/sxml x /parallel 65", L"script error: Not a valid value for /parallel: \"65\""},
+        {"", "", L"/sxml x /parallel -4", L"script error: Not a valid value for /parallel: \"-4\""},
+        {"", "", L"/sxml x /parallel 8x", L"script error: Not a valid value for /parallel: \"8x\""},
+        {"", "", L"/sxml x /parallel \"\"", L"script error: Not a valid value for /parallel: \"\""},
+        {"", "", L"/sxml x /parallel", L"script error: Missing value after /parallel"},
     };
     TestFolder folder(L"computer-lists");
     const std::wstring first = folder.File(L"first list.txt");

@@ -1,0 +1,108 @@
+// The computers of a command-line run, read and changed several at a time:
+// each on a thread of the pool through a session of its own, its lines and
+// channels kept until every computer before it is done, so that what is
+// written is the same whatever the number of threads.
+#pragma once
+
+#include <windows.h>
+
+#include "app/cli/command_request.h"
+#include "channels/channel_history.h"
+#include "channels/channel_scan.h"
+#include "util/containers.h"
+
+struct Credentials;
+
+// One computer the command line reads or changes.
+struct ScriptTarget {
+    const wchar_t* computer;  // as named; "." for this computer
+    bool named;               // named by /computer or the saved data source: error lines carry the name
+    bool remote;
+};
+
+// "NAME: CHANNEL: Error N: text", the name only for a named computer and the
+// channel only when there is one.
+void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code, StringBuffer* out);
+
+// What one computer's turn left behind, in the order it happened.
+class ComputerResult {
+public:
+    enum class LineKind { Output, Error, NoChannelMatches };
+
+    // A change line on standard output, a line on standard error, or the
+    // translated "no channel matches" line for a pattern (formatted by the
+    // thread that writes it: the translated texts are not for the pool).
+    bool AddLine(LineKind kind, const wchar_t* text);
+    int LineCount() const { return texts_.Count(); }
+    LineKind KindAt(int index) const { return static_cast<LineKind>(*kinds_.At(index)); }
+    const wchar_t* TextAt(int index) const { return texts_.Get(index); }
+
+    // Once written: the lines and records go.
+    void Free();
+
+    ChannelScanResult scan;  // the channels read, when the run reads them
+    bool scanned = false;    // scan holds the computer's reading
+    bool failed = false;     // the session, the enumeration, a change or a path failed
+    bool unmatched = false;  // a pattern took no channel of this computer
+
+private:
+    friend class ComputerRuns;
+    StringList texts_;
+    GrowArrayOf<int> kinds_{16};
+    volatile LONG done_ = 0;
+};
+
+// Takes each computer's result on the thread that runs them, in the order of
+// the targets, as soon as it and every one before it are done.
+class ComputerResultSink {
+public:
+    virtual ~ComputerResultSink() = default;
+    virtual void Take(const ScriptTarget& target, ComputerResult& result) = 0;
+    // A few times a second while computers are read: how many are done, and
+    // how many of those failed.
+    virtual void Progress(int done, int total, int failed) = 0;
+};
+
+class ComputerRuns {
+public:
+    // reads: whether the channels are read after the changes, with the
+    // event times history asks for. login: the account for every remote
+    // target, or null; it is wiped as soon as the last remote session is
+    // open. now: the time stamp of every backup of the command.
+    ComputerRuns(const CommandRequest& request, bool reads, const HistoryReading& history, Credentials* login,
+                 const SYSTEMTIME& now);
+    ~ComputerRuns();
+    ComputerRuns(const ComputerRuns&) = delete;
+    ComputerRuns& operator=(const ComputerRuns&) = delete;
+
+    // Runs each target's turn (its session, its changes in order, its
+    // channels) on up to parallel threads, and hands the results to sink on
+    // this thread. Returns when every thread has ended. A run stop
+    // (RunStopRequested) ends every reading before its next service call; a
+    // computer not read in full then fails with ERROR_CANCELLED. False when
+    // memory ran out before anything was read.
+    bool Run(const ScriptTarget* targets, int count, int parallel, ComputerResultSink& sink);
+
+private:
+    static unsigned __stdcall Worker(void* self);
+    void WorkOnTargets();
+    void RunTurn(const ScriptTarget& target, ComputerResult& result);
+    bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
+    void SessionOpened();
+
+    const CommandRequest& request_;
+    bool reads_;
+    HistoryReading history_;
+    Credentials* login_;
+    SYSTEMTIME now_;
+
+    // Shared with the pool while Run runs.
+    const ScriptTarget* targets_ = nullptr;
+    ComputerResult* results_ = nullptr;
+    int count_ = 0;
+    volatile LONG next_ = 0;            // the next target a thread takes
+    volatile LONG done_ = 0;            // targets whose turn ended
+    volatile LONG failed_ = 0;          // of those, the ones that failed
+    volatile LONG sessionsToOpen_ = 0;  // remote sessions not yet opened
+    HANDLE turnEnded_ = nullptr;        // set after every turn
+};
