@@ -191,6 +191,17 @@
 #define IDS_CHANGE_PROGRESS             31    // "... %d of %d": channels changed, selected
 #define IDS_DAY_UNIT                    40    // "d" of the History column's "D d HH:MM"
 #define IDS_STATUS_AT_RISK              41    // ", %d at risk"
+// Baselines: a refused file's line, its problems, and the window's texts.
+#define IDS_BASELINE_LINE               50    // "%s, line %s": the file and the line number
+#define IDS_BASELINE_MALFORMED          51
+#define IDS_BASELINE_NO_SECTION         52
+#define IDS_BASELINE_UNKNOWN_KEY        53
+#define IDS_BASELINE_DUPLICATE_KEY      54
+#define IDS_BASELINE_OK                 55    // the Baseline column of a channel that meets it
+#define IDS_BASELINE_FILTER             56    // the Open and Save dialogs' filter
+#define IDS_CONFIRM_BASELINE            57    // "%s ... %s": channels, changes
+#define IDS_BASELINE_MET                58
+#define IDS_BASELINE_EXPECTED           59    // "%s (expected: %s)": actual, expected
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300
@@ -220,6 +231,8 @@
 #define IDS_USAGE_DELETEREGKEY          324
 #define IDS_USAGE_HELP                  325
 #define IDS_USAGE_ATRISK                326
+#define IDS_USAGE_BASELINE              327
+#define IDS_USAGE_SAVEBASELINE          328
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501
@@ -281,5 +294,6 @@
 #define IDS_COL_NEWEST_EVENT            1023
 #define IDS_COL_HISTORY                 1024
 #define IDS_COL_FILL                    1025
+#define IDS_COL_BASELINE                1026
 
 #endif  // TALLOWMERE_RESOURCE_H

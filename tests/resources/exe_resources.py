@@ -39,6 +39,16 @@ STRINGS = {
     31: "Changing channels... %d of %d",
     40: "d",
     41: ", %d at risk",
+    50: "%s, line %s",
+    51: "Not a section, a setting or a comment",
+    52: "%s comes before the first section",
+    53: 'Unknown key: "%s"',
+    54: "%s is set twice in this section",
+    55: "OK",
+    56: "Baseline",
+    57: "Apply the baseline to %s channel(s), with %s change(s)?",
+    58: "The selected channels meet the baseline.",
+    59: "%s (expected: %s)",
     300: "Usage: tallowmere [switch [values]]...",
     301: "Save the list as plain text (\"\" writes to standard output)",
     302: "Save it as tab-delimited text",
@@ -66,6 +76,8 @@ STRINGS = {
     324: "End at once",
     325: "Show this text",
     326: "Keep only the channels about to lose events; without an export, list them. Exit code 5 when there are any",
+    327: "Make the channels meet this baseline file (with /whatif: list what differs)",
+    328: "Write the settings of the channels that match the pattern as a baseline file",
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",
@@ -113,6 +125,7 @@ STRINGS = {
     1023: "Newest Event",
     1024: "History",
     1025: "Fill",
+    1026: "Baseline",
 }
 
 RETENTION = {
