@@ -5,6 +5,7 @@
 
 #include "app/cli/command_request.h"
 #include "app/cli/output_lines.h"
+#include "channels/baseline.h"
 #include "channels/channel_changes.h"
 #include "channels/channel_report.h"
 #include "channels/channel_reader.h"
@@ -61,6 +62,8 @@ struct ScriptOutcome {
     bool failed = false;     // a computer or a change failed
     bool unmatched = false;  // a pattern took no channel of a computer that was read
     bool atRisk = false;     // /atrisk found a channel at risk
+    bool differs = false;    // /whatif: a channel does not meet the baseline
+    bool missing = false;    // a channel the baseline requires is not there
 };
 
 // Which channels' event times the scan reads: all when an export writes a
@@ -103,6 +106,32 @@ void NoteChannelsAtRisk(const CommandRequest& request, const ScriptTarget& targe
     }
 }
 
+// One change on one channel, made unless /whatif, and its output line.
+void RunOneChange(const CommandRequest& request, const ScriptTarget& target, const EventLogSession& session,
+                  const ChannelChange& each, const wchar_t* channel, const SYSTEMTIME& now, OutputLines& output,
+                  ScriptOutcome* outcome)
+{
+    wchar_t backupPath[kBackupPathChars];
+    wchar_t result[kErrorTextChars];
+    StringBuffer change;
+    StringBuffer line;
+    ChangeBackupPath(each, channel, now, backupPath);
+    DescribeChange(each, backupPath, &change);
+    CopyBounded(result, request.whatIf ? L"whatif" : L"ok", kErrorTextChars);
+    DWORD failure = 0;
+    if (!request.whatIf) {
+        failure = RunChannelChange(each, session.Handle(), channel, now);
+        if (failure) {
+            FormatErrorOnOneLine(failure, result, kErrorTextChars);
+            outcome->failed = true;
+        }
+    }
+    FormatChangeLine(target.computer, channel, change.Value(), result, &line);
+    output.Write(line.Value());
+    if (failure)
+        WriteComputerError(target, channel, failure);
+}
+
 // The changes in order on one computer whose enumeration opens; one line per
 // channel and change on standard output, and one on standard error for each
 // that failed.
@@ -117,10 +146,6 @@ void RunChanges(const CommandRequest& request, const ScriptTarget& target, const
         outcome->failed = true;
         return;
     }
-    StringBuffer change;
-    StringBuffer line;
-    wchar_t backupPath[kBackupPathChars];
-    wchar_t result[kErrorTextChars];
     for (int c = 0; c < request.changes.Count(); ++c) {
         const ChannelChange& each = *request.changes.At(c);
         bool matched = false;
@@ -129,26 +154,99 @@ void RunChanges(const CommandRequest& request, const ScriptTarget& target, const
             if (!ChangeMatches(each, channel))
                 continue;
             matched = true;
-            ChangeBackupPath(each, channel, now, backupPath);
-            DescribeChange(each, backupPath, &change);
-            CopyBounded(result, request.whatIf ? L"whatif" : L"ok", kErrorTextChars);
-            DWORD failure = 0;
-            if (!request.whatIf) {
-                failure = RunChannelChange(each, session.Handle(), channel, now);
-                if (failure) {
-                    FormatErrorOnOneLine(failure, result, kErrorTextChars);
-                    outcome->failed = true;
-                }
-            }
-            FormatChangeLine(target.computer, channel, change.Value(), result, &line);
-            output.Write(line.Value());
-            if (failure)
-                WriteComputerError(target, channel, failure);
+            RunOneChange(request, target, session, each, channel, now, output, outcome);
         }
         if (!matched) {
             WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, each.pattern);
             outcome->unmatched = true;
         }
+    }
+}
+
+// The baseline on one computer: each channel a section matches gets the
+// changes it lacks, and each channel the baseline requires and the computer
+// lacks is a line of its own. A channel whose configuration cannot be read
+// is a failure, as a change that fails.
+void RunBaseline(const CommandRequest& request, const Baseline& baseline, const ScriptTarget& target,
+                 const EventLogSession& session, const SYSTEMTIME& now, OutputLines& output, ScriptOutcome* outcome)
+{
+    ChannelReader reader;
+    if (const DWORD code = reader.EnumerateChannelPaths(session.Handle())) {
+        WriteComputerError(target, nullptr, code);
+        outcome->failed = true;
+        return;
+    }
+    ChannelRecord channel;
+    ChannelChange changes[kMaxBaselineChanges];
+    for (int p = 0; p < reader.paths.Count(); ++p) {
+        const wchar_t* path = reader.paths.Get(p);
+        BaselineExpectation expected;
+        if (!baseline.Expect(path, &expected))
+            continue;
+        InitChannelRecord(&channel);
+        if (const DWORD code = reader.ReadConfiguration(session.Handle(), path, &channel)) {
+            WriteComputerError(target, path, code);
+            outcome->failed = true;
+            continue;
+        }
+        const int count = BaselineChanges(expected, channel, path, changes);
+        if (count > 0 && request.whatIf)
+            outcome->differs = true;
+        for (int c = 0; c < count; ++c)
+            RunOneChange(request, target, session, changes[c], path, now, output, outcome);
+    }
+    StringList missing;
+    baseline.MissingChannels(reader.paths, &missing);
+    StringBuffer line;
+    for (int m = 0; m < missing.Count(); ++m) {
+        FormatChangeLine(target.computer, missing.Get(m), L"missing", L"missing", &line);
+        output.Write(line.Value());
+        outcome->missing = true;
+    }
+}
+
+// /savebaseline from one computer: the channels its pattern matches, as they
+// are. Nothing is written when the pattern matches none.
+void SaveBaselineOf(const CommandRequest& request, const ScriptTarget& target, const EventLogSession& session,
+                    ScriptOutcome* outcome)
+{
+    ChannelReader reader;
+    if (const DWORD code = reader.EnumerateChannelPaths(session.Handle())) {
+        WriteComputerError(target, nullptr, code);
+        outcome->failed = true;
+        return;
+    }
+    GrowArrayOf<ChannelRecord> channels(16);
+    for (int p = 0; p < reader.paths.Count(); ++p) {
+        const wchar_t* path = reader.paths.Get(p);
+        if (!MatchesWildcardNoCase(request.saveBaselinePattern, path))
+            continue;
+        ChannelRecord channel;
+        InitChannelRecord(&channel);
+        if (const DWORD code = reader.ReadConfiguration(session.Handle(), path, &channel)) {
+            WriteComputerError(target, path, code);
+            outcome->failed = true;
+            continue;
+        }
+        if (!channels.Append(channel)) {
+            WriteComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY);
+            outcome->failed = true;
+            return;
+        }
+    }
+    if (channels.Count() == 0) {
+        if (!outcome->failed) {
+            WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, request.saveBaselinePattern);
+            outcome->unmatched = true;
+        }
+        return;
+    }
+    GrowArrayOf<const ChannelRecord*> pointers(channels.Count());
+    for (int i = 0; i < channels.Count(); ++i)
+        pointers.Append(channels.At(i));
+    if (const DWORD code = SaveBaseline(request.saveBaselineFile, pointers.Data(), pointers.Count())) {
+        WriteComputerError(target, nullptr, code);
+        outcome->failed = true;
     }
 }
 
@@ -222,6 +320,18 @@ int RunCommandRequest(const CommandRequest& request)
         return kExitExportFailed;
     const HistoryReading history = HistoryOfRun(request, settings, report, chosen, chosenCount);
     const bool reads = request.Exports() || request.atRisk;
+    // A baseline that cannot be read is a wrong command line: nothing is
+    // read or changed.
+    Baseline baseline;
+    if (request.AppliesBaseline()) {
+        BaselineError error;
+        if (!baseline.Load(request.baselineFile, &error)) {
+            StringBuffer text;
+            DescribeBaselineError(request.baselineFile, error, &text);
+            WriteErrorText(text.Value());
+            return kExitExportFailed;
+        }
+    }
 
     // The computers: those of /computer, else the saved data source as the
     // window would open it, else this computer.
@@ -273,7 +383,8 @@ int RunCommandRequest(const CommandRequest& request)
             code = session.OpenRemote(target.computer, useLogin ? &login : nullptr);
         // A session to a computer that cannot be reached opens all the same;
         // only its first use tells, and an empty list must not pass for it.
-        if (code == 0 && (target.named || request.Changes()))
+        const bool changes = request.Changes() || request.AppliesBaseline() || request.SavesBaseline();
+        if (code == 0 && (target.named || changes))
             code = ProbeChannelEnumeration(session.Handle());
         if (code != 0) {
             WriteComputerError(target, nullptr, code);
@@ -282,6 +393,11 @@ int RunCommandRequest(const CommandRequest& request)
         }
         if (request.Changes())
             RunChanges(request, target, session, now, output, &outcome);
+        if (request.AppliesBaseline())
+            RunBaseline(request, baseline, target, session, now, output, &outcome);
+        // From the first computer only: one file holds one computer's settings.
+        if (request.SavesBaseline() && t == 0)
+            SaveBaselineOf(request, target, session, &outcome);
         if (!reads)
             continue;
         report.ClearItems();
@@ -327,6 +443,8 @@ int RunCommandRequest(const CommandRequest& request)
         return kExitScanIncomplete;
     if (outcome.atRisk)
         return kExitAtRisk;
+    if (outcome.missing || outcome.differs)
+        return kExitDiffers;
     if (outcome.unmatched)
         return kExitNoChannelMatched;
     return kExitOk;

@@ -45,7 +45,7 @@ STRINGS = {
     53: 'Unknown key: "%s"',
     54: "%s is set twice in this section",
     55: "OK",
-    56: "Baseline",
+    56: "Baseline File",
     57: "Apply the baseline to %s channel(s), with %s change(s)?",
     58: "The selected channels meet the baseline.",
     59: "%s (expected: %s)",
