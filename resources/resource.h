@@ -151,6 +151,11 @@
 #define IDM_BACKUP_AND_CLEAR            40061
 #define IDM_SHOW_ONLY_AT_RISK           40062
 #define IDM_WARN_SPAN                   40063
+#define IDM_OPEN_BASELINE               40070
+#define IDM_CLOSE_BASELINE              40071
+#define IDM_SAVE_AS_BASELINE            40072
+#define IDM_APPLY_BASELINE              40073
+#define IDM_SHOW_NOT_MEETING_BASELINE   40074
 
 // Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
 #define IDM_ENCODING_DEFAULT            45700

@@ -390,9 +390,14 @@ LRESULT ReportList::HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo)
         const bool selected =
             ListView_GetItemState(drawInfo->nmcd.hdr.hwndFrom, row, LVIS_SELECTED) & LVIS_SELECTED;
         RowColors colors;
-        if (item && !selected && model_.ItemColors(item, row, &colors)) {
-            drawInfo->clrText = colors.text;
-            drawInfo->clrTextBk = colors.back;
+        if (item && !selected) {
+            // Each cell sets both colours: the list keeps the last cell's for the next.
+            drawInfo->clrText = ListView_GetTextColor(drawInfo->nmcd.hdr.hwndFrom);
+            drawInfo->clrTextBk = ListView_GetTextBkColor(drawInfo->nmcd.hdr.hwndFrom);
+            if (model_.CellColors(item, row, drawInfo->iSubItem, &colors)) {
+                drawInfo->clrText = colors.text;
+                drawInfo->clrTextBk = colors.back;
+            }
         }
         return CDRF_NEWFONT;
     }

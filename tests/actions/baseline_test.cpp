@@ -141,8 +141,9 @@ TEST(BaselineLoad, EncodingsOfTheFile)
         BaselineError error;
         ASSERT_EQ(baseline.Load(path.c_str(), &error), c.ok);
         EXPECT_EQ(error.code, c.code);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(Rules(baseline), L"Application! s>=32768\n");
+        }
     }
     Baseline baseline;
     BaselineError error;

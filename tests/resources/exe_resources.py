@@ -149,6 +149,10 @@ MAIN_MENU = {
         40042: "Set &Maximum File Size ",
         40036: "&Clear Selected Channels",
         40061: "Back &Up and Clear Selected Channels...",
+        40070: "Open &Baseline...",
+        40071: "Close Baseline",
+        40073: "Apply Baseline to Selected Channels",
+        40072: "Save Selected as Baseline...",
         40001: "&Save Selected Items\tCtrl+S",
         40009: "&Properties\tAlt+Enter",
         40002: "E&xit",
@@ -177,6 +181,7 @@ MAIN_MENU = {
         40043: "Show Only Enabled Channels",
         40044: "&Hide Channels With 0 Events",
         40062: "Show Only Channels at &Risk",
+        40074: "Show Only Channels Not Meeting the &Baseline",
         40063: "&Warn When a Log Holds Less Than…",
         40059: "Put Icon On Tray",
         40057: "Select Another &Font",
@@ -189,7 +194,7 @@ MAIN_MENU = {
 }
 
 SEP, SUB = "-", "retention submenu"
-CONTEXT_MENU = [40031, 40030, 40042, SUB, SEP, 40036, 40061, SEP, 40001, 40008, SEP, 40011, 40012,
+CONTEXT_MENU = [40031, 40030, 40042, SUB, SEP, 40036, 40061, 40073, SEP, 40001, 40008, SEP, 40011, 40012,
                 SEP, 40009, SEP, 40004]
 TRAY_MENU = [(40060, "Open Tallowmere"), SEP, (40002, "E&xit")]
 
