@@ -80,6 +80,15 @@ DWORD SetChannelRetentionMode(EVT_HANDLE session, const wchar_t* channelPath, in
     return WriteChannelConfig(session, channelPath, writes, count);
 }
 
+DWORD SetChannelAccess(EVT_HANDLE session, const wchar_t* channelPath, const wchar_t* sddl)
+{
+    ConfigWrite write = {};
+    write.property = EvtChannelConfigAccess;
+    write.value.Type = EvtVarTypeString;
+    write.value.StringVal = sddl;
+    return WriteChannelConfig(session, channelPath, &write, 1);
+}
+
 DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath)
 {
     return BackUpAndClearChannel(session, channelPath, nullptr);

@@ -29,6 +29,8 @@ int RetentionModeWrites(int mode, ConfigWrite* writes);
 DWORD SetChannelEnabled(EVT_HANDLE session, const wchar_t* channelPath, bool enabled);
 DWORD SetChannelMaxSize(EVT_HANDLE session, const wchar_t* channelPath, uint64_t bytes);
 DWORD SetChannelRetentionMode(EVT_HANDLE session, const wchar_t* channelPath, int mode);
+// Writes the channel access, a security descriptor in SDDL.
+DWORD SetChannelAccess(EVT_HANDLE session, const wchar_t* channelPath, const wchar_t* sddl);
 // Deletes the channel's events without keeping a copy.
 DWORD ClearChannel(EVT_HANDLE session, const wchar_t* channelPath);
 // Copies the channel's log to targetPath (a path on the session's computer),

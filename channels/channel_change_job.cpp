@@ -1,5 +1,6 @@
 #include "channels/channel_change_job.h"
 
+#include "channels/channel_changes.h"
 #include "channels/event_log_session.h"
 
 namespace {
@@ -16,11 +17,40 @@ DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, con
     return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
 }
 
-} // namespace
+// The pairs of a change per channel, each counted once.
+void RunPerChannelChanges(const EventLogSession& session, const StringList& pairs, ChannelChangeFailures* failures,
+                          ScanControl* control)
+{
+    const int count = pairs.Count() / 2;
+    if (control)
+        control->SetCounts(count, 0);
+    SYSTEMTIME none = {};
+    for (int i = 0; i < count; ++i) {
+        if (control && control->Cancelled())
+            return;
+        const wchar_t* name = pairs.Get(2 * i);
+        ChannelChange change;
+        DWORD code = ERROR_INVALID_PARAMETER;
+        if (!session.IsUsable())
+            code = ERROR_INVALID_HANDLE;
+        else if (ParseChangeText(pairs.Get(2 * i + 1), name, &change))
+            code = RunChannelChange(change, session.Handle(), name, none);
+        if (code != 0)
+            failures->lastError = code;
+        if (control)
+            control->SetCounts(count, i + 1);
+    }
+}
+
+}  // namespace
 
 void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,
                        ChannelChangeFailures* failures, ScanControl* control)
 {
+    if (change.perChannel) {
+        RunPerChannelChanges(session, names, failures, control);
+        return;
+    }
     const int count = names.Count();
     if (control)
         control->SetCounts(count, 0);
@@ -63,7 +93,8 @@ bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChan
 bool ChannelChangeJob::Start(const EventLogSession& session, const CommandChange& change, const StringList& names)
 {
     // Counted from the start: the window shows "0 of M" before the thread runs.
-    return Prepare(session, change, names) && thread_.Start(&ChannelChangeJob::Run, this, names_.Count());
+    return Prepare(session, change, names) &&
+           thread_.Start(&ChannelChangeJob::Run, this, change_.perChannel ? names_.Count() / 2 : names_.Count());
 }
 
 void ChannelChangeJob::RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names)

@@ -15,6 +15,9 @@ class EventLogSession;
 
 // What one command does to each of its channels.
 struct CommandChange {
+    // Each channel has changes of its own (a baseline's): the names come in
+    // pairs, the channel and then the change as ParseChangeText reads it.
+    bool perChannel = false;
     bool backUpAndClear = false;  // otherwise action
     ChannelAction action = ChannelAction::Enable;
     uint64_t newMaxSize = 0;             // of SetMaxSize

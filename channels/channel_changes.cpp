@@ -22,6 +22,8 @@ const ChangeEntry kChanges[] = {
     {ChangeKind::Retention, L"retention", 1, ChannelAction::OverwriteAsNeeded},
     {ChangeKind::Clear, L"clear", 0, ChannelAction::Clear},
     {ChangeKind::BackupClear, L"backupclear", 1, ChannelAction::Clear},
+    // No action of the window's writes the access; setsAccess says it.
+    {ChangeKind::Access, L"access", 1, ChannelAction::Enable},
 };
 
 // The three modes of the menu, in its order.
@@ -45,7 +47,8 @@ const ChangeEntry* FindChange(ChangeKind kind)
     return nullptr;
 }
 
-// A whole decimal number of kilobytes the size dialog could hold.
+}  // namespace
+
 bool ParseKilobytes(const wchar_t* text, int32_t* kilobytes)
 {
     if (!text[0])
@@ -62,7 +65,19 @@ bool ParseKilobytes(const wchar_t* text, int32_t* kilobytes)
     return true;
 }
 
-}  // namespace
+const wchar_t* RetentionModeWord(int mode)
+{
+    return mode >= 0 && mode < 3 ? kRetentionWords[mode].word : L"";
+}
+
+int RetentionModeOfWord(const wchar_t* word)
+{
+    for (int mode = 0; mode < 3; ++mode) {
+        if (EqualTextNoCase(word, kRetentionWords[mode].word))
+            return mode;
+    }
+    return -1;
+}
 
 int ChangeValueCount(ChangeKind kind)
 {
@@ -77,11 +92,14 @@ bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelCh
         return false;
     change->action = entry->action;
     change->backUpFirst = false;
+    change->setsAccess = entry->kind == ChangeKind::Access;
     change->maxSize = 0;
     change->word = entry->word;
     change->value = entry->values > 0 ? values[0] : L"";
     change->pattern = values[entry->values];
     change->folder[0] = L'\0';
+    if (change->setsAccess)
+        return change->value[0] != L'\0';
     switch (entry->action) {
     case ChannelAction::SetMaxSize: {
         int32_t kilobytes = 0;
@@ -111,6 +129,22 @@ bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelCh
     }
 }
 
+bool ParseChangeText(const wchar_t* text, const wchar_t* channelName, ChannelChange* change)
+{
+    const wchar_t* space = wcschr(text, L' ');
+    const int wordLength = space ? static_cast<int>(space - text) : static_cast<int>(wcslen(text));
+    for (const ChangeEntry& entry : kChanges) {
+        if (entry.kind == ChangeKind::BackupClear || static_cast<int>(wcslen(entry.word)) != wordLength ||
+            wcsncmp(entry.word, text, static_cast<size_t>(wordLength)) != 0)
+            continue;
+        if ((entry.values > 0) != (space != nullptr))
+            return false;
+        const wchar_t* values[2] = {space ? space + 1 : channelName, channelName};
+        return ParseChannelChange(entry.kind, values, change);
+    }
+    return false;
+}
+
 bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName)
 {
     return MatchesWildcardNoCase(change.pattern, channelName);
@@ -137,6 +171,8 @@ void ChangeBackupPath(const ChannelChange& change, const wchar_t* channelName, c
 DWORD RunChannelChange(const ChannelChange& change, EVT_HANDLE session, const wchar_t* channelName,
                        const SYSTEMTIME& time)
 {
+    if (change.setsAccess)
+        return SetChannelAccess(session, channelName, change.value);
     if (!change.backUpFirst)
         return RunChannelAction(change.action, session, channelName, change.maxSize);
     wchar_t target[kBackupPathChars];

@@ -13,7 +13,7 @@
 #include "util/containers.h"
 
 // The changes there are. Their words are those of the output line.
-enum class ChangeKind { Enable, Disable, MaxSize, Retention, Clear, BackupClear };
+enum class ChangeKind { Enable, Disable, MaxSize, Retention, Clear, BackupClear, Access };
 
 // Values a change takes before its pattern: KB, mode or folder.
 int ChangeValueCount(ChangeKind kind);
@@ -22,6 +22,7 @@ int ChangeValueCount(ChangeKind kind);
 struct ChannelChange {
     ChannelAction action;
     bool backUpFirst;                  // /backupclear: Clear after a backup into folder
+    bool setsAccess;                   // value is the channel access to write, in SDDL
     uint64_t maxSize;                  // SetMaxSize, in bytes
     const wchar_t* word;               // as the output names the change
     const wchar_t* value;              // the value as given ("" for none): KB, mode or folder
@@ -33,8 +34,20 @@ struct ChannelChange {
 // ChangeValueCount of them and then the pattern; they must outlive change).
 // False when a value is not valid: a KB that is not a whole number from 0 to
 // 2147483647 (as the size dialog takes), a mode other than overwrite,
-// archive or keep, or a backup folder that is not absolute.
+// archive or keep, a backup folder that is not absolute, or an empty access.
 bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelChange* change);
+
+// A whole decimal number of kilobytes the size dialog takes, 0 to 2147483647.
+bool ParseKilobytes(const wchar_t* text, int32_t* kilobytes);
+
+// The word of a retention mode (0 overwrite, 1 archive, 2 keep) and back;
+// -1 for a word that names none.
+const wchar_t* RetentionModeWord(int mode);
+int RetentionModeOfWord(const wchar_t* word);
+
+// The change a DescribeChange text names ("maxsize 4096", "enable", ...;
+// not backupclear) made to channelName alone; both must outlive change.
+bool ParseChangeText(const wchar_t* text, const wchar_t* channelName, ChannelChange* change);
 
 // Whether the change's pattern takes the channel.
 bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName);

@@ -87,12 +87,15 @@ const EVT_VARIANT* ChannelReader::ReadConfigValue(EVT_HANDLE config, int propert
     return value;
 }
 
-int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
+DWORD ChannelReader::ReadConfiguration(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
 {
-    log_.Close();
-    int configRead = 0;
-    EVT_HANDLE config = Stopped() ? nullptr : eventlog::EvtOpenChannelConfig(session, path, 0);
-    if (config) {
+    if (Stopped())
+        return ERROR_CANCELLED;
+    SetLastError(0);
+    EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, path, 0);
+    if (!config)
+        return eventlog::FailureCode();
+    {
         CopyBounded(record->name, path, kChannelNameKeep);
         record->enabled = ReadConfigValue(config, EvtChannelConfigEnabled)->BooleanVal;
         record->isolation = ReadConfigValue(config, EvtChannelConfigIsolation)->UInt32Val;
@@ -128,8 +131,15 @@ int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelR
             record->keywordsPresent = 1;
         }
         eventlog::EvtClose(config);
-        configRead = 1;
+        record->configRead = 1;
     }
+    return 0;
+}
+
+int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
+{
+    log_.Close();
+    const int configRead = ReadConfiguration(session, path, record) == 0 ? 1 : 0;
 
     EVT_HANDLE log = Stopped() ? nullptr : eventlog::EvtOpenLog(session, path, EvtOpenChannelPath);
     if (log) {

@@ -86,6 +86,10 @@ public:
     // 16 bytes are zeroed first; a failed read therefore reads as 0 / null.
     const EVT_VARIANT* ReadConfigValue(EVT_HANDLE config, int propertyId);
 
+    // Fills the configuration fields of a zeroed record and sets configRead:
+    // 0, or the code of the open that failed (ERROR_CANCELLED when stopped).
+    DWORD ReadConfiguration(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
+
     // Fills the configuration and log-statistics fields of a zeroed record.
     // Returns whether the channel's configuration could be opened. The
     // channel's log stays open for ReadFileFromService until the next read.

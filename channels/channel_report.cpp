@@ -4,6 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "channels/baseline.h"
 #include "channels/channel_history.h"
 #include "channels/channel_text.h"
 #include "resources/resource.h"
@@ -21,6 +22,27 @@ constexpr int kMaskAligned = kColumnAligned;
 
 // Characters of the "%s KB" cell.
 constexpr int kSizeCellChars = 256;
+constexpr int kBaselineCellChars = 256;
+
+// The cells that show each setting a baseline checks; listed: its title
+// names the setting in the Baseline column.
+struct BaselineColumn {
+    unsigned setting;
+    int column;
+    bool listed;
+};
+
+const BaselineColumn kBaselineColumns[] = {
+    {kBaselineEnabled, kColEnabled, true},
+    {kBaselineMaxSize, kColMaximumSize, true},
+    {kBaselineRetention, kColAutoBackup, false},
+    {kBaselineRetention, kColRetention, true},
+    {kBaselineAccess, kColAccess, true},
+};
+
+// Dark red on light red, apart from the odd rows' grey.
+constexpr COLORREF kBaselineDifferText = 0x000000A0;
+constexpr COLORREF kBaselineDifferBack = 0x00D8D8FF;
 
 const wchar_t* YesNo(int32_t value)
 {
@@ -162,6 +184,28 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
         buffer[kGroupedNumberChars - 1] = L'\0';
         return buffer;
     }
+    case kColBaseline: {
+        bool matched = false;
+        const unsigned differs = static_cast<const ChannelReport&>(model).BaselineDifferencesOf(c, &matched);
+        if (!matched)
+            return buffer;
+        if (!differs)
+            return Text(IDS_BASELINE_OK);
+        // The titles of the columns that differ, in the list's order.
+        int length = 0;
+        for (const BaselineColumn& each : kBaselineColumns) {
+            if (!(differs & each.setting) || !each.listed)
+                continue;
+            const wchar_t* title = kChannelColumns[each.column].titleText;
+            if (!title)
+                title = Text(kChannelColumns[each.column].titleNumber);
+            length += _snwprintf(buffer + length, kBaselineCellChars - 1 - length, length ? L", %s" : L"%s", title);
+            if (length < 0 || length >= kBaselineCellChars - 1)
+                break;
+        }
+        buffer[kBaselineCellChars - 1] = L'\0';
+        return buffer;
+    }
     default:
         return buffer;
     }
@@ -274,6 +318,8 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
     CHANNEL_COLUMN(kColNewestEvent, IDS_COL_NEWEST_EVENT, kMaskText, kLeft, 0),
     CHANNEL_COLUMN(kColHistory, IDS_COL_HISTORY, kMaskAligned, kRight, 0),
     CHANNEL_COLUMN(kColFill, IDS_COL_FILL, kMaskAligned, kRight, 0),
+    // Shown when a baseline is loaded.
+    CHANNEL_COLUMN(kColBaseline, IDS_COL_BASELINE, kMaskText, kLeft, 0),
 };
 
 #undef CHANNEL_COLUMN
@@ -350,7 +396,89 @@ int ChannelReport::ItemShown(const ReportItem* item, int)
         return 0;
     if (settings_->useQuickFilter && c.hiddenByQuickFilter)
         return 0;
+    if (settings_->showOnlyNotMeetingBaseline && baseline_) {
+        bool matched = false;
+        if (!BaselineDifferencesOf(c, &matched))
+            return 0;
+    }
     return 1;
+}
+
+unsigned ChannelReport::BaselineDifferencesOf(const ChannelRecord& channel, bool* matched) const
+{
+    BaselineExpectation expected;
+    *matched = baseline_ && baseline_->Expect(channel.name, &expected);
+    return *matched ? BaselineDifferences(expected, channel) : 0;
+}
+
+const wchar_t* ChannelReport::PropertyText(const ReportItem* item, int column, wchar_t* buffer)
+{
+    const wchar_t* actual = CellText(item, column, buffer);
+    BaselineExpectation expected;
+    if (!baseline_ || !baseline_->Expect(AsChannel(item)->name, &expected))
+        return actual;
+    wchar_t wanted[kAccessChars];
+    wanted[0] = L'\0';
+    const bool retention = (expected.set & kBaselineRetention) != 0;
+    switch (column) {
+    case kColEnabled:
+        if (expected.set & kBaselineEnabled)
+            CopyBounded(wanted, YesNo(expected.enabled), kAccessChars);
+        break;
+    case kColMaximumSize:
+        if (expected.set & kBaselineMaxSize) {
+            wchar_t number[kGroupedNumberChars];
+            wchar_t size[kSizeCellChars];
+            FormatGroupedNumber(expected.maxSizeKb, number, kGroupedNumberChars);
+            _snwprintf(size, kSizeCellChars - 1, Text(IDS_SIZE_KB), number);
+            size[kSizeCellChars - 1] = L'\0';
+            _snwprintf(wanted, kAccessChars - 1, L"%s%s",
+                       expected.sizeRule == SizeRule::AtLeast  ? L">= "
+                       : expected.sizeRule == SizeRule::AtMost ? L"<= "
+                                                               : L"",
+                       size);
+            wanted[kAccessChars - 1] = L'\0';
+        }
+        break;
+    case kColAutoBackup:
+        if (retention)
+            CopyBounded(wanted, YesNo(expected.retentionMode == 1), kAccessChars);
+        break;
+    case kColRetention:
+        if (retention)
+            CopyBounded(wanted, YesNo(expected.retentionMode != 0), kAccessChars);
+        break;
+    case kColAccess:
+        if (expected.set & kBaselineAccess)
+            CopyBounded(wanted, expected.access, kAccessChars);
+        break;
+    default:
+        break;
+    }
+    if (!wanted[0])
+        return actual;
+    // actual may be buffer itself: formatted through a copy.
+    wchar_t* copy = WorkBuffer(2);
+    CopyBounded(copy, actual, kReportTextChars);
+    _snwprintf(buffer, kReportTextChars - 1, Text(IDS_BASELINE_EXPECTED), copy, wanted);
+    buffer[kReportTextChars - 1] = L'\0';
+    return buffer;
+}
+
+bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+{
+    if (baseline_) {
+        bool matched = false;
+        const unsigned differs = BaselineDifferencesOf(*AsChannel(item), &matched);
+        for (const BaselineColumn& each : kBaselineColumns) {
+            if ((differs & each.setting) && (column == each.column || column == kColBaseline)) {
+                colors->text = kBaselineDifferText;
+                colors->back = kBaselineDifferBack;
+                return true;
+            }
+        }
+    }
+    return ItemColors(item, row, colors);
 }
 
 bool ChannelReport::ItemColors(const ReportItem* item, int row, RowColors* colors)

@@ -7,6 +7,7 @@
 #include "util/containers.h"
 
 class AppSettings;
+class Baseline;
 class ChannelScanResult;
 class EventLogSession;
 struct QuickFilterParams;
@@ -37,7 +38,8 @@ enum ChannelColumn {
     kColNewestEvent = 21,
     kColHistory = 22,
     kColFill = 23,
-    kChannelColumnCount = 24,
+    kColBaseline = 24,
+    kChannelColumnCount = 25,
 };
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];
@@ -63,6 +65,10 @@ public:
     int IsColumnSearchable(int column) override;
     int ItemShown(const ReportItem* item, int index) override;
     bool ItemColors(const ReportItem* item, int row, RowColors* colors) override;
+    // A setting the baseline expects shows the expected value beside the actual.
+    const wchar_t* PropertyText(const ReportItem* item, int column, wchar_t* buffer) override;
+    // The cells in which a channel does not meet the baseline stand out.
+    bool CellColors(const ReportItem* item, int row, int column, RowColors* colors) override;
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 
@@ -75,6 +81,13 @@ public:
     bool ExportsHistory();
     // The item's risk under the settings' warning span (none without settings).
     LogRisk RiskOf(const ReportItem* item) const;
+    // The baseline the Baseline column and its view option check against;
+    // null for none. It must outlive its use here.
+    void SetBaseline(const Baseline* baseline) { baseline_ = baseline; }
+    const Baseline* CurrentBaseline() const { return baseline_; }
+    // The BaselineSetting bits the channel lacks, and whether a section
+    // matches it at all.
+    unsigned BaselineDifferencesOf(const ChannelRecord& channel, bool* matched) const;
 
     // Reads every channel of session's computer and merges the readings into
     // the items (update in place, append new, mark vanished). A remote
@@ -98,6 +111,7 @@ public:
 
 private:
     const AppSettings* settings_ = nullptr;
+    const Baseline* baseline_ = nullptr;
     const QuickFilterParams* quickFilter_ = nullptr;
     StringList quickFilterTokens_;
     DWORD scanError_ = 0;

@@ -172,6 +172,17 @@ public:
     virtual int ItemShown(const ReportItem* item, int index) { return 1; }
     // Colours of list row `row`; false keeps the list's.
     virtual bool ItemColors(const ReportItem* item, int row, RowColors* colors) { return false; }
+    // The text of one cell in the Properties window: the cell's, unless a
+    // model has more to say there.
+    virtual const wchar_t* PropertyText(const ReportItem* item, int column, wchar_t* buffer)
+    {
+        return CellText(item, column, buffer);
+    }
+    // The colours of one cell; those of its row unless a model says more.
+    virtual bool CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+    {
+        return ItemColors(item, row, colors);
+    }
     virtual const wchar_t* ProductName() { return L""; }
     virtual const wchar_t* CreatedByText() { return L""; }
 

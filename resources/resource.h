@@ -151,6 +151,11 @@
 #define IDM_BACKUP_AND_CLEAR            40061
 #define IDM_SHOW_ONLY_AT_RISK           40062
 #define IDM_WARN_SPAN                   40063
+#define IDM_OPEN_BASELINE               40070
+#define IDM_CLOSE_BASELINE              40071
+#define IDM_SAVE_AS_BASELINE            40072
+#define IDM_APPLY_BASELINE              40073
+#define IDM_SHOW_NOT_MEETING_BASELINE   40074
 
 // Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
 #define IDM_ENCODING_DEFAULT            45700
@@ -193,6 +198,17 @@
 #define IDS_STATUS_AT_RISK              41    // ", %d at risk"
 #define IDS_COMPUTER_LIST_UNREADABLE    70    // the file of /computers, then "Error N: text"
 #define IDS_COMPUTERS_PROGRESS          71    // "... %d of %d ..., %d ...": computers done, named, failed
+// Baselines: a refused file's line, its problems, and the window's texts.
+#define IDS_BASELINE_LINE               50    // "%s, line %s": the file and the line number
+#define IDS_BASELINE_MALFORMED          51
+#define IDS_BASELINE_NO_SECTION         52
+#define IDS_BASELINE_UNKNOWN_KEY        53
+#define IDS_BASELINE_DUPLICATE_KEY      54
+#define IDS_BASELINE_OK                 55    // the Baseline column of a channel that meets it
+#define IDS_BASELINE_FILTER             56    // the Open and Save dialogs' filter
+#define IDS_CONFIRM_BASELINE            57    // "%s ... %s": channels, changes
+#define IDS_BASELINE_MET                58
+#define IDS_BASELINE_EXPECTED           59    // "%s (expected: %s)": actual, expected
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300
@@ -224,6 +240,8 @@
 #define IDS_USAGE_ATRISK                326
 #define IDS_USAGE_COMPUTERS             330
 #define IDS_USAGE_PARALLEL              331
+#define IDS_USAGE_BASELINE              327
+#define IDS_USAGE_SAVEBASELINE          328
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501
@@ -285,5 +303,6 @@
 #define IDS_COL_NEWEST_EVENT            1023
 #define IDS_COL_HISTORY                 1024
 #define IDS_COL_FILL                    1025
+#define IDS_COL_BASELINE                1026
 
 #endif  // TALLOWMERE_RESOURCE_H

@@ -109,6 +109,8 @@ void AppSettings::SetDefaults()
     memset(&mainFont, 0, sizeof(mainFont));
     saveFilterIndex = 0;
     backupFolder[0] = L'\0';
+    baselineFile[0] = L'\0';
+    showOnlyNotMeetingBaseline = 0;
 }
 
 void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks)
@@ -135,6 +137,15 @@ void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* 
     // offers the Documents folder.
     if (!store.IsSaving() || settings.backupFolder[0])
         store.StringValue(L"BackupFolder", settings.backupFolder, L"", kBackupFolderChars);
+    // Without a baseline neither key is there: a file of a window that never
+    // had one stays as it was, and a closed baseline leaves none behind.
+    if (!store.IsSaving() || settings.baselineFile[0]) {
+        store.StringValue(L"BaselineFile", settings.baselineFile, L"", MAX_PATH);
+        store.BoolValue(L"ShowOnlyNotMeetingBaseline", &settings.showOnlyNotMeetingBaseline, 0);
+    } else {
+        store.DeleteValue(L"BaselineFile");
+        store.DeleteValue(L"ShowOnlyNotMeetingBaseline");
+    }
     ExchangeSavedLogin(store, settings.dataSource);
 
     ExchangePlacement(store, L"WinPos", hooks, &SettingsHooks::MainPlacement, &SettingsHooks::SetMainPlacement);

@@ -83,6 +83,8 @@ public:
     LOGFONTW mainFont; // an empty face name means the default font
     int saveFilterIndex; // Save dialog file type, 1-8; 0 before the first save
     wchar_t backupFolder[kBackupFolderChars]; // last folder of Back Up and Clear; "" before the first
+    wchar_t baselineFile[MAX_PATH];           // the baseline the window checks against; "" for none
+    int showOnlyNotMeetingBaseline;
 };
 
 // What the settings walk needs from the windows and the report. Each

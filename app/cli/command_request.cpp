@@ -153,6 +153,13 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
         ChannelChange change;
         return ParseChannelChange(info.change, values, &change) && request->changes.Append(change) >= 0;
     }
+    case SwitchKind::Baseline:
+        request->baselineFile = value;
+        return value[0] != L'\0';
+    case SwitchKind::SaveBaseline:
+        request->saveBaselineFile = value;
+        request->saveBaselinePattern = values[1];
+        return value[0] != L'\0' && values[1][0] != L'\0';
     case SwitchKind::WhatIf:
         request->whatIf = true;
         return true;
@@ -197,9 +204,11 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
             NoteProblem(request, IDS_UNKNOWN_SWITCH, argument);
             continue;
         }
-        // Any change makes a run for scripts, so that an empty value in a
-        // script ends it instead of opening the window; an export needs its file.
-        if (info->kind == SwitchKind::Change || info->kind == SwitchKind::AtRisk)
+        // Any change, /atrisk or baseline makes a run for scripts, so that an
+        // empty value in a script ends it instead of opening the window; an
+        // export needs its file.
+        if (info->kind == SwitchKind::Change || info->kind == SwitchKind::AtRisk ||
+            info->kind == SwitchKind::Baseline || info->kind == SwitchKind::SaveBaseline)
             scriptRun = true;
         if (i + info->values >= count) {
             NoteProblem(request, IDS_MISSING_VALUE, argument);

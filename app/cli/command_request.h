@@ -48,12 +48,17 @@ struct CommandRequest {
     int parallel = kDefaultParallel;   // computers read at a time
     const wchar_t* user = nullptr;     // /user, or null
     GrowArrayOf<ChannelChange> changes{8};  // in command-line order
+    const wchar_t* baselineFile = nullptr;      // /baseline, or null
+    const wchar_t* saveBaselineFile = nullptr;  // /savebaseline, or null
+    const wchar_t* saveBaselinePattern = L"";
     bool whatIf = false;
     bool atRisk = false;               // /atrisk: only the channels at risk, listed without an export
     bool noSaveLoad = false;
 
     bool Exports() const { return exportFormat != 0; }
     bool Changes() const { return changes.Count() > 0; }
+    bool AppliesBaseline() const { return baselineFile != nullptr; }
+    bool SavesBaseline() const { return saveBaselineFile != nullptr; }
 };
 
 // Fills request from the parsed arguments, whose texts it points into: they

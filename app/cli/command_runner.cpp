@@ -6,6 +6,7 @@
 #include "app/cli/command_request.h"
 #include "app/cli/computer_runs.h"
 #include "app/cli/output_lines.h"
+#include "channels/baseline.h"
 #include "app/cli/progress_line.h"
 #include "channels/channel_changes.h"
 #include "channels/channel_reader.h"
@@ -38,6 +39,8 @@ struct ScriptOutcome {
     bool failed = false;     // a computer or a change failed
     bool unmatched = false;  // a pattern took no channel of a computer that was read
     bool atRisk = false;     // /atrisk found a channel at risk
+    bool differs = false;    // /whatif: a channel does not meet the baseline
+    bool missing = false;    // a channel the baseline requires is not there
 };
 
 // Which channels' event times the scan reads: all when an export writes a
@@ -110,6 +113,8 @@ public:
         }
         outcome_.failed = outcome_.failed || result.failed;
         outcome_.unmatched = outcome_.unmatched || result.unmatched;
+        outcome_.differs = outcome_.differs || result.differs;
+        outcome_.missing = outcome_.missing || result.missing;
         if (!result.scanned)
             return;
         report_.ClearItems();
@@ -213,6 +218,18 @@ int RunCommandRequest(const CommandRequest& request)
         return kExitExportFailed;
     const HistoryReading history = HistoryOfRun(request, settings, report, chosen, chosenCount);
     const bool reads = request.Exports() || request.atRisk;
+    // A baseline that cannot be read is a wrong command line: nothing is
+    // read or changed.
+    Baseline baseline;
+    if (request.AppliesBaseline()) {
+        BaselineError error;
+        if (!baseline.Load(request.baselineFile, &error)) {
+            StringBuffer text;
+            DescribeBaselineError(request.baselineFile, error, &text);
+            WriteErrorText(text.Value());
+            return kExitExportFailed;
+        }
+    }
 
     // The computers: those of /computer and /computers, else the saved data
     // source as the window would open it, else this computer.
@@ -261,6 +278,8 @@ int RunCommandRequest(const CommandRequest& request)
     ProgressLine progress(targets.Count() > 1 && console.IsConsole() ? &console : nullptr);
     ScriptResults results(request, report, byComputer ? &combined : nullptr, output, progress, outcome);
     ComputerRuns runs(request, reads, history, useLogin ? &login : nullptr, now);
+    if (request.AppliesBaseline())
+        runs.SetBaseline(&baseline);
     const bool ran = runs.Run(targets.Data(), targets.Count(), request.parallel, results);
     progress.Clear();
     login.Wipe();
@@ -292,6 +311,8 @@ int RunCommandRequest(const CommandRequest& request)
         return kExitScanIncomplete;
     if (outcome.atRisk)
         return kExitAtRisk;
+    if (outcome.missing || outcome.differs)
+        return kExitDiffers;
     if (outcome.unmatched)
         return kExitNoChannelMatched;
     return kExitOk;

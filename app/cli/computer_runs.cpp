@@ -6,6 +6,7 @@
 
 #include "app/cli/command_request.h"
 #include "app/cli/run_stop.h"
+#include "channels/baseline.h"
 #include "channels/channel_changes.h"
 #include "channels/channel_reader.h"
 #include "channels/event_log_session.h"
@@ -179,7 +180,8 @@ void ComputerRuns::RunTurn(const ScriptTarget& target, ComputerResult& result)
     }
     // A session to a computer that cannot be reached opens all the same;
     // only its first use tells, and an empty list must not pass for it.
-    if (code == 0 && (target.named || request_.Changes()))
+    const bool changes = request_.Changes() || baseline_ || request_.SavesBaseline();
+    if (code == 0 && (target.named || changes))
         code = control.Cancelled() ? ERROR_CANCELLED : ProbeChannelEnumeration(session.Handle());
     if (code != 0) {
         AddError(target, nullptr, code, result);
@@ -188,6 +190,11 @@ void ComputerRuns::RunTurn(const ScriptTarget& target, ComputerResult& result)
     }
     if (request_.Changes() && !RunChanges(target, session.Handle(), control, result))
         return;
+    if (baseline_ && !RunBaseline(target, session.Handle(), control, result))
+        return;
+    // From the first computer only: one file holds one computer's settings.
+    if (request_.SavesBaseline() && &target == &targets_[0])
+        SaveBaselineOf(target, session.Handle(), control, result);
     if (!reads_)
         return;
     result.scan.error = ReadChannels(session, result.scan, &control, history_);
@@ -213,10 +220,6 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
         result.failed = true;
         return code != ERROR_CANCELLED;
     }
-    StringBuffer change;
-    StringBuffer line;
-    wchar_t backupPath[kBackupPathChars];
-    wchar_t outcome[kErrorTextChars];
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
         bool matched = false;
@@ -231,21 +234,7 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
                 return false;
             }
             matched = true;
-            ChangeBackupPath(each, channel, now_, backupPath);
-            DescribeChange(each, backupPath, &change);
-            CopyBounded(outcome, request_.whatIf ? L"whatif" : L"ok", kErrorTextChars);
-            DWORD failure = 0;
-            if (!request_.whatIf) {
-                failure = RunChannelChange(each, session, channel, now_);
-                if (failure) {
-                    FormatErrorOnOneLine(failure, outcome, kErrorTextChars);
-                    result.failed = true;
-                }
-            }
-            FormatChangeLine(target.computer, channel, change.Value(), outcome, &line);
-            result.AddLine(ComputerResult::LineKind::Output, line.Value());
-            if (failure)
-                AddError(target, channel, failure, result);
+            RunOneChange(target, session, each, channel, result);
         }
         if (!matched) {
             result.AddLine(ComputerResult::LineKind::NoChannelMatches, each.pattern);
@@ -253,4 +242,125 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
         }
     }
     return true;
+}
+
+// One change on one channel, made unless /whatif, and its line.
+void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
+                                const wchar_t* channel, ComputerResult& result)
+{
+    wchar_t backupPath[kBackupPathChars];
+    wchar_t outcome[kErrorTextChars];
+    StringBuffer described;
+    StringBuffer line;
+    ChangeBackupPath(change, channel, now_, backupPath);
+    DescribeChange(change, backupPath, &described);
+    CopyBounded(outcome, request_.whatIf ? L"whatif" : L"ok", kErrorTextChars);
+    DWORD failure = 0;
+    if (!request_.whatIf) {
+        failure = RunChannelChange(change, session, channel, now_);
+        if (failure) {
+            FormatErrorOnOneLine(failure, outcome, kErrorTextChars);
+            result.failed = true;
+        }
+    }
+    FormatChangeLine(target.computer, channel, described.Value(), outcome, &line);
+    result.AddLine(ComputerResult::LineKind::Output, line.Value());
+    if (failure)
+        AddError(target, channel, failure, result);
+}
+
+// The baseline on one computer: each channel a section matches gets the
+// changes it lacks, and each channel the baseline requires and the computer
+// lacks is a line of its own. A channel whose configuration cannot be read
+// is a failure, as a change that fails. False when the run was stopped.
+bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
+                               ComputerResult& result)
+{
+    ChannelReader reader(&control);
+    if (const DWORD code = reader.EnumerateChannelPaths(session)) {
+        AddError(target, nullptr, code, result);
+        result.failed = true;
+        return code != ERROR_CANCELLED;
+    }
+    ChannelRecord channel;
+    ChannelChange changes[kMaxBaselineChanges];
+    for (int p = 0; p < reader.paths.Count(); ++p) {
+        const wchar_t* path = reader.paths.Get(p);
+        BaselineExpectation expected;
+        if (!baseline_->Expect(path, &expected))
+            continue;
+        // A change in flight has finished; no further one starts.
+        if (control.Cancelled()) {
+            AddError(target, nullptr, ERROR_CANCELLED, result);
+            result.failed = true;
+            return false;
+        }
+        InitChannelRecord(&channel);
+        if (const DWORD code = reader.ReadConfiguration(session, path, &channel)) {
+            AddError(target, path, code, result);
+            result.failed = true;
+            continue;
+        }
+        const int count = BaselineChanges(expected, channel, path, changes);
+        if (count > 0 && request_.whatIf)
+            result.differs = true;
+        for (int c = 0; c < count; ++c)
+            RunOneChange(target, session, changes[c], path, result);
+    }
+    StringList missing;
+    baseline_->MissingChannels(reader.paths, &missing);
+    StringBuffer line;
+    for (int m = 0; m < missing.Count(); ++m) {
+        FormatChangeLine(target.computer, missing.Get(m), L"missing", L"missing", &line);
+        result.AddLine(ComputerResult::LineKind::Output, line.Value());
+        result.missing = true;
+    }
+    return true;
+}
+
+// /savebaseline from one computer: the channels its pattern matches, as they
+// are. Nothing is written when the pattern matches none.
+void ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
+                                  ComputerResult& result)
+{
+    ChannelReader reader(&control);
+    if (const DWORD code = reader.EnumerateChannelPaths(session)) {
+        AddError(target, nullptr, code, result);
+        result.failed = true;
+        return;
+    }
+    GrowArrayOf<ChannelRecord> channels(16);
+    for (int p = 0; p < reader.paths.Count(); ++p) {
+        const wchar_t* path = reader.paths.Get(p);
+        if (!MatchesWildcardNoCase(request_.saveBaselinePattern, path))
+            continue;
+        ChannelRecord channel;
+        InitChannelRecord(&channel);
+        if (const DWORD code = reader.ReadConfiguration(session, path, &channel)) {
+            AddError(target, path, code, result);
+            result.failed = true;
+            if (code == ERROR_CANCELLED)
+                return;
+            continue;
+        }
+        if (!channels.Append(channel)) {
+            AddError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
+            result.failed = true;
+            return;
+        }
+    }
+    if (channels.Count() == 0) {
+        if (!result.failed) {
+            result.AddLine(ComputerResult::LineKind::NoChannelMatches, request_.saveBaselinePattern);
+            result.unmatched = true;
+        }
+        return;
+    }
+    GrowArrayOf<const ChannelRecord*> pointers(channels.Count());
+    for (int i = 0; i < channels.Count(); ++i)
+        pointers.Append(channels.At(i));
+    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count())) {
+        AddError(target, nullptr, code, result);
+        result.failed = true;
+    }
 }

@@ -11,6 +11,7 @@
 #include "channels/channel_scan.h"
 #include "util/containers.h"
 
+class Baseline;
 struct Credentials;
 
 // One computer the command line reads or changes.
@@ -44,6 +45,8 @@ public:
     bool scanned = false;    // scan holds the computer's reading
     bool failed = false;     // the session, the enumeration, a change or a path failed
     bool unmatched = false;  // a pattern took no channel of this computer
+    bool differs = false;    // /whatif: a channel does not meet the baseline
+    bool missing = false;    // a channel the baseline requires is not there
 
 private:
     friend class ComputerRuns;
@@ -82,17 +85,26 @@ public:
     // computer not read in full then fails with ERROR_CANCELLED. False when
     // memory ran out before anything was read.
     bool Run(const ScriptTarget* targets, int count, int parallel, ComputerResultSink& sink);
+    // /baseline: applied (or with /whatif checked) on every computer after
+    // the change switches; it must outlive Run.
+    void SetBaseline(const Baseline* baseline) { baseline_ = baseline; }
 
 private:
     static unsigned __stdcall Worker(void* self);
     void WorkOnTargets();
     void RunTurn(const ScriptTarget& target, ComputerResult& result);
     bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
+    void RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
+                      const wchar_t* channel, ComputerResult& result);
+    bool RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
+    void SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
+                        ComputerResult& result);
     void SessionOpened();
 
     const CommandRequest& request_;
     bool reads_;
     HistoryReading history_;
+    const Baseline* baseline_ = nullptr;
     Credentials* login_;
     SYSTEMTIME now_;
 

@@ -32,6 +32,8 @@ const SwitchInfo kSwitches[] = {
      IDS_USAGE_RETENTION},
     {L"/clear", 1, SwitchKind::Change, 0, ChangeKind::Clear, L"PATTERN", IDS_USAGE_CLEAR},
     {L"/backupclear", 2, SwitchKind::Change, 0, ChangeKind::BackupClear, L"FOLDER PATTERN", IDS_USAGE_BACKUPCLEAR},
+    {L"/baseline", 1, SwitchKind::Baseline, 0, kNoChange, L"FILE", IDS_USAGE_BASELINE},
+    {L"/savebaseline", 2, SwitchKind::SaveBaseline, 0, kNoChange, L"FILE PATTERN", IDS_USAGE_SAVEBASELINE},
     {L"/whatif", 0, SwitchKind::WhatIf, 0, kNoChange, L"", IDS_USAGE_WHATIF},
     {L"/atrisk", 0, SwitchKind::AtRisk, 0, kNoChange, L"", IDS_USAGE_ATRISK},
     {L"/nosaveload", 0, SwitchKind::NoSaveLoad, 0, kNoChange, L"", IDS_USAGE_NOSAVELOAD},

@@ -16,6 +16,8 @@ enum class SwitchKind {
     Parallel,      // value: how many computers are read at a time
     User,          // value: the account for /computer
     Change,        // change: which one; values: ChangeValueCount of them, then the pattern
+    Baseline,      // value: the baseline file to apply, or with /whatif to check
+    SaveBaseline,  // values: the file to write, the pattern of its channels
     WhatIf,
     AtRisk,
     NoSaveLoad,

@@ -29,6 +29,7 @@ void MainWindow::CloseSession()
 
 void MainWindow::SetTitleAndLoad()
 {
+    ShowOwedBaselineError();
     // The session may change below: work going through it ends first.
     work_.Stop();
     const DataSource& source = settings_.dataSource;

@@ -96,6 +96,13 @@ void MainWindow::ChangeSelectedChannels(const CommandChange& change)
     int row = -1;
     while (ChannelRecord* channel = NextSelectedChannel(&row))
         names.Add(channel->name);
+    StartChangeOf(change, names);
+}
+
+void MainWindow::StartChangeOf(const CommandChange& change, const StringList& names)
+{
+    if (work_.Busy())
+        return;
     channelList_.SetFocus();
     if (work_.StartChange(session_, change, names)) {
         UpdateStatusBar();

@@ -49,6 +49,18 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     case IDM_BACKUP_AND_CLEAR:
         BackUpAndClearCommand();
         break;
+    case IDM_OPEN_BASELINE:
+        OpenBaselineCommand();
+        break;
+    case IDM_CLOSE_BASELINE:
+        CloseBaselineCommand();
+        break;
+    case IDM_APPLY_BASELINE:
+        ApplyBaselineCommand();
+        break;
+    case IDM_SAVE_AS_BASELINE:
+        SaveSelectedAsBaselineCommand();
+        break;
     case IDM_SAVE_SELECTED:
         SaveSelectedItems();
         break;
@@ -126,6 +138,9 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
         break;
     case IDM_WARN_SPAN:
         WarnSpanCommand();
+        break;
+    case IDM_SHOW_NOT_MEETING_BASELINE:
+        ToggleViewFilter(&settings_.showOnlyNotMeetingBaseline);
         break;
     case IDM_TRAY_ICON:
         ToggleSetting(&settings_.trayIcon);

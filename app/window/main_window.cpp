@@ -93,6 +93,7 @@ void MainWindow::OnCreate()
 
     contextMenu_.Attach(LoadTranslatedMenu(IDR_MENU_CONTEXT));
     LoadSaveSettings(false);
+    LoadSavedBaseline();
     CreateQuickFilterPane();
     settingsLoaded_ = true;
     channelList_.SetFocus();
@@ -448,7 +449,8 @@ void MainWindow::UpdateStatusBar()
 void MainWindow::UpdateMenuState(HMENU popup)
 {
     const MenuState state =
-        ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_, work_.Busy());
+        ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_, work_.Busy(),
+                         channels_.CurrentBaseline() != nullptr);
     ApplyMenuState(state, mainMenu_, popup, toolbar_.Handle());
 }
 

@@ -12,6 +12,7 @@
 #include "app/window/main_toolbar.h"
 #include "app/window/quick_filter_pane.h"
 #include "app/window/tray_icon.h"
+#include "channels/baseline.h"
 #include "channels/channel_change_job.h"
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
@@ -106,6 +107,8 @@ public:
     AppSettings& Settings() { return settings_; }
     QuickFilterPane& Pane() { return pane_; }
     const wchar_t* ReportFilePath() const { return reportFilePath_; }
+    // The baseline the list checks against, or null.
+    const Baseline* LoadedBaseline() const { return channels_.CurrentBaseline(); }
     bool NoSaveLoad() const { return options_.noSaveLoad; }
     UINT FindMessage() const { return findMessage_; }
 
@@ -147,6 +150,9 @@ private:
     // change made to every selected channel in the background, then the
     // reload; the boxes of what it could not do come after the reload.
     void ChangeSelectedChannels(const CommandChange& change);
+    // change made to names in the background (see CommandChange), then the
+    // reload, as ChangeSelectedChannels does.
+    void StartChangeOf(const CommandChange& change, const StringList& names);
     // MsgChangeDone of the change with that serial number.
     void OnChangeDone(unsigned serial);
 
@@ -173,6 +179,19 @@ private:
     void SetMaximumFileSizeCommand();
     void BackUpAndClearCommand();
     void ChooseDataSourceCommand();
+    // Baselines (baseline_commands.cpp).
+    void OpenBaselineCommand();
+    void CloseBaselineCommand();
+    void ApplyBaselineCommand();
+    void SaveSelectedAsBaselineCommand();
+    // Reads the file as the list's baseline; false with the reason in error.
+    bool LoadBaseline(const wchar_t* path, StringBuffer* error);
+    // The settings file's baseline at the start; the box of a file gone or
+    // broken comes once the window shows.
+    void LoadSavedBaseline();
+    void ShowOwedBaselineError();
+    // The Baseline column shown while a baseline is loaded, hidden otherwise.
+    void ShowBaselineColumn();
     // Dialog 115 on a copy of the data source; on OK the copy is stored and
     // the session opened with the account typed. askPassword: the start
     // asking for a saved account's password.
@@ -213,6 +232,9 @@ private:
     HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
     HICON smallIcon_ = nullptr; // shared
     QuickFilterPane pane_;
+
+    Baseline baseline_;
+    StringBuffer baselineErrorOwed_;
 
     HWND findDialog_ = nullptr;
     bool settingsLoaded_ = false;

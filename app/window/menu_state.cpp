@@ -25,6 +25,7 @@ const struct {
 const int kBackgroundCommands[] = {
     IDM_REFRESH,           IDM_CHOOSE_DATA_SOURCE, IDM_SHOW_ONLY_ENABLED, IDM_HIDE_ZERO_EVENTS,
     IDM_BACKUP_AND_CLEAR,  IDM_SHOW_ONLY_AT_RISK,  IDM_WARN_SPAN,
+    IDM_APPLY_BASELINE,    IDM_SHOW_NOT_MEETING_BASELINE,
 };
 
 }  // namespace
@@ -40,7 +41,7 @@ bool WaitsForBackgroundWork(int command)
     return false;
 }
 
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy)
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy, bool baseline)
 {
     const bool single = selectedCount == 1;
     const bool some = selectedCount >= 1;
@@ -70,6 +71,10 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_HIDE_ZERO_EVENTS, idle},
             {IDM_SHOW_ONLY_AT_RISK, idle},
             {IDM_WARN_SPAN, idle},
+            {IDM_APPLY_BASELINE, baseline && some && idle},
+            {IDM_CLOSE_BASELINE, baseline},
+            {IDM_SHOW_NOT_MEETING_BASELINE, baseline && idle},
+            {IDM_SAVE_AS_BASELINE, some},
         },
         {
             {IDM_SHOW_GRID_LINES, settings.showGridLines != 0},
@@ -81,6 +86,7 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_HIDE_ZERO_EVENTS, settings.hideChannelsZeroEvents != 0},
             {IDM_SHOW_ONLY_AT_RISK, settings.showOnlyAtRisk != 0},
             {IDM_TRAY_ICON, settings.trayIcon != 0},
+            {IDM_SHOW_NOT_MEETING_BASELINE, settings.showOnlyNotMeetingBaseline != 0},
         },
         IDM_ENCODING_FIRST,
     };

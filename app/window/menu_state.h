@@ -14,8 +14,8 @@ struct CommandSwitch {
 };
 
 struct MenuState {
-    static constexpr int kEnableCount = 22;
-    static constexpr int kCheckCount = 9;
+    static constexpr int kEnableCount = 26;
+    static constexpr int kCheckCount = 10;
 
     CommandSwitch enable[kEnableCount];  // menu items and toolbar buttons that grey
     CommandSwitch check[kCheckCount];    // option check marks of the menu bar
@@ -23,8 +23,9 @@ struct MenuState {
 };
 
 // busy: a scan or a change runs in the background, so nothing may start
-// another or change channels.
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy = false);
+// another or change channels. baseline: one is loaded.
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy = false,
+                           bool baseline = false);
 
 // The commands that start a scan or change channels: greyed, and ignored
 // when they come anyway, while a scan or a change runs.

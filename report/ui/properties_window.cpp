@@ -181,7 +181,7 @@ void PropertiesWindow::BuildRows()
         _snwprintf(labelText, kLabelChars - 1, L"%s:", column.titleText ? column.titleText : L"");
         labelText[kLabelChars - 1] = L'\0';
         SetWindowTextW(labelWindow, labelText);
-        const wchar_t* text = item_ ? report_->CellText(item_, c, report_->WorkBuffer(3)) : L"";
+        const wchar_t* text = item_ ? report_->PropertyText(item_, c, report_->WorkBuffer(3)) : L"";
         SetWindowTextW(valueWindow, text ? text : L"");
 
         y += linesPerValue_ * valueHeight + rowGap_;

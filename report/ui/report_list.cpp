@@ -381,6 +381,7 @@ LRESULT ReportList::HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo)
         model_.BuildExportColumns();
         return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
+        cellColoured_ = false;
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         ReportItem* item = model_.ItemAt(static_cast<int>(drawInfo->nmcd.lItemlParam));
@@ -390,9 +391,18 @@ LRESULT ReportList::HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo)
         const bool selected =
             ListView_GetItemState(drawInfo->nmcd.hdr.hwndFrom, row, LVIS_SELECTED) & LVIS_SELECTED;
         RowColors colors;
-        if (item && !selected && model_.ItemColors(item, row, &colors)) {
+        if (item && !selected && model_.CellColors(item, row, drawInfo->iSubItem, &colors)) {
+            if (!cellColoured_) {
+                plainText_ = drawInfo->clrText;
+                plainBack_ = drawInfo->clrTextBk;
+                cellColoured_ = true;
+            }
             drawInfo->clrText = colors.text;
             drawInfo->clrTextBk = colors.back;
+        } else if (cellColoured_) {
+            drawInfo->clrText = plainText_;
+            drawInfo->clrTextBk = plainBack_;
+            cellColoured_ = false;
         }
         return CDRF_NEWFONT;
     }

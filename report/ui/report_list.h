@@ -97,6 +97,12 @@ private:
     // unchanged cells cause no list-view traffic.
     uint64_t* cellHashes_ = nullptr;
     int cellHashCapacity_ = 0;  // items covered
+
+    // The list carries a cell's colours over to the next cells of its row:
+    // those it had before a cell of colours of its own, to go back to.
+    bool cellColoured_ = false;
+    COLORREF plainText_ = 0;
+    COLORREF plainBack_ = 0;
 };
 
 // Opens the Find dialog for report owned by owner, Flags reset to FR_DOWN

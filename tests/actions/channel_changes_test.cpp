@@ -39,6 +39,8 @@ TEST(ParseChannelChange, ValuesTable)
         {K::BackupClear, L"\\\\server\\share", true, ChannelAction::Clear, 0, true, L"backupclear"},
         {K::BackupClear, L"Backups", false},
         {K::BackupClear, L"\\\\server", false},
+        {K::Access, L"O:BAG:SYD:(A;;0x7;;;BA)", true, ChannelAction::Enable, 0, false, L"access O:BAG:SYD:(A;;0x7;;;BA)"},
+        {K::Access, L"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));

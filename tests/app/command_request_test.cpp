@@ -68,6 +68,10 @@ std::wstring Describe(const wchar_t* text)
         const ChannelChange& change = *request.changes.At(i);
         out += std::wstring(L" change=") + change.word + L":" + change.value + L":" + change.pattern;
     }
+    if (request.AppliesBaseline())
+        out += std::wstring(L" baseline=") + request.baselineFile;
+    if (request.SavesBaseline())
+        out += std::wstring(L" savebaseline=") + request.saveBaselineFile + L":" + request.saveBaselinePattern;
     if (request.whatIf)
         out += L" whatif";
     if (request.noSaveLoad)
@@ -123,6 +127,13 @@ TEST(CommandRequest, OneTableOfCommandLines)
          L"script change=maxsize:4096:Microsoft-* change=retention:keep:Security whatif"},
         {L"/disable /sxml", L"script change=disable::/sxml"},
         {L"/enable Application /sjson tasks.json", L"script export=8:tasks.json change=enable::Application"},
+        // So do baselines, checked or applied, and saving one.
+        {L"/baseline cis.ini /whatif", L"script baseline=cis.ini whatif"},
+        {L"/BASELINE \"my baseline.ini\" /computer SRV1 /enable App",
+         L"script computer=SRV1 change=enable::App baseline=my baseline.ini"},
+        {L"/savebaseline gold.ini \"Microsoft-*\" /computer SRV1",
+         L"script computer=SRV1 savebaseline=gold.ini:Microsoft-*"},
+        {L"/baseline /whatif", L"script baseline=/whatif"},
 
         // Refused: nothing is read, changed or written.
         {L"/enable", L"script error: Missing value after /enable"},
@@ -130,6 +141,10 @@ TEST(CommandRequest, OneTableOfCommandLines)
         {L"/maxsize", L"script error: Missing value after /maxsize"},
         {L"/maxsize 4096", L"script error: Missing value after /maxsize"},
         {L"/retention", L"script error: Missing value after /retention"},
+        {L"/baseline", L"script error: Missing value after /baseline"},
+        {L"/savebaseline gold.ini", L"script error: Missing value after /savebaseline"},
+        {L"/baseline \"\"", L"script error: Not a valid value for /baseline: \"\""},
+        {L"/savebaseline gold.ini \"\"", L"script error: Not a valid value for /savebaseline: \"gold.ini\""},
         {L"/stext out.txt /sort", L"script error: Missing value after /sort"},
         {L"/bogus /stext out.txt", L"script error: Unknown switch: \"/bogus\""},
         {L"stray /stext out.txt", L"script error: Unknown switch: \"stray\""},

@@ -26,7 +26,9 @@ TRANSLATION = "translations/de/tallowmere_lng.ini"
 sys.path.insert(0, os.path.join(ROOT, "tests", "resources"))
 import peres  # noqa: E402
 
-ENTRIES = ["tallowmere.exe", "README.txt", "LICENSE.txt", TRANSLATION]
+BASELINES = ["baselines/cis-level1.ini", "baselines/event-forwarding.ini", "baselines/stig-server.ini",
+             "baselines/stig-windows10.ini"]
+ENTRIES = ["tallowmere.exe", "README.txt", "LICENSE.txt", TRANSLATION] + BASELINES
 # 2021-01-01 00:00:01 UTC: a DOS time counts seconds in twos.
 EPOCH = "1609459201"
 EPOCH_DATE_TIME = (2021, 1, 1, 0, 0, 0)
@@ -85,6 +87,13 @@ class DistTest(unittest.TestCase):
         with open(os.path.join(ROOT, TRANSLATION), "rb") as f:
             self.assertEqual(self.data[TRANSLATION], f.read())
         self.assertTrue(self.data[TRANSLATION].startswith(b"\xff\xfe"))
+
+    def test_baselines_are_the_repository_ones_with_crlf(self):
+        for name in BASELINES:
+            data = self.data[name]
+            self.assertEqual(lone_line_feeds(data), 0, name)
+            with open(os.path.join(ROOT, *name.split("/")), "rb") as f:
+                self.assertEqual(data, f.read().replace(b"\n", b"\r\n"), name)
 
     def test_readme_is_the_windows_part_with_crlf(self):
         data = self.data["README.txt"]
@@ -191,6 +200,23 @@ class DistTest(unittest.TestCase):
         bad = make_dist(os.path.join(self.folder, "bad-epoch"), "yesterday")
         self.assertEqual(bad.returncode, 1)
         self.assertIn("SOURCE_DATE_EPOCH", bad.stderr)
+
+    def test_unpacked_program_reads_its_baselines(self):
+        folder = tempfile.mkdtemp(prefix="unpacked-", dir=self.folder)
+        with zipfile.ZipFile(self.zip_path) as archive:
+            archive.extractall(folder)
+        state = os.path.join(folder, "state.tsv")
+        with open(state, "w", encoding="utf-8", newline="\n") as f:
+            f.write("name\tenabled\n")
+            for name, enabled in CHANNELS:
+                f.write("%s\t%s\n" % (name, enabled))
+        for name in BASELINES:
+            result = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", state, "--",
+                                     os.path.join(folder, "tallowmere.exe"), "/baseline", name.replace("/", "\\"),
+                                     "/whatif", "/nosaveload"],
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=300, cwd=folder)
+            self.assertEqual((result.returncode, result.stderr), (5, b""), name)
+            self.assertTrue(result.stdout.startswith(b".\t"), result.stdout[:80])
 
     def run_unpacked(self, with_german):
         folder = tempfile.mkdtemp(prefix="unpacked-", dir=self.folder)

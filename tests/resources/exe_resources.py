@@ -41,6 +41,16 @@ STRINGS = {
     41: ", %d at risk",
     70: "Cannot read the list of computers \"%s\": %s",
     71: "Read %d of %d computers, %d failed",
+    50: "%s, line %s",
+    51: "Not a section, a setting or a comment",
+    52: "%s comes before the first section",
+    53: 'Unknown key: "%s"',
+    54: "%s is set twice in this section",
+    55: "OK",
+    56: "Baseline File",
+    57: "Apply the baseline to %s channel(s), with %s change(s)?",
+    58: "The selected channels meet the baseline.",
+    59: "%s (expected: %s)",
     300: "Usage: tallowmere [switch [values]]...",
     301: "Save the list as plain text (\"\" writes to standard output)",
     302: "Save it as tab-delimited text",
@@ -70,6 +80,8 @@ STRINGS = {
     326: "Keep only the channels about to lose events; without an export, list them. Exit code 5 when there are any",
     330: "Read and change the computers listed in this file, one name a line; repeat for more",
     331: "Read up to this many computers at a time (1 to 64, default 16)",
+    327: "Make the channels meet this baseline file (with /whatif: list what differs)",
+    328: "Write the settings of the channels that match the pattern as a baseline file",
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",
@@ -117,6 +129,7 @@ STRINGS = {
     1023: "Newest Event",
     1024: "History",
     1025: "Fill",
+    1026: "Baseline",
 }
 
 RETENTION = {
@@ -140,6 +153,10 @@ MAIN_MENU = {
         40042: "Set &Maximum File Size ",
         40036: "&Clear Selected Channels",
         40061: "Back &Up and Clear Selected Channels...",
+        40070: "Open &Baseline...",
+        40071: "Close Baseline",
+        40073: "Apply Baseline to Selected Channels",
+        40072: "Save Selected as Baseline...",
         40001: "&Save Selected Items\tCtrl+S",
         40009: "&Properties\tAlt+Enter",
         40002: "E&xit",
@@ -168,6 +185,7 @@ MAIN_MENU = {
         40043: "Show Only Enabled Channels",
         40044: "&Hide Channels With 0 Events",
         40062: "Show Only Channels at &Risk",
+        40074: "Show Only Channels Not Meeting the &Baseline",
         40063: "&Warn When a Log Holds Less Than…",
         40059: "Put Icon On Tray",
         40057: "Select Another &Font",
@@ -180,7 +198,7 @@ MAIN_MENU = {
 }
 
 SEP, SUB = "-", "retention submenu"
-CONTEXT_MENU = [40031, 40030, 40042, SUB, SEP, 40036, 40061, SEP, 40001, 40008, SEP, 40011, 40012,
+CONTEXT_MENU = [40031, 40030, 40042, SUB, SEP, 40036, 40061, 40073, SEP, 40001, 40008, SEP, 40011, 40012,
                 SEP, 40009, SEP, 40004]
 TRAY_MENU = [(40060, "Open Tallowmere"), SEP, (40002, "E&xit")]
 

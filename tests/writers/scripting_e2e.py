@@ -95,6 +95,8 @@ def apply_reported(before, lines):
             row["maxSize"] = str(int(value) * 1024)
         elif word == "retention":
             row["autoBackup"], row["retention"] = RETENTION[value]
+        elif word == "access":
+            pass  # the test's rows have no access column
         elif word in ("clear", "backupclear"):
             row["records"], row["oldest"] = "0", "0"
         else:
@@ -621,8 +623,10 @@ README_ROWS = [
     ("", "Application", {"type": "0", "records": "12"}),
     ("", "Microsoft-Windows-TaskScheduler/Operational", {"enabled": "0"}),
     ("", "Security", {"type": "0"}),
+    ("", "Setup", {"type": "1"}),
+    ("", "System", {"type": "0", "maxSize": str(65536 * 1024)}),
     ("FILESRV01", "*", {"user": "auditor", "domain": "CORP", "password": "s3cret"}),
-    ("FILESRV01", "Security", {"type": "0"}),
+    ("FILESRV01", "Security", {"type": "0", "maxSize": str(262144 * 1024), "retention": "1", "autoBackup": "1"}),
     ("FILESRV01", "Microsoft-Windows-DNS-Client/Operational", {}),
     ("DC01", "*", {"user": "auditor", "domain": "CORP", "password": "s3cret"}),
     ("DC01", "Security", {"type": "0", "records": "900", "fileSize": "1052672", "oldestTime": "2026-12-14T02:19:00Z",
@@ -632,7 +636,12 @@ README_ROWS = [
 
 
 def is_change_switch(argument):
-    return argument.lower() in ("/enable", "/disable", "/maxsize", "/retention", "/clear", "/backupclear")
+    return argument.lower() in ("/enable", "/disable", "/maxsize", "/retention", "/clear", "/backupclear",
+                                "/baseline")
+
+
+# Switches whose value is a file of the example's own, besides the exports'.
+FILE_SWITCHES = ("/baseline", "/savebaseline", "/computers")
 
 
 def split_windows(line):
@@ -672,6 +681,7 @@ class ReadmeExamples(unittest.TestCase):
         self.archive = os.path.join(DOSDEVICES, "c:", "LogArchive")
         os.makedirs(self.archive, exist_ok=True)
         self.archived = set(os.listdir(self.archive))
+        shutil.copytree(os.path.join(ROOT, "baselines"), self.ws.out("baselines"))
 
     def tearDown(self):
         for name in set(os.listdir(self.archive)) - self.archived:
@@ -697,14 +707,17 @@ class ReadmeExamples(unittest.TestCase):
                     else:
                         args.append(word)
                 # Files named by the example land in the workspace.
-                files = [args[i + 1] for i, a in enumerate(args[:-1]) if a.startswith("/s") and a != "/sort"
-                         and args[i + 1]]
-                lists = [args[i + 1] for i, a in enumerate(args[:-1]) if a == "/computers"]
-                args = [windows_path(self.ws.out(a)) if a in files or a in lists else a for a in args]
+                files = [args[i + 1] for i, a in enumerate(args[:-1]) if a.startswith("/s")
+                         and a not in ("/sort", "/savebaseline") and args[i + 1]]
+                own = [args[i + 1] for i, a in enumerate(args[:-1]) if a.lower() in FILE_SWITCHES]
+                args = [windows_path(self.ws.out(a.replace("\\", os.sep))) if a in files or a in own else a
+                        for a in args]
                 before = read_state(self.ws.state)
                 code, out = self.ws.run_input(args, stdin)
                 at_risk = "/atrisk" in [a.lower() for a in args]
-                self.assertEqual(code, 5 if at_risk else 0, self.ws.last_stderr)
+                # A baseline looked at with /whatif: 5 says the computers do not meet it yet.
+                checks = "/baseline" in args and "/whatif" in args
+                self.assertEqual(code, 5 if at_risk or checks else 0, self.ws.last_stderr)
                 self.assertEqual(self.ws.last_stderr, b"")
                 outputs = [os.path.join(self.ws.dir, name) for name in files]
                 if stdout_file:
@@ -725,7 +738,8 @@ class ReadmeExamples(unittest.TestCase):
                     # The examples with changes export to a file, if at all.
                     lines = change_lines(out)
                     self.assertTrue(lines)
-                    self.assertTrue(all(line[3] in ("ok", "whatif") for line in lines), lines)
+                    self.assertTrue(all(line[3] in ("ok", "whatif") or checks and line[2:] == ["missing", "missing"]
+                                        for line in lines), lines)
                     self.assertEqual(read_state(self.ws.state), apply_reported(before, lines))
                 if "inventory.csv" in files:
                     with open(self.ws.out("inventory.csv"), "rb") as f:

@@ -1,0 +1,189 @@
+// The main window's baseline: opening and closing it, the Baseline column,
+// applying it to the selected channels and saving them as one.
+#include "app/window/main_window.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+
+#include "app/window/main_window_rules.h"
+#include "channels/baseline.h"
+#include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/errors.h"
+#include "util/strings.h"
+
+namespace {
+
+// The Baseline column's width when a baseline shows it, at 96 DPI.
+constexpr int kBaselineColumnWidth = 160;
+
+// "Baseline File (*.ini)", "*.ini", and the double terminator.
+void BaselineFilter(wchar_t* filter, int size)
+{
+    const int length = _snwprintf(filter, static_cast<size_t>(size - 3), L"%s (*.ini)", Text(IDS_BASELINE_FILTER));
+    if (length < 0 || length + 8 > size) {
+        filter[0] = filter[1] = L'\0';
+        return;
+    }
+    wchar_t* pattern = filter + length + 1;
+    CopyBounded(pattern, L"*.ini", 6);
+    pattern[6] = L'\0';
+}
+
+bool ChooseBaselineFile(HWND owner, bool save, wchar_t* path)
+{
+    wchar_t filter[256];
+    BaselineFilter(filter, 256);
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = L"ini";
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
+        return false;
+    CopyBounded(path, file, MAX_PATH);
+    return true;
+}
+
+}  // namespace
+
+bool MainWindow::LoadBaseline(const wchar_t* path, StringBuffer* error)
+{
+    BaselineError failure;
+    if (!baseline_.Load(path, &failure)) {
+        DescribeBaselineError(path, failure, error);
+        return false;
+    }
+    CopyBounded(settings_.baselineFile, path, MAX_PATH);
+    channels_.SetBaseline(&baseline_);
+    return true;
+}
+
+void MainWindow::LoadSavedBaseline()
+{
+    if (!settings_.baselineFile[0])
+        return;
+    wchar_t path[MAX_PATH];
+    CopyBounded(path, settings_.baselineFile, MAX_PATH);
+    // Gone or broken: said once, and forgotten, so the next start is quiet.
+    if (!LoadBaseline(path, &baselineErrorOwed_))
+        settings_.baselineFile[0] = L'\0';
+    ShowBaselineColumn();
+}
+
+void MainWindow::ShowOwedBaselineError()
+{
+    if (baselineErrorOwed_.Length() == 0)
+        return;
+    StringBuffer text;
+    text.Assign(baselineErrorOwed_.Value());
+    baselineErrorOwed_.Assign(L"");
+    MessageBoxW(Handle(), text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+}
+
+void MainWindow::ShowBaselineColumn()
+{
+    const bool shown = channels_.CurrentBaseline() != nullptr;
+    HWND list = ListView();
+    const int width = ListView_GetColumnWidth(list, kColBaseline);
+    if (shown && width == 0)
+        ListView_SetColumnWidth(list, kColBaseline, MulDiv(kBaselineColumnWidth, dpi_, 96));
+    else if (!shown && width != 0)
+        ListView_SetColumnWidth(list, kColBaseline, 0);
+}
+
+void MainWindow::OpenBaselineCommand()
+{
+    wchar_t path[MAX_PATH];
+    if (!ChooseBaselineFile(Handle(), false, path))
+        return;
+    // Read apart first: a broken file leaves the baseline shown before as it was.
+    Baseline candidate;
+    BaselineError failure;
+    StringBuffer error;
+    if (!candidate.Load(path, &failure)) {
+        DescribeBaselineError(path, failure, &error);
+        MessageBoxW(Handle(), error.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!LoadBaseline(path, &error)) {
+        MessageBoxW(Handle(), error.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        CloseBaselineCommand();
+        return;
+    }
+    ShowBaselineColumn();
+    ApplyFilterAndRefresh();
+    UpdateMenuState(nullptr);
+}
+
+void MainWindow::CloseBaselineCommand()
+{
+    channels_.SetBaseline(nullptr);
+    baseline_.Clear();
+    settings_.baselineFile[0] = L'\0';
+    ShowBaselineColumn();
+    ApplyFilterAndRefresh();
+    UpdateMenuState(nullptr);
+}
+
+void MainWindow::ApplyBaselineCommand()
+{
+    if (work_.Busy() || !channels_.CurrentBaseline())
+        return;
+    // The changes are worked out here from the list; the job gets them as
+    // texts, so that a baseline closed meanwhile takes nothing from under it.
+    StringList pairs;
+    int channelCount = 0;
+    int row = -1;
+    ChannelChange changes[kMaxBaselineChanges];
+    StringBuffer text;
+    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
+        BaselineExpectation expected;
+        if (!baseline_.Expect(channel->name, &expected))
+            continue;
+        const int count = BaselineChanges(expected, *channel, channel->name, changes);
+        for (int i = 0; i < count; ++i) {
+            DescribeChange(changes[i], L"", &text);
+            pairs.Add(channel->name);
+            pairs.Add(text.Value());
+        }
+        channelCount += count > 0 ? 1 : 0;
+    }
+    if (pairs.Count() == 0) {
+        MessageBoxW(Handle(), Text(IDS_BASELINE_MET), kProductName, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    wchar_t channelsText[16];
+    wchar_t changesText[16];
+    _snwprintf(channelsText, 16, L"%d", channelCount);
+    _snwprintf(changesText, 16, L"%d", pairs.Count() / 2);
+    wchar_t question[1024];
+    _snwprintf(question, 1023, Text(IDS_CONFIRM_BASELINE), channelsText, changesText);
+    question[1023] = L'\0';
+    if (MessageBoxW(Handle(), question, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CommandChange change;
+    change.perChannel = true;
+    StartChangeOf(change, pairs);
+}
+
+void MainWindow::SaveSelectedAsBaselineCommand()
+{
+    GrowArrayOf<const ChannelRecord*> selected(64);
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row))
+        selected.Append(channel);
+    if (selected.Count() == 0)
+        return;
+    wchar_t path[MAX_PATH];
+    if (!ChooseBaselineFile(Handle(), true, path))
+        return;
+    if (const DWORD code = SaveBaseline(path, selected.Data(), selected.Count()))
+        ShowErrorBox(Handle(), code);
+}

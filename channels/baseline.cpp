@@ -1,0 +1,433 @@
+#include "channels/baseline.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "resources/resource.h"
+#include "settings/language_file.h"
+#include "util/errors.h"
+#include "util/handles.h"
+#include "util/strings.h"
+
+namespace {
+
+// A baseline is a page of text; anything near this is not one.
+constexpr DWORD kLargestBaselineBytes = 16u << 20;
+
+const wchar_t* const kKeys[] = {L"Enabled", L"MaxSize", L"Retention", L"Access"};
+const unsigned kKeyBits[] = {kBaselineEnabled, kBaselineMaxSize, kBaselineRetention, kBaselineAccess};
+
+bool IsBlank(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t';
+}
+
+// The text between begin and end without blanks around it, into out.
+void Trimmed(const wchar_t* begin, const wchar_t* end, StringBuffer* out)
+{
+    while (begin < end && IsBlank(*begin))
+        ++begin;
+    while (end > begin && IsBlank(end[-1]))
+        --end;
+    out->Assign(begin, static_cast<int>(end - begin));
+}
+
+void NoteError(BaselineError* error, int line, int message, const wchar_t* first = L"", const wchar_t* second = L"")
+{
+    error->line = line;
+    error->message = message;
+    error->code = 0;
+    CopyBounded(error->texts[0], first, 256);
+    CopyBounded(error->texts[1], second, 256);
+}
+
+// MaxSize: "N", ">=N" or "<=N", blanks allowed after the rule.
+bool ParseSize(const wchar_t* value, BaselineSection* section, const wchar_t** number)
+{
+    section->sizeRule = SizeRule::Exactly;
+    if ((value[0] == L'>' || value[0] == L'<') && value[1] == L'=') {
+        section->sizeRule = value[0] == L'>' ? SizeRule::AtLeast : SizeRule::AtMost;
+        value += 2;
+        while (IsBlank(*value))
+            ++value;
+    }
+    *number = value;
+    return ParseKilobytes(value, &section->maxSizeKb);
+}
+
+bool IsPattern(const wchar_t* name)
+{
+    return wcschr(name, L'*') || wcschr(name, L'?');
+}
+
+// Whether the bytes are valid UTF-8 text, into out.
+bool DecodeUtf8(const char* bytes, int count, StringBuffer* out)
+{
+    if (count == 0) {
+        out->Assign(L"");
+        return true;
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, count, nullptr, 0);
+    if (length <= 0 || !out->Reserve(length))
+        return false;
+    out->Assign(L"");
+    GrowArrayOf<wchar_t> text(length + 1);
+    if (!text.SetAt(length, L'\0'))
+        return false;
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, count, text.Data(), length);
+    return out->Assign(text.Data(), length) != 0;
+}
+
+}  // namespace
+
+void Baseline::Clear()
+{
+    sections_.Free();
+    strings_.Clear();
+}
+
+bool Baseline::Parse(const wchar_t* text, BaselineError* error)
+{
+    Clear();
+    StringBuffer line;
+    StringBuffer key;
+    StringBuffer value;
+    BaselineSection* section = nullptr;
+    int lineNumber = 0;
+    const wchar_t* at = text;
+    while (*at) {
+        ++lineNumber;
+        const wchar_t* end = at;
+        while (*end && *end != L'\n')
+            ++end;
+        const wchar_t* next = *end ? end + 1 : end;
+        if (end > at && end[-1] == L'\r')
+            --end;
+        Trimmed(at, end, &line);
+        at = next;
+        const wchar_t* content = line.Value();
+        if (!content[0] || content[0] == L';' || content[0] == L'#')
+            continue;
+        if (content[0] == L'[') {
+            const int length = line.Length();
+            if (length < 3 || content[length - 1] != L']') {
+                NoteError(error, lineNumber, IDS_BASELINE_MALFORMED);
+                Clear();
+                return false;
+            }
+            Trimmed(content + 1, content + length - 1, &key);
+            BaselineSection added = {};
+            added.line = lineNumber;
+            added.name = strings_.Add(key.Value());
+            added.exact = !IsPattern(key.Value());
+            added.maxSizeText = -1;
+            added.access = -1;
+            const int index = sections_.Count();
+            if (key.Length() == 0 || added.name < 0 || !sections_.Append(added)) {
+                NoteError(error, lineNumber, IDS_BASELINE_MALFORMED);
+                Clear();
+                return false;
+            }
+            section = sections_.At(index);
+            continue;
+        }
+        const wchar_t* equals = wcschr(content, L'=');
+        if (!equals || equals == content) {
+            NoteError(error, lineNumber, IDS_BASELINE_MALFORMED);
+            Clear();
+            return false;
+        }
+        Trimmed(content, equals, &key);
+        Trimmed(equals + 1, content + line.Length(), &value);
+        if (!section) {
+            NoteError(error, lineNumber, IDS_BASELINE_NO_SECTION, key.Value());
+            Clear();
+            return false;
+        }
+        int which = -1;
+        for (int k = 0; k < 4; ++k) {
+            if (EqualTextNoCase(key.Value(), kKeys[k]))
+                which = k;
+        }
+        if (which < 0) {
+            NoteError(error, lineNumber, IDS_BASELINE_UNKNOWN_KEY, key.Value());
+            Clear();
+            return false;
+        }
+        if (section->set & kKeyBits[which]) {
+            NoteError(error, lineNumber, IDS_BASELINE_DUPLICATE_KEY, kKeys[which]);
+            Clear();
+            return false;
+        }
+        bool valid = false;
+        switch (kKeyBits[which]) {
+        case kBaselineEnabled:
+            valid = EqualTextNoCase(value.Value(), L"yes") || EqualTextNoCase(value.Value(), L"no");
+            section->enabled = EqualTextNoCase(value.Value(), L"yes");
+            break;
+        case kBaselineMaxSize: {
+            const wchar_t* number = L"";
+            valid = ParseSize(value.Value(), section, &number);
+            if (valid) {
+                // A string added moves no section: the index stays.
+                section->maxSizeText = strings_.Add(number);
+                valid = section->maxSizeText >= 0;
+            }
+            break;
+        }
+        case kBaselineRetention:
+            section->retentionMode = RetentionModeOfWord(value.Value());
+            valid = section->retentionMode >= 0;
+            break;
+        case kBaselineAccess:
+            valid = value.Length() > 0;
+            if (valid) {
+                section->access = strings_.Add(value.Value());
+                valid = section->access >= 0;
+            }
+            break;
+        }
+        if (!valid) {
+            NoteError(error, lineNumber, IDS_BAD_VALUE, kKeys[which], value.Value());
+            Clear();
+            return false;
+        }
+        section->set |= kKeyBits[which];
+    }
+    return true;
+}
+
+bool Baseline::Load(const wchar_t* path, BaselineError* error)
+{
+    Clear();
+    *error = BaselineError();
+    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error->code = GetLastError();
+        return false;
+    }
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kLargestBaselineBytes) {
+        error->code = size.QuadPart > kLargestBaselineBytes ? ERROR_FILE_TOO_LARGE : GetLastError();
+        return false;
+    }
+    const DWORD count = static_cast<DWORD>(size.QuadPart);
+    ByteBuffer bytes;
+    if (!bytes.EnsureSize(static_cast<int>(count) + 2)) {
+        error->code = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    char* data = static_cast<char*>(bytes.Data());
+    DWORD read = 0;
+    if (count > 0 && (!ReadFile(file.Get(), data, count, &read, nullptr) || read != count)) {
+        error->code = read != count ? ERROR_HANDLE_EOF : GetLastError();
+        return false;
+    }
+    data[count] = data[count + 1] = 0;
+    // A zero inside the text would end it early, silently dropping the rest.
+    bool zero = memchr(data, 0, count) != nullptr;
+    StringBuffer text(4096);
+    const unsigned char* mark = reinterpret_cast<const unsigned char*>(data);
+    bool decoded;
+    if (count >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+        const int units = static_cast<int>((count - 2) / 2);
+        GrowArrayOf<wchar_t> wide(units + 1);
+        decoded = wide.SetAt(units, L'\0') != 0;
+        if (decoded) {
+            memcpy(wide.Data(), data + 2, static_cast<size_t>(units) * 2);
+            zero = wmemchr(wide.Data(), L'\0', static_cast<size_t>(units)) != nullptr;
+            decoded = text.Assign(units ? wide.Data() : L"", units) != 0;
+        }
+    } else if (count >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
+        decoded = DecodeUtf8(data + 3, static_cast<int>(count) - 3, &text);
+    } else {
+        decoded = DecodeUtf8(data, static_cast<int>(count), &text);
+    }
+    if (!decoded || zero) {
+        error->code = ERROR_NO_UNICODE_TRANSLATION;
+        return false;
+    }
+    return Parse(text.Value(), error);
+}
+
+bool Baseline::Expect(const wchar_t* channelName, BaselineExpectation* expected) const
+{
+    *expected = BaselineExpectation();
+    bool matched = false;
+    for (int i = 0; i < sections_.Count(); ++i) {
+        const BaselineSection& section = *sections_.At(i);
+        const wchar_t* name = strings_.Get(section.name);
+        if (section.exact ? !EqualTextNoCase(name, channelName) : !MatchesWildcardNoCase(name, channelName))
+            continue;
+        matched = true;
+        expected->set |= section.set;
+        if (section.set & kBaselineEnabled)
+            expected->enabled = section.enabled;
+        if (section.set & kBaselineMaxSize) {
+            expected->sizeRule = section.sizeRule;
+            expected->maxSizeKb = section.maxSizeKb;
+            expected->maxSizeText = strings_.Get(section.maxSizeText);
+        }
+        if (section.set & kBaselineRetention)
+            expected->retentionMode = section.retentionMode;
+        if (section.set & kBaselineAccess)
+            expected->access = strings_.Get(section.access);
+    }
+    return matched;
+}
+
+void Baseline::MissingChannels(const StringList& names, StringList* missing) const
+{
+    for (int i = 0; i < sections_.Count(); ++i) {
+        const BaselineSection& section = *sections_.At(i);
+        if (!section.exact)
+            continue;
+        const wchar_t* name = strings_.Get(section.name);
+        bool found = false;
+        for (int n = 0; n < names.Count() && !found; ++n)
+            found = EqualTextNoCase(names.Get(n), name);
+        for (int m = 0; m < missing->Count() && !found; ++m)
+            found = EqualTextNoCase(missing->Get(m), name);
+        if (!found)
+            missing->Add(name);
+    }
+}
+
+int ChannelRetentionMode(const ChannelRecord& channel)
+{
+    if (!channel.retention)
+        return channel.autoBackup ? -1 : 0;
+    return channel.autoBackup ? 1 : 2;
+}
+
+unsigned BaselineDifferences(const BaselineExpectation& expected, const ChannelRecord& channel)
+{
+    if (!channel.configRead)
+        return expected.set;
+    unsigned differs = 0;
+    if ((expected.set & kBaselineEnabled) && (channel.enabled != 0) != expected.enabled)
+        differs |= kBaselineEnabled;
+    if (expected.set & kBaselineMaxSize) {
+        // In whole KB, as the Maximum Size column and the size dialog show it.
+        const uint64_t kilobytes = channel.maxSize >> 10;
+        const uint64_t wanted = static_cast<uint64_t>(expected.maxSizeKb);
+        const bool meets = expected.sizeRule == SizeRule::AtLeast  ? kilobytes >= wanted
+                           : expected.sizeRule == SizeRule::AtMost ? kilobytes <= wanted
+                                                                   : kilobytes == wanted;
+        if (!meets)
+            differs |= kBaselineMaxSize;
+    }
+    if ((expected.set & kBaselineRetention) && ChannelRetentionMode(channel) != expected.retentionMode)
+        differs |= kBaselineRetention;
+    if ((expected.set & kBaselineAccess) && wcscmp(channel.access, expected.access) != 0)
+        differs |= kBaselineAccess;
+    return differs;
+}
+
+int BaselineChanges(const BaselineExpectation& expected, const ChannelRecord& channel, const wchar_t* channelName,
+                    ChannelChange* changes)
+{
+    const unsigned differs = BaselineDifferences(expected, channel);
+    int count = 0;
+    auto add = [&](ChangeKind kind, const wchar_t* value) {
+        const wchar_t* values[2] = {value, channelName};
+        if (ParseChannelChange(kind, value ? values : values + 1, &changes[count]))
+            ++count;
+    };
+    const bool enable = (differs & kBaselineEnabled) && expected.enabled;
+    if ((differs & kBaselineEnabled) && !expected.enabled)
+        add(ChangeKind::Disable, nullptr);
+    if (differs & kBaselineMaxSize)
+        add(ChangeKind::MaxSize, expected.maxSizeText);
+    if (differs & kBaselineRetention)
+        add(ChangeKind::Retention, RetentionModeWord(expected.retentionMode));
+    if (differs & kBaselineAccess)
+        add(ChangeKind::Access, expected.access);
+    if (enable)
+        add(ChangeKind::Enable, nullptr);
+    return count;
+}
+
+void DescribeBaselineError(const wchar_t* path, const BaselineError& error, StringBuffer* out)
+{
+    out->Assign(path);
+    if (error.code != 0) {
+        wchar_t text[kErrorTextChars];
+        FormatErrorText(error.code, text, kErrorTextChars);
+        int length = static_cast<int>(wcslen(text));
+        while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
+            text[--length] = L'\0';
+        out->Append(L": ");
+        out->Append(text);
+        return;
+    }
+    wchar_t line[1024];
+    wchar_t number[16];
+    _snwprintf(number, 16, L"%d", error.line);
+    _snwprintf(line, 1023, Text(IDS_BASELINE_LINE), path, number);
+    line[1023] = L'\0';
+    out->Assign(line);
+    out->Append(L": ");
+    _snwprintf(line, 1023, Text(error.message), error.texts[0], error.texts[1]);
+    line[1023] = L'\0';
+    out->Append(line);
+}
+
+void BaselineText(const ChannelRecord* const* channels, int count, StringBuffer* out)
+{
+    out->Assign(L"");
+    wchar_t number[32];
+    for (int i = 0; i < count; ++i) {
+        const ChannelRecord& channel = *channels[i];
+        if (i > 0)
+            out->Append(L"\r\n");
+        out->AppendChar(L'[');
+        out->Append(channel.name);
+        out->Append(L"]\r\nEnabled = ");
+        out->Append(channel.enabled ? L"yes" : L"no");
+        _snwprintf(number, 32, L"%u", static_cast<unsigned>(KilobytesForDialog(channel.maxSize)));
+        number[31] = L'\0';
+        out->Append(L"\r\nMaxSize = ");
+        out->Append(number);
+        out->Append(L"\r\n");
+        // Auto-backup without retention is no mode the window offers: left out.
+        const int mode = ChannelRetentionMode(channel);
+        if (mode >= 0) {
+            out->Append(L"Retention = ");
+            out->Append(RetentionModeWord(mode));
+            out->Append(L"\r\n");
+        }
+        if (channel.access[0]) {
+            out->Append(L"Access = ");
+            out->Append(channel.access);
+            out->Append(L"\r\n");
+        }
+    }
+}
+
+DWORD SaveBaseline(const wchar_t* path, const ChannelRecord* const* channels, int count)
+{
+    StringBuffer text(8192);
+    BaselineText(channels, count, &text);
+    const int bytes = text.Length() > 0
+                          ? WideCharToMultiByte(CP_UTF8, 0, text.Value(), text.Length(), nullptr, 0, nullptr, nullptr)
+                          : 0;
+    ByteBuffer data;
+    if (!data.EnsureSize(bytes + 3))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    char* out = static_cast<char*>(data.Data());
+    out[0] = '\xEF';
+    out[1] = '\xBB';
+    out[2] = '\xBF';
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.Value(), text.Length(), out + 3, bytes, nullptr, nullptr);
+    FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return GetLastError();
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), out, static_cast<DWORD>(bytes + 3), &written, nullptr))
+        return GetLastError();
+    return written == static_cast<DWORD>(bytes + 3) ? 0 : ERROR_WRITE_FAULT;
+}

@@ -1,0 +1,206 @@
+// A baseline in the real main window on the stand-in service: loaded from
+// the settings file, its column and coloured cells, the view option that
+// keeps only the channels that do not meet it, the Properties window's
+// expected values, and applying it to the selection, read back from the
+// state file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channels/baseline.h"
+#include "channels/channel_report.h"
+#include "resources/resource.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/files.h"
+#include "tests/support/state_file.h"
+#include "tests/support/text.h"
+#include "tests/support/window_harness.h"
+
+namespace {
+
+const char kSddl[] = "O:BAG:SYD:(A;;0x7;;;BA)";
+
+const std::vector<StateRow> kChannels = {
+    ChannelRow("Application", {{"type", "0"}, {"maxSize", "20971520"}}),  // 20,480 KB
+    ChannelRow("Security", {{"type", "0"}, {"maxSize", "201326592"}, {"retention", "1"}, {"autoBackup", "1"},
+                            {"access", kSddl}}),
+    ChannelRow("System", {{"type", "0"}, {"maxSize", "33554432"}, {"retention", "1"}}),
+    ChannelRow("Microsoft-Alpha/Debug", {{"type", "3"}, {"enabled", "1"}}),
+    ChannelRow("Unlisted/Operational"),
+};
+
+const char kBaseline[] =
+    "; the window test's baseline\r\n"
+    "[Application]\r\nMaxSize = >=32768\r\nRetention = overwrite\r\n"
+    "[Security]\r\nMaxSize = >=196608\r\nRetention = archive\r\nAccess = O:BAG:SYD:(A;;0x7;;;BA)\r\n"
+    "[System]\r\nMaxSize = >=32768\r\nRetention = overwrite\r\n"
+    "[Microsoft-Alpha/*]\r\nEnabled = no\r\nMaxSize = 2048\r\n";
+
+class BaselineWindowTest : public ::testing::Test {
+protected:
+    BaselineWindowTest() : folder_(L"baseline-window") { RemoveSettingsFile(); }
+    ~BaselineWindowTest() override
+    {
+        harness_.reset();
+        RemoveSettingsFile();
+    }
+
+    void Start()
+    {
+        ASSERT_TRUE(UseStateRows(folder_, kChannels));
+        harness_.reset(new WindowHarness(L""));
+        ASSERT_NE(harness_->Handle(), nullptr);
+        harness_->Pump();
+    }
+
+    std::wstring WriteBaseline(const char* text)
+    {
+        const std::wstring path = folder_.File(L"ours.ini");
+        EXPECT_TRUE(WriteFileBytes(path, text));
+        return path;
+    }
+
+    WindowHarness& W() { return *harness_; }
+
+    int Width(int column) { return static_cast<int>(SendMessageW(W().List(), LVM_GETCOLUMNWIDTH, column, 0)); }
+
+    // The columns whose cells are drawn in the baseline's colours, in a row.
+    std::vector<int> ColouredColumns(const std::wstring& name)
+    {
+        ChannelReport& report = W().Window().Channels();
+        std::vector<int> columns;
+        for (int i = 0; i < report.ItemCount(); ++i) {
+            if (name != report.ChannelAt(i)->name)
+                continue;
+            for (int column = 0; column < kChannelColumnCount; ++column) {
+                RowColors colors = {};
+                if (report.CellColors(report.ItemAt(i), 0, column, &colors))
+                    columns.push_back(column);
+            }
+        }
+        return columns;
+    }
+
+    TestFolder folder_;
+    std::unique_ptr<WindowHarness> harness_;
+};
+
+TEST_F(BaselineWindowTest, ColumnColoursFilterPropertiesAndApply)
+{
+    const std::wstring path = WriteBaseline(kBaseline);
+    WriteSetting(L"BaselineFile", path.c_str());
+    Start();
+    ASSERT_NE(W().Window().LoadedBaseline(), nullptr);
+    ASSERT_EQ(W().Rows(), 5);
+    EXPECT_GT(Width(kColBaseline), 0) << "shown by itself";
+    EXPECT_TRUE(W().MenuEnabled(IDM_CLOSE_BASELINE));
+
+    // The column: empty without a section, OK, or the titles that differ.
+    const struct {
+        const wchar_t* name;
+        const wchar_t* cell;
+        std::vector<int> coloured;
+    } rows[] = {
+        {L"Application", L"Maximum Size", {kColMaximumSize, kColBaseline}},
+        {L"Security", L"OK", {}},
+        {L"System", L"Retention Mode", {kColAutoBackup, kColRetention, kColBaseline}},
+        {L"Microsoft-Alpha/Debug", L"Enabled, Maximum Size", {kColEnabled, kColMaximumSize, kColBaseline}},
+        {L"Unlisted/Operational", L"", {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(ToUtf8(r.name));
+        EXPECT_EQ(W().Cell(W().RowOf(r.name), kColBaseline), r.cell);
+        EXPECT_EQ(ColouredColumns(r.name), r.coloured);
+    }
+
+    // The view option keeps the three that differ.
+    W().Command(IDM_SHOW_NOT_MEETING_BASELINE);
+    W().Pump();
+    EXPECT_TRUE(W().MenuChecked(IDM_SHOW_NOT_MEETING_BASELINE));
+    std::vector<std::wstring> shown = W().Column(kColChannelName);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"Application", L"Microsoft-Alpha/Debug", L"System"}));
+
+    // Properties shows what is expected beside what is there.
+    W().Select({W().RowOf(L"Application")});
+    ChannelReport& report = W().Window().Channels();
+    for (int i = 0; i < report.ItemCount(); ++i) {
+        if (std::wstring(report.ChannelAt(i)->name) != L"Application")
+            continue;
+        EXPECT_EQ(std::wstring(report.PropertyText(report.ItemAt(i), kColMaximumSize, report.WorkBuffer(3))),
+                  L"20,480 KB (expected: >= 32,768 KB)");
+        EXPECT_EQ(std::wstring(report.PropertyText(report.ItemAt(i), kColRetention, report.WorkBuffer(3))),
+                  L"No (expected: No)");
+        EXPECT_EQ(std::wstring(report.PropertyText(report.ItemAt(i), kColEnabled, report.WorkBuffer(3))), L"Yes");
+    }
+
+    // Apply to two of them: asked first with the counts, then made, the
+    // Debug channel disabled before its size changes.
+    W().Select({W().RowOf(L"Application"), W().RowOf(L"Microsoft-Alpha/Debug")});
+    {
+        DialogDriver driver(IDYES);
+        W().Command(IDM_APPLY_BASELINE);
+        W().Pump();
+        const std::vector<std::wstring> boxes = driver.BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u) << "the question, and no error";
+        EXPECT_EQ(boxes[0], L"Apply the baseline to 2 channel(s), with 3 change(s)?");
+    }
+    EXPECT_EQ(StateField("Application", "maxSize"), "33554432");
+    EXPECT_EQ(StateField("Microsoft-Alpha/Debug", "enabled"), "0");
+    EXPECT_EQ(StateField("Microsoft-Alpha/Debug", "maxSize"), "2097152");
+    EXPECT_EQ(StateField("System", "retention"), "1") << "not selected";
+    shown = W().Column(kColChannelName);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"System"}));
+
+    // Nothing left to do among the selection: said so, nothing asked.
+    W().Command(IDM_SHOW_NOT_MEETING_BASELINE);
+    W().Pump();
+    W().Select({W().RowOf(L"Security")});
+    {
+        DialogDriver driver(IDOK);
+        W().Command(IDM_APPLY_BASELINE);
+        EXPECT_EQ(driver.BoxTexts(), (std::vector<std::wstring>{L"The selected channels meet the baseline."}));
+    }
+
+    // Closed: the column goes, and the settings file forgets it.
+    W().Command(IDM_CLOSE_BASELINE);
+    EXPECT_EQ(W().Window().LoadedBaseline(), nullptr);
+    EXPECT_EQ(Width(kColBaseline), 0);
+    EXPECT_FALSE(W().MenuEnabled(IDM_APPLY_BASELINE));
+    W().Close();
+    EXPECT_EQ(ReadSetting(L"BaselineFile"), L"");
+}
+
+TEST_F(BaselineWindowTest, AFileGoneOrBrokenAtTheStartIsOneBoxAndNoBaseline)
+{
+    const struct {
+        std::wstring path;
+        const wchar_t* start;  // of the box's text
+    } cases[] = {
+        {folder_.File(L"gone.ini"), L"gone.ini: Error 2: "},
+        {WriteBaseline("[Application]\r\nMaxSize = big\r\n"), L"ours.ini, line 2: Not a valid value for MaxSize"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.path));
+        RemoveSettingsFile();
+        WriteSetting(L"BaselineFile", c.path.c_str());
+        DialogDriver driver(IDOK);
+        Start();
+        const std::vector<std::wstring> boxes = driver.BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.start), std::wstring::npos) << ToUtf8(boxes[0]);
+        EXPECT_EQ(W().Window().LoadedBaseline(), nullptr);
+        EXPECT_EQ(Width(kColBaseline), 0);
+        W().Close();
+        EXPECT_EQ(ReadSetting(L"BaselineFile"), L"");
+        harness_.reset();
+    }
+}
+
+}  // namespace
