@@ -73,10 +73,13 @@ class DistTest(unittest.TestCase):
 
     def test_zip_name_carries_the_version_of_the_program(self):
         self.assertEqual(sorted(os.listdir(self.out)), sorted(["SHA256SUMS", self.zip_name]))
-        info = peres.PeResources(PROGRAM).version()
         numbers = tuple(int(n) for n in self.version.split("."))
-        self.assertEqual(info["product_version"][:len(numbers)], numbers)
-        self.assertEqual(next(iter(info["strings"].values()))["ProductVersion"], self.version)
+        for name, path in PROGRAMS:
+            info = peres.PeResources(path).version()
+            self.assertEqual(info["product_version"][:len(numbers)], numbers, name)
+            strings = next(iter(info["strings"].values()))
+            self.assertEqual(strings["ProductVersion"], self.version, name)
+            self.assertEqual(strings["OriginalFilename"], name)
 
     def test_entries_in_order_with_fixed_times_and_permissions(self):
         self.assertEqual([info.filename for info in self.infos], ENTRIES)
@@ -143,9 +146,10 @@ class DistTest(unittest.TestCase):
         for name, path in PROGRAMS:
             with self.subTest(program=name):
                 with open(path, "rb") as f:
-                    self.check_stamped(self.data[name], f.read(), resources=name == "tallowmere.exe")
+                    # The companion has its version only: three directories.
+                    self.check_stamped(self.data[name], f.read(), 4 if name == "tallowmere.exe" else 3)
 
-    def check_stamped(self, packed, built, resources):
+    def check_stamped(self, packed, built, directories):
         self.assertEqual(len(packed), len(built))
         layout = peres.PeResources(data=packed)
         self.assertEqual(struct.unpack_from("<I", packed, layout.time_stamp_offset)[0], int(EPOCH), "COFF header")
@@ -154,8 +158,7 @@ class DistTest(unittest.TestCase):
         for at in layout.directories:
             self.assertEqual(struct.unpack_from("<I", packed, at + 4)[0], int(EPOCH), "resource directory")
             stamped.add(at + 4)
-        if resources:
-            self.assertGreater(len(stamped), 3)
+        self.assertGreaterEqual(len(stamped), directories)
         # Nothing else differs from the program built, but the checksum.
         checksum_at = layout.checksum_offset
         changed = {i for i in range(len(built)) if packed[i] != built[i]}
