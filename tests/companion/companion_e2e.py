@@ -87,10 +87,11 @@ class Folder:
     def out(self, name):
         return os.path.join(self.dir, name)
 
-    def run(self, program, args, stdin=b""):
+    def run(self, program, args, stdin=b"", env=None):
         """(exit code, standard output, standard error) of program under Wine."""
         proc = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--", program] + list(args),
-                              input=stdin, capture_output=True, timeout=300, cwd=self.dir)
+                              input=stdin, capture_output=True, timeout=300, cwd=self.dir,
+                              env=dict(os.environ, **(env or {})))
         return proc.returncode, proc.stdout, proc.stderr
 
     def close(self):
@@ -186,6 +187,16 @@ class TheProbe(unittest.TestCase):
                 self.assertEqual(fields["console"], "0")
                 self.assertEqual(rest, "line one\r\nline \xe4\r\n")
                 self.assertEqual(err, "probe: Fehler \xe4\xf6\xfc\r\n".encode("utf-8"))
+
+    def test_a_variable_that_names_no_event_is_dropped_and_not_used(self):
+        # Not hexadecimal, zero, too long, no open handle.
+        for value in ("zz", "0", "-1", "123456789ABCDEF01", "FFFFFC"):
+            with self.subTest(value=value):
+                code, out, _ = self.folder.run(self.folder.out("tallowmere.exe"), ["0"],
+                                               env={"TALLOWMERE_STOP_EVENT": value})
+                self.assertEqual(code, 0)
+                fields, _ = self.report(out)
+                self.assertEqual((fields["stop"], fields["variable"]), ("0", "gone"))
 
     def test_without_arguments_the_window_starts_and_the_companion_returns_at_once(self):
         # The probe waits for "go" before it ends: the companion ends first.
