@@ -27,9 +27,11 @@ CONSOLE_SIGNAL = os.path.join(HELPERS, "console_signal.exe")
 FAST = "TmCompanion-Fast"
 GONE = "TmCompanion-Gone"
 SLOW = "TmCompanion-Slow"
+SECURE = "TmCompanion-Secure"
+PASSWORD = "p\u00e4sswort"
 SLOW_CHANNELS = 30
 
-HEADER = ["computer", "name", "enabled", "records", "sessionError", "latencyMs"]
+HEADER = ["computer", "name", "enabled", "records", "sessionError", "latencyMs", "user", "domain", "password"]
 
 
 def state_text(rows):
@@ -49,6 +51,8 @@ FLEET_ROWS = LOCAL_ROWS + [
     {"computer": FAST, "name": "Setup"},
     {"computer": GONE, "name": "*", "sessionError": "53"},
     {"computer": SLOW, "name": "*", "latencyMs": "1000"},
+    {"computer": SECURE, "name": "*", "user": "auditor", "domain": "CORP", "password": PASSWORD},
+    {"computer": SECURE, "name": "Security"},
 ] + [{"computer": SLOW, "name": "Slow-%02d/Operational" % i} for i in range(SLOW_CHANNELS)]
 
 
@@ -281,6 +285,15 @@ class InAConsole(unittest.TestCase):
         self.assertEqual(disabled, [line[1] for line in lines])
         with open(path, "rb") as f:
             self.assertEqual(json_items(f.read()), [])
+
+    def test_a_password_typed_in_the_console_is_read_and_not_shown(self):
+        code, out, err = self.in_console("type", PASSWORD, windows_path(self.folder.companion), "/scomma", "",
+                                         "/computer", SECURE, "/user", "CORP\\auditor", "/columns", "0",
+                                         "/encoding", "utf8")
+        self.assertEqual(code, 0, out + err)
+        lines = out.decode("utf-8-sig").split("\r\n")
+        self.assertEqual(lines[:2], ["Computer,Channel Name", SECURE + ",Security"])
+        self.assertNotIn(PASSWORD, out.decode("utf-8-sig"))
 
     def test_the_program_writes_to_the_console_it_shares(self):
         code, out, _ = self.in_console("show", windows_path(self.folder.companion), "/scomma", "",

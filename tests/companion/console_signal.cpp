@@ -7,6 +7,9 @@
 //     console_signal show COMMAND LINE...
 // The command's standard error is the console itself; once it ends, the
 // console's text follows on standard output, each line after "console: ".
+//     console_signal type WORD COMMAND LINE...
+// The same, with WORD and Enter typed into the console first and the
+// console's input as the command's standard input.
 // The exit code is the command's.
 #include <windows.h>
 
@@ -54,6 +57,26 @@ int Finish(HANDLE process)
     return static_cast<int>(code);
 }
 
+// Keys for each character of text and Enter, as if typed.
+bool Type(HANDLE input, const std::wstring& text)
+{
+    std::wstring keys = text + L"\r";
+    for (wchar_t ch : keys) {
+        INPUT_RECORD records[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            records[i].EventType = KEY_EVENT;
+            records[i].Event.KeyEvent.bKeyDown = i == 0;
+            records[i].Event.KeyEvent.wRepeatCount = 1;
+            records[i].Event.KeyEvent.wVirtualKeyCode = ch == L'\r' ? VK_RETURN : 0;
+            records[i].Event.KeyEvent.uChar.UnicodeChar = ch;
+        }
+        DWORD written = 0;
+        if (!WriteConsoleInputW(input, records, 2, &written) || written != 2)
+            return false;
+    }
+    return true;
+}
+
 // Every line of the console's screen buffer that holds text.
 void PrintConsole(HANDLE console)
 {
@@ -76,7 +99,9 @@ int wmain()
 {
     const wchar_t* rest = RestOfCommandLine();
     const std::wstring mode = NextWord(&rest);
-    const bool show = mode == L"show";
+    const bool typed = mode == L"type";
+    const bool show = mode == L"show" || typed;
+    const std::wstring word = typed ? NextWord(&rest) : L"";
     const DWORD watched = !show && NextWord(&rest) == L"err" ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
 
     // A console of its own: under a test runner whose output is a pipe, Wine
@@ -109,6 +134,14 @@ int wmain()
         if (console == INVALID_HANDLE_VALUE)
             return Fail(L"CONOUT$");
         startup.hStdError = console;
+        if (typed) {
+            const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
+                                             nullptr);
+            if (input == INVALID_HANDLE_VALUE || !Type(input, word))
+                return Fail(L"CONIN$");
+            startup.hStdInput = input;
+        }
         if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                             &process))
             return Fail(L"CreateProcess");
