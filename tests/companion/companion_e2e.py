@@ -268,9 +268,21 @@ class InAConsole(unittest.TestCase):
         self.assertTrue(all(i["Computer"] == SLOW for i in items[2:]))
 
     def test_ctrl_c_finishes_the_change_in_flight_and_starts_no_other(self):
+        # A computer's lines come when it is done: Ctrl+C goes once the state
+        # file holds the first change.
         path = self.folder.out("after.json")
-        code, out, err = self.in_console("c", "out", windows_path(self.folder.companion), "/computer", SLOW,
-                                         "/disable", "Slow-*", "/sjson", windows_path(path))
+        go = self.folder.out("go")
+        proc = subprocess.Popen([WINE_RUN, "--arch", ARCH, "--state", self.folder.state, "--", CONSOLE_SIGNAL, "c",
+                                 windows_path(go), windows_path(self.folder.companion), "/computer", SLOW,
+                                 "/disable", "Slow-*", "/sjson", windows_path(path)],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=self.folder.dir)
+        while proc.poll() is None and "0" not in [enabled for (computer, _), enabled
+                                                  in read_enabled(self.folder.state).items() if computer == SLOW]:
+            time.sleep(0.05)
+        open(go, "w").close()
+        out, err = proc.communicate(timeout=300)
+        code = proc.returncode
         self.assertEqual(code, 3, err)
         lines = [line.split("\t") for line in out.decode("utf-8").split("\r\n")[:-1]]
         self.assertGreaterEqual(len(lines), 1)

@@ -1,9 +1,10 @@
 // Runs a command line (the companion) in a console of its own, as a script
 // in a console window would.
-//     console_signal c out|err COMMAND LINE...
+//     console_signal c out|err|GOFILE COMMAND LINE...
 // The command's standard output or error is a pipe; once the first line
 // arrives there, Ctrl+C goes to every process of the console. Everything on
-// the pipe is copied on to this program's stream of the same kind.
+// the pipe is copied on to this program's stream of the same kind. With a
+// file's path instead, Ctrl+C goes once that file exists.
 //     console_signal show COMMAND LINE...
 // The command's standard error is the console itself; once it ends, the
 // console's text follows on standard output, each line after "console: ".
@@ -102,7 +103,9 @@ int wmain()
     const bool typed = mode == L"type";
     const bool show = mode == L"show" || typed;
     const std::wstring word = typed ? NextWord(&rest) : L"";
-    const DWORD watched = !show && NextWord(&rest) == L"err" ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    const std::wstring trigger = show ? L"" : NextWord(&rest);
+    const DWORD watched = trigger == L"err" ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    const bool byFile = !show && trigger != L"out" && trigger != L"err";
 
     // A console of its own: under a test runner whose output is a pipe, Wine
     // gives a console program one that takes no control events. The
@@ -150,6 +153,19 @@ int wmain()
         PrintConsole(console);
         CloseHandle(console);
         return code;
+    }
+
+    if (byFile) {
+        if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                            &process))
+            return Fail(L"CreateProcess");
+        CloseHandle(process.hThread);
+        while (GetFileAttributesW(trigger.c_str()) == INVALID_FILE_ATTRIBUTES &&
+               WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+        }
+        if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))
+            return Fail(L"GenerateConsoleCtrlEvent");
+        return Finish(process.hProcess);
     }
 
     HANDLE reader = nullptr;
