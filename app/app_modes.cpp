@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/cli/command_line.h"
-#include "app/cli/companion_link.h"
 #include "app/cli/command_request.h"
+#include "app/cli/companion_link.h"
 #include "app/cli/output_lines.h"
 #include "app/language_template.h"
 #include "app/window/main_window.h"
