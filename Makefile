@@ -36,9 +36,9 @@ test: build
 demo: deps build-x64
 	tools/demo
 
-# Only the program itself, not the tests, goes into the zips.
+# Only the program and its console companion, not the tests, go into the zips.
 dist: deps $(foreach a,$(ARCHES),build/$(a)/CMakeCache.txt)
-	@for a in $(ARCHES); do cmake --build build/$$a --target tallowmere -j $(JOBS) || exit 1; done
+	@for a in $(ARCHES); do cmake --build build/$$a --target tallowmere tallowmere_com -j $(JOBS) || exit 1; done
 	tools/make-dist
 
 clean:

@@ -4,6 +4,7 @@
 
 #include "app/cli/command_line.h"
 #include "app/cli/command_request.h"
+#include "app/cli/companion_link.h"
 #include "app/cli/output_lines.h"
 #include "app/language_template.h"
 #include "app/window/main_window.h"
@@ -45,10 +46,16 @@ int RunWindow(const CommandRequest& request)
 
 int RunProgram(const wchar_t* commandLineText, int showCommand)
 {
+    // Before anything can start another process.
+    const bool fromCompanion = TakeCompanionStop();
     CommandLine commandLine;
     commandLine.Parse(commandLineText);
     CommandRequest request;
     const bool wellFormed = ParseCommandRequest(commandLine, &request);
+    // The window does not belong to the companion's console: closing that
+    // must not take the window along.
+    if (fromCompanion && request.mode != RunMode::Window)
+        JoinCompanionConsole();
 
     if (request.mode == RunMode::LanguageTemplate) {
         WriteLanguageTemplate();

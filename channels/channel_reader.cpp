@@ -29,6 +29,8 @@ ChannelReader::ChannelReader(ScanControl* control) : control_(control), property
 DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
 {
     paths.Clear();
+    if (Stopped())
+        return ERROR_CANCELLED;
     EVT_HANDLE channels = eventlog::EvtOpenChannelEnum(session, 0);
     if (!channels)
         return 0;

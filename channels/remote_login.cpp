@@ -108,11 +108,54 @@ DWORD ProbeChannelEnumeration(EVT_HANDLE session)
     return 0;
 }
 
+namespace {
+
+// A console shows what is typed and gives bytes in its own code page: the
+// line is read as characters with the echo off, and the console's mode
+// restored after it.
+PasswordLine ReadConsolePasswordLine(HANDLE input, DWORD mode, wchar_t* password, int size)
+{
+    SetConsoleMode(input, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+    wchar_t chunk[64];
+    int length = 0;
+    bool gotLine = false;
+    bool tooLong = false;
+    for (bool lineEnded = false; !lineEnded;) {
+        DWORD read = 0;
+        if (!ReadConsoleW(input, chunk, ARRAYSIZE(chunk), &read, nullptr) || read == 0)
+            break;
+        gotLine = true;
+        for (DWORD i = 0; i < read && !lineEnded; ++i) {
+            if (chunk[i] == L'\n')
+                lineEnded = true;
+            else if (chunk[i] == L'\r')
+                continue;
+            else if (length < size - 1)
+                password[length++] = chunk[i];
+            else
+                tooLong = true;
+        }
+        SecureZeroMemory(chunk, sizeof(chunk));
+    }
+    SetConsoleMode(input, mode);
+    if (!gotLine || tooLong) {
+        SecureZeroMemory(password, static_cast<size_t>(size) * sizeof(wchar_t));
+        return tooLong ? PasswordLine::TooLong : PasswordLine::None;
+    }
+    password[length] = L'\0';
+    return PasswordLine::Read;
+}
+
+}  // namespace
+
 PasswordLine ReadPasswordLine(HANDLE input, wchar_t* password, int size)
 {
     password[0] = L'\0';
     if (input == nullptr || input == INVALID_HANDLE_VALUE || size < 1)
         return PasswordLine::None;
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode))
+        return ReadConsolePasswordLine(input, mode, password, size);
     // One byte at a time, so nothing after the line is taken from the pipe;
     // every byte read is wiped before returning.
     char line[kPasswordChars * 4];

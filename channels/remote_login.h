@@ -58,5 +58,6 @@ enum class PasswordLine {
 // Reads the first line of input (UTF-8, the line break and a CR before it
 // dropped, and a byte-order mark in front, which editors and PowerShell's
 // Out-File write) into password (size characters). Anything but Read leaves
-// password empty. No copy of the line is left behind.
+// password empty. No copy of the line is left behind. From a console the
+// line is read as its characters, and what is typed is not shown.
 PasswordLine ReadPasswordLine(HANDLE input, wchar_t* password, int size);

@@ -136,6 +136,16 @@ void WriteStandardLine(DWORD which, const wchar_t* text)
     int length = static_cast<int>(wcslen(text));
     while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
         --length;
+    // A console shows UTF-8 bytes in its own code page: it gets the
+    // characters themselves.
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode)) {
+        DWORD written = 0;
+        if (length > 0)
+            WriteConsoleW(out, text, static_cast<DWORD>(length), &written, nullptr);
+        WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+        return;
+    }
     const int room = length * 3 + 3;
     char* bytes = static_cast<char*>(malloc(static_cast<size_t>(room)));
     if (!bytes)

@@ -28,7 +28,8 @@ void FormatErrorText(DWORD code, wchar_t* out, int size = kErrorTextChars);
 void ShowErrorBox(HWND owner, DWORD code);
 
 // Writes FormatErrorText as one line of UTF-8 text to standard error, for
-// the command line, where no box is shown. Nothing when there is none.
+// the command line, where no box is shown (to a console, as its characters).
+// Nothing when there is none.
 void WriteErrorLine(DWORD code);
 // The same for any text; trailing spaces and line breaks become one CRLF.
 void WriteErrorText(const wchar_t* text);

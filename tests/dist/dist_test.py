@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""The release zip: tools/make-dist packs this build's program (the one the
-other tests run, so `make test` builds nothing more); the zip's entries,
-their times and permissions, the program's header times and checksum, README.txt and LICENSE.txt for Notepad, the
-checksum file, the same bytes from a second run, and the unpacked program
-printing its export under Wine, in English and with the German translation
-it brings."""
+"""The release zip: tools/make-dist packs this build's program and its
+console companion (the ones the other tests run, so `make test` builds
+nothing more); the zip's entries, their times and permissions, the
+programs' header times and checksums, README.txt and LICENSE.txt for
+Notepad, the checksum file, the same bytes from a second run, and the
+unpacked program printing its export under Wine, directly and through the
+companion, in English and with the German translation it brings."""
 import hashlib
 import os
 import re
@@ -20,6 +21,8 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from tmtest import ARCH, BUILD, PROGRAM, ROOT, WINE_RUN, project_version  # noqa: E402
 
+COMPANION = os.path.join(BUILD, "tallowmere.com")
+
 MAKE_DIST = os.path.join(ROOT, "tools", "make-dist")
 TRANSLATION = "translations/de/tallowmere_lng.ini"
 
@@ -28,7 +31,9 @@ import peres  # noqa: E402
 
 BASELINES = ["baselines/cis-level1.ini", "baselines/event-forwarding.ini", "baselines/stig-server.ini",
              "baselines/stig-windows10.ini"]
-ENTRIES = ["tallowmere.exe", "README.txt", "LICENSE.txt", TRANSLATION] + BASELINES
+ENTRIES = ["tallowmere.exe", "tallowmere.com", "README.txt", "LICENSE.txt", TRANSLATION] + BASELINES
+# Each program in the zip and the file it was packed from.
+PROGRAMS = [("tallowmere.exe", PROGRAM), ("tallowmere.com", COMPANION)]
 # 2021-01-01 00:00:01 UTC: a DOS time counts seconds in twos.
 EPOCH = "1609459201"
 EPOCH_DATE_TIME = (2021, 1, 1, 0, 0, 0)
@@ -70,10 +75,13 @@ class DistTest(unittest.TestCase):
 
     def test_zip_name_carries_the_version_of_the_program(self):
         self.assertEqual(sorted(os.listdir(self.out)), sorted(["SHA256SUMS", self.zip_name]))
-        info = peres.PeResources(PROGRAM).version()
         numbers = tuple(int(n) for n in self.version.split("."))
-        self.assertEqual(info["product_version"][:len(numbers)], numbers)
-        self.assertEqual(next(iter(info["strings"].values()))["ProductVersion"], self.version)
+        for name, path in PROGRAMS:
+            info = peres.PeResources(path).version()
+            self.assertEqual(info["product_version"][:len(numbers)], numbers, name)
+            strings = next(iter(info["strings"].values()))
+            self.assertEqual(strings["ProductVersion"], self.version, name)
+            self.assertEqual(strings["OriginalFilename"], name)
 
     def test_entries_in_order_with_fixed_times_and_permissions(self):
         self.assertEqual([info.filename for info in self.infos], ENTRIES)
@@ -81,9 +89,10 @@ class DistTest(unittest.TestCase):
             self.assertEqual(info.date_time, EPOCH_DATE_TIME, info.filename)
             self.assertEqual(info.external_attr >> 16, 0o100644, info.filename)
             self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, info.filename)
-        # The program is the one built but for its time stamps (see below).
-        with open(PROGRAM, "rb") as f:
-            self.assertEqual(len(self.data["tallowmere.exe"]), len(f.read()))
+        # The programs are the ones built but for their time stamps (see below).
+        for name, built in PROGRAMS:
+            with open(built, "rb") as f:
+                self.assertEqual(len(self.data[name]), len(f.read()), name)
         with open(os.path.join(ROOT, TRANSLATION), "rb") as f:
             self.assertEqual(self.data[TRANSLATION], f.read())
         self.assertTrue(self.data[TRANSLATION].startswith(b"\xff\xfe"))
@@ -102,7 +111,7 @@ class DistTest(unittest.TestCase):
         self.assertTrue(data.endswith(b"\r\n"))
         text = data.decode("utf-8-sig")
         self.assertTrue(text.startswith("Tallowmere %s\r\n" % self.version), text[:80])
-        for wanted in ["event-log channel", "Using it on Windows", "Command line", "/savelangfile",
+        for wanted in ["event-log channel", "Using it on Windows", "tallowmere.com", "Command line", "/savelangfile",
                        "/stab FILE", "tallowmere.cfg", "tallowmere_lng.ini", "translations\\de\\tallowmere_lng.ini",
                        "/sort", "exit code"]:
             self.assertIn(wanted, text)
@@ -142,9 +151,14 @@ class DistTest(unittest.TestCase):
         with zipfile.ZipFile(os.path.join(later, self.zip_name)) as archive:
             self.assertEqual({i.date_time for i in archive.infolist()}, {(2021, 1, 2, 0, 0, 0)})
 
-    def test_program_carries_the_time_in_its_headers_and_a_matching_checksum(self):
-        with open(PROGRAM, "rb") as f:
-            packed, built = self.data["tallowmere.exe"], f.read()
+    def test_programs_carry_the_time_in_their_headers_and_a_matching_checksum(self):
+        for name, path in PROGRAMS:
+            with self.subTest(program=name):
+                with open(path, "rb") as f:
+                    # The companion has its version only: three directories.
+                    self.check_stamped(self.data[name], f.read(), 4 if name == "tallowmere.exe" else 3)
+
+    def check_stamped(self, packed, built, directories):
         self.assertEqual(len(packed), len(built))
         layout = peres.PeResources(data=packed)
         self.assertEqual(struct.unpack_from("<I", packed, layout.time_stamp_offset)[0], int(EPOCH), "COFF header")
@@ -153,7 +167,7 @@ class DistTest(unittest.TestCase):
         for at in layout.directories:
             self.assertEqual(struct.unpack_from("<I", packed, at + 4)[0], int(EPOCH), "resource directory")
             stamped.add(at + 4)
-        self.assertGreater(len(stamped), 3)
+        self.assertGreaterEqual(len(stamped), directories)
         # Nothing else differs from the program built, but the checksum.
         checksum_at = layout.checksum_offset
         changed = {i for i in range(len(built)) if packed[i] != built[i]}
@@ -218,7 +232,7 @@ class DistTest(unittest.TestCase):
             self.assertEqual((result.returncode, result.stderr), (5, b""), name)
             self.assertTrue(result.stdout.startswith(b".\t"), result.stdout[:80])
 
-    def run_unpacked(self, with_german):
+    def run_unpacked(self, with_german, program="tallowmere.exe"):
         folder = tempfile.mkdtemp(prefix="unpacked-", dir=self.folder)
         with zipfile.ZipFile(self.zip_path) as archive:
             archive.extractall(folder)
@@ -230,7 +244,7 @@ class DistTest(unittest.TestCase):
             for name, enabled in CHANNELS:
                 f.write("%s\t%s\t5\n" % (name, enabled))
         result = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", state, "--",
-                                 os.path.join(folder, "tallowmere.exe"), "/stab", "", "/nosaveload",
+                                 os.path.join(folder, program), "/stab", "", "/nosaveload",
                                  "/sort", "0"],
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
@@ -238,9 +252,12 @@ class DistTest(unittest.TestCase):
         return [line.split("\t") for line in result.stdout[2:].decode("utf-16-le").split("\r\n") if line]
 
     def test_unpacked_program_prints_its_export(self):
-        rows = self.run_unpacked(with_german=False)
-        self.assertEqual(rows[0][:4], ["Channel Name", "Publisher", "Filename", "Enabled"])
-        self.assertEqual([(r[0], r[3]) for r in rows[1:]], [(n, "Yes" if e == "1" else "No") for n, e in CHANNELS])
+        for program in ("tallowmere.exe", "tallowmere.com"):
+            with self.subTest(program=program):
+                rows = self.run_unpacked(with_german=False, program=program)
+                self.assertEqual(rows[0][:4], ["Channel Name", "Publisher", "Filename", "Enabled"])
+                self.assertEqual([(r[0], r[3]) for r in rows[1:]],
+                                 [(n, "Yes" if e == "1" else "No") for n, e in CHANNELS])
 
     def test_unpacked_program_speaks_german_with_the_translation_it_brings(self):
         rows = self.run_unpacked(with_german=True)

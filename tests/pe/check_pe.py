@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The built executables import only Windows' own DLLs and carry the
-hardening flags (ASLR, DEP, and high-entropy ASLR on x64); the program is
-reproducible: no link time in its headers, no build folder in its bytes."""
+hardening flags (ASLR, DEP, and high-entropy ASLR on x64); the program and
+its console companion are reproducible: no link time in their headers, no
+build folder in their bytes."""
 import os
 import re
 import struct
@@ -42,9 +43,17 @@ class PortableExecutableTest(unittest.TestCase):
         self.check("tallowmere.exe", ARCH == "x64")
         self.assertRegex(dump(os.path.join(BUILD, "tallowmere.exe")), r"Subsystem\s+00000002")
 
-    def test_program_has_no_time_stamps_and_no_build_paths(self):
-        with open(os.path.join(BUILD, "tallowmere.exe"), "rb") as f:
-            data = f.read()
+    def test_companion(self):
+        self.check("tallowmere.com", ARCH == "x64")
+        self.assertRegex(dump(os.path.join(BUILD, "tallowmere.com")), r"Subsystem\s+00000003")
+
+    def test_programs_have_no_time_stamps_and_no_build_paths(self):
+        for name in ("tallowmere.exe", "tallowmere.com"):
+            with self.subTest(program=name):
+                with open(os.path.join(BUILD, name), "rb") as f:
+                    self.check_reproducible(f.read())
+
+    def check_reproducible(self, data):
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         self.assertEqual(struct.unpack_from("<I", data, pe + 8)[0], 0, "link time in the COFF header")
         optional = pe + 24

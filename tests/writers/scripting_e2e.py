@@ -4,7 +4,8 @@ computers in one file with a Computer column, /user takes its password from
 standard input, a saved data source is read; the change switches change the
 channels their pattern matches on each computer, /whatif changes nothing,
 and the state file read back holds exactly the changes the output reports.
-Every example of the README's tested blocks runs here too."""
+Every example of the README's tested blocks runs here too, through the
+console companion."""
 import csv
 import io
 import json
@@ -16,7 +17,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from tmtest import ARCH, ROOT, WINE_RUN, Workspace, dosdevices, windows_path  # noqa: E402
+from tmtest import ARCH, BUILD, ROOT, WINE_RUN, Workspace, dosdevices, windows_path  # noqa: E402
 
 DOSDEVICES = dosdevices()
 
@@ -674,6 +675,9 @@ def readme_examples():
 class ReadmeExamples(unittest.TestCase):
     def setUp(self):
         self.ws = ScriptWorkspace(README_ROWS)
+        # The examples run the console companion, as cmd.exe does for "tallowmere".
+        self.ws.program = self.ws.out("tallowmere.com")
+        shutil.copyfile(os.path.join(BUILD, "tallowmere.com"), self.ws.program)
         with open(self.ws.out("password.txt"), "w", encoding="utf-8", newline="\r\n") as f:
             f.write("s3cret\n")
         with open(self.ws.out("servers.txt"), "w", encoding="utf-8", newline="\r\n") as f:
@@ -694,7 +698,7 @@ class ReadmeExamples(unittest.TestCase):
         for line in examples:
             with self.subTest(example=line):
                 words = split_windows(line)
-                self.assertEqual(words[0], "tallowmere.exe")
+                self.assertEqual(words[0], "tallowmere")
                 args, stdin, stdout_file = [], b"", None
                 words = words[1:]
                 while words:
