@@ -35,6 +35,29 @@ bool AddError(const ScriptTarget& target, const wchar_t* channel, DWORD code, Co
     return result.AddLine(ComputerResult::LineKind::Error, line.Value());
 }
 
+// The computer's whole list of channel paths into reader. A part of it is no
+// ground for changes (a pattern might take fewer channels than it should):
+// a failure is noted in result and its code returned.
+DWORD ListChannels(ChannelReader& reader, EVT_HANDLE session, const ScriptTarget& target, ComputerResult& result)
+{
+    const DWORD code = reader.EnumerateChannelPaths(session);
+    if (code) {
+        AddError(target, nullptr, code, result);
+        result.failed = true;
+    }
+    return code;
+}
+
+// A change in flight has finished; no further one starts after a stop.
+bool StoppedBeforeChange(const ScanControl& control, const ScriptTarget& target, ComputerResult& result)
+{
+    if (!control.Cancelled())
+        return false;
+    AddError(target, nullptr, ERROR_CANCELLED, result);
+    result.failed = true;
+    return true;
+}
+
 }  // namespace
 
 void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code, StringBuffer* out)
@@ -213,13 +236,8 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
                               ComputerResult& result)
 {
     ChannelReader reader(&control);
-    if (const DWORD code = reader.EnumerateChannelPaths(session)) {
-        // A part of the list is no ground for changes: a pattern might take
-        // fewer channels than it should.
-        AddError(target, nullptr, code, result);
-        result.failed = true;
+    if (const DWORD code = ListChannels(reader, session, target, result))
         return code != ERROR_CANCELLED;
-    }
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
         bool matched = false;
@@ -227,12 +245,8 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
             const wchar_t* channel = reader.paths.Get(p);
             if (!ChangeMatches(each, channel))
                 continue;
-            // A change in flight has finished; no further one starts.
-            if (control.Cancelled()) {
-                AddError(target, nullptr, ERROR_CANCELLED, result);
-                result.failed = true;
+            if (StoppedBeforeChange(control, target, result))
                 return false;
-            }
             matched = true;
             RunOneChange(target, session, each, channel, result);
         }
@@ -277,11 +291,8 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
                                ComputerResult& result)
 {
     ChannelReader reader(&control);
-    if (const DWORD code = reader.EnumerateChannelPaths(session)) {
-        AddError(target, nullptr, code, result);
-        result.failed = true;
+    if (const DWORD code = ListChannels(reader, session, target, result))
         return code != ERROR_CANCELLED;
-    }
     ChannelRecord channel;
     ChannelChange changes[kMaxBaselineChanges];
     for (int p = 0; p < reader.paths.Count(); ++p) {
@@ -289,12 +300,8 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
         BaselineExpectation expected;
         if (!baseline_->Expect(path, &expected))
             continue;
-        // A change in flight has finished; no further one starts.
-        if (control.Cancelled()) {
-            AddError(target, nullptr, ERROR_CANCELLED, result);
-            result.failed = true;
+        if (StoppedBeforeChange(control, target, result))
             return false;
-        }
         InitChannelRecord(&channel);
         if (const DWORD code = reader.ReadConfiguration(session, path, &channel)) {
             AddError(target, path, code, result);
@@ -324,11 +331,8 @@ void ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session
                                   ComputerResult& result)
 {
     ChannelReader reader(&control);
-    if (const DWORD code = reader.EnumerateChannelPaths(session)) {
-        AddError(target, nullptr, code, result);
-        result.failed = true;
+    if (ListChannels(reader, session, target, result))
         return;
-    }
     GrowArrayOf<ChannelRecord> channels(16);
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
