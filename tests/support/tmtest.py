@@ -256,3 +256,14 @@ def strip_line_end(text):
     # the parser reads as one line feed.
     assert text.endswith("\n"), repr(text)
     return text[:-1]
+
+
+def state_text(header, rows):
+    """A state file of the stand-in: the header, then a row per (computer,
+    name, fields), each field of the header taken from fields or left empty."""
+    lines = ["\t".join(header)]
+    for computer, name, fields in rows:
+        values = {"computer": computer, "name": name}
+        values.update(fields)
+        lines.append("\t".join(values.get(column, "") for column in header))
+    return "\n".join(lines) + "\n"

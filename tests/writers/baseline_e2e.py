@@ -12,6 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
 from tmtest import ARCH, ROOT, WINE_RUN, Workspace, windows_path  # noqa: E402
 
 # Names of this test's own, apart from those of the other tests in the prefix.
@@ -89,12 +90,7 @@ DRIFT_LINES = [
 
 
 def state_text(rows):
-    lines = ["\t".join(HEADER)]
-    for computer, name, fields in rows:
-        values = {"computer": computer, "name": name}
-        values.update(fields)
-        lines.append("\t".join(values.get(column, "") for column in HEADER))
-    return "\n".join(lines) + "\n"
+    return tmtest.state_text(HEADER, rows)
 
 
 def read_state(path):

@@ -17,6 +17,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
 from tmtest import ARCH, BUILD, ROOT, WINE_RUN, Workspace, dosdevices, windows_path  # noqa: E402
 
 DOSDEVICES = dosdevices()
@@ -52,12 +53,7 @@ BASE_ROWS = [
 
 
 def state_text(rows, header=HEADER):
-    lines = ["\t".join(header)]
-    for computer, name, fields in rows:
-        values = {"computer": computer, "name": name}
-        values.update(fields)
-        lines.append("\t".join(values.get(column, "") for column in header))
-    return "\n".join(lines) + "\n"
+    return tmtest.state_text(header, rows)
 
 
 def read_state(path):
