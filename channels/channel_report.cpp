@@ -367,12 +367,16 @@ bool ChannelReport::UtcTimes() const
     return settings_ && settings_->showTimeInGmt;
 }
 
+bool ChannelReport::NeedsEventTimes(int column)
+{
+    return column == kColOldestEvent || column == kColNewestEvent || column == kColHistory;
+}
+
 bool ChannelReport::ExportsHistory()
 {
     BuildExportColumns();
     for (int i = 0; i < ExportColumnCount(); ++i) {
-        const int column = ExportColumn(i);
-        if (column == kColOldestEvent || column == kColNewestEvent || column == kColHistory)
+        if (NeedsEventTimes(ExportColumn(i)))
             return true;
     }
     return false;

@@ -79,6 +79,8 @@ public:
     // Event, History) is among the export columns (BuildExportColumns): in
     // the window those shown, on the command line those chosen.
     bool ExportsHistory();
+    // Whether the column's cells need the event times.
+    static bool NeedsEventTimes(int column);
     // The item's risk under the settings' warning span (none without settings).
     LogRisk RiskOf(const ReportItem* item) const;
     // The baseline the Baseline column and its view option check against;

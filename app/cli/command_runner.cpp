@@ -53,8 +53,7 @@ HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& se
     if (request.Exports()) {
         if (chosenCount > 0) {
             for (int i = 0; i < chosenCount; ++i)
-                history.always = history.always || chosen[i] == kColOldestEvent || chosen[i] == kColNewestEvent ||
-                                 chosen[i] == kColHistory;
+                history.always = history.always || ChannelReport::NeedsEventTimes(chosen[i]);
         } else {
             history.always = report.ExportsHistory();
         }
