@@ -64,6 +64,11 @@ bool ComputerChannelReport::AddChannels(ChannelReport& channels, const wchar_t* 
     ComputerChannelRecord* record = static_cast<ComputerChannelRecord*>(malloc(sizeof(ComputerChannelRecord)));
     if (!record)
         return false;
+    // Room for every row at once, growing by half at least: a fleet's rows
+    // added in steps would copy the whole block again at each one.
+    const int wanted = ItemCount() + channels.ItemCount();
+    const int half = ItemCount() / 2;
+    ReserveItems(wanted > ItemCount() + half ? wanted : ItemCount() + half);
     wchar_t name[kComputerNameChars];
     CopyBounded(name, computer, kComputerNameChars);
     bool stored = true;
