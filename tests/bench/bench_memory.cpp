@@ -4,13 +4,18 @@
 //   bench_memory.exe --bare [NAME...] the same service calls with nothing kept
 //                                     (this computer, or each NAME)
 // Prints one line on standard error:
-//   peak_working_set=BYTES peak_pagefile=BYTES exit=CODE
-// The stand-in service lives in this process and holds its whole state file;
-// the bare run measures that share, so that the difference is the program's.
+//   heap_peak=BYTES peak_working_set=BYTES peak_pagefile=BYTES exit=CODE
+// heap_peak: the most the program's own code (everything linked into this
+// driver, not the stand-in's DLL) held at once from malloc, calloc, realloc
+// and operator new, counted by wrapping those calls at link time.
+// peak_working_set: the whole process as the system sees it, the stand-in
+// service included: it lives in this process and holds its whole state
+// file, which the bare run measures.
 #include <windows.h>
 #include <psapi.h>
 #include <winevt.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
@@ -20,6 +25,65 @@
 #include "channels/event_log_api.h"
 #include "channels/log_file_lookup.h"
 #include "ui/common_controls.h"
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* block, size_t size);
+void __real_free(void* block);
+}
+
+namespace {
+
+long long heapNow = 0;
+long long heapPeak = 0;
+
+void HeapGrew(long long bytes)
+{
+    const long long now = __atomic_add_fetch(&heapNow, bytes, __ATOMIC_SEQ_CST);
+    long long peak = __atomic_load_n(&heapPeak, __ATOMIC_SEQ_CST);
+    while (now > peak && !__atomic_compare_exchange_n(&heapPeak, &peak, now, false, __ATOMIC_SEQ_CST,
+                                                      __ATOMIC_SEQ_CST)) {
+    }
+}
+
+}  // namespace
+
+// The blocks' real sizes (_msize), so that a free takes back what its
+// allocation counted.
+extern "C" void* __wrap_malloc(size_t size)
+{
+    void* block = __real_malloc(size);
+    if (block)
+        HeapGrew(static_cast<long long>(_msize(block)));
+    return block;
+}
+
+extern "C" void* __wrap_calloc(size_t count, size_t size)
+{
+    void* block = __real_calloc(count, size);
+    if (block)
+        HeapGrew(static_cast<long long>(_msize(block)));
+    return block;
+}
+
+extern "C" void* __wrap_realloc(void* block, size_t size)
+{
+    const long long before = block ? static_cast<long long>(_msize(block)) : 0;
+    void* moved = __real_realloc(block, size);
+    if (moved)
+        HeapGrew(static_cast<long long>(_msize(moved)) - before);
+    else if (block && size == 0)
+        HeapGrew(-before);
+    return moved;
+}
+
+extern "C" void __wrap_free(void* block)
+{
+    if (block)
+        HeapGrew(-static_cast<long long>(_msize(block)));
+    __real_free(block);
+}
 
 namespace {
 
@@ -122,8 +186,8 @@ int wmain(int argc, wchar_t** argv)
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    fwprintf(stderr, L"peak_working_set=%llu peak_pagefile=%llu exit=%d\n",
-             static_cast<unsigned long long>(counters.PeakWorkingSetSize),
+    fwprintf(stderr, L"heap_peak=%lld peak_working_set=%llu peak_pagefile=%llu exit=%d\n",
+             __atomic_load_n(&heapPeak, __ATOMIC_SEQ_CST), static_cast<unsigned long long>(counters.PeakWorkingSetSize),
              static_cast<unsigned long long>(counters.PeakPagefileUsage), code);
     return code;
 }
