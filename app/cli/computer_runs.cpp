@@ -69,6 +69,7 @@ void ComputerResult::Free()
     texts_.Clear();
     kinds_.Free();
     scan.Records().Free();
+    scan.Texts().Clear();
 }
 
 ComputerRuns::ComputerRuns(const CommandRequest& request, bool reads, const HistoryReading& history,
