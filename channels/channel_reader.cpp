@@ -89,7 +89,22 @@ const EVT_VARIANT* ChannelReader::ReadConfigValue(EVT_HANDLE config, int propert
     return value;
 }
 
-DWORD ChannelReader::ReadConfiguration(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
+void ChannelReading::Reset()
+{
+    InitChannelRecord(&record);
+    name[0] = L'\0';
+    publisher[0] = L'\0';
+    logFilePath[0] = L'\0';
+    remoteFilePath[0] = L'\0';
+    access[0] = L'\0';
+    record.name = name;
+    record.publisher = publisher;
+    record.logFilePath = logFilePath;
+    record.remoteFilePath = remoteFilePath;
+    record.access = access;
+}
+
+DWORD ChannelReader::ReadConfiguration(EVT_HANDLE session, const wchar_t* path, ChannelReading* reading)
 {
     if (Stopped())
         return ERROR_CANCELLED;
@@ -97,8 +112,9 @@ DWORD ChannelReader::ReadConfiguration(EVT_HANDLE session, const wchar_t* path, 
     EVT_HANDLE config = eventlog::EvtOpenChannelConfig(session, path, 0);
     if (!config)
         return eventlog::FailureCode();
+    ChannelRecord* record = &reading->record;
     {
-        CopyBounded(record->name, path, kChannelNameKeep);
+        CopyBounded(reading->name, path, kChannelNameKeep);
         record->enabled = ReadConfigValue(config, EvtChannelConfigEnabled)->BooleanVal;
         record->isolation = ReadConfigValue(config, EvtChannelConfigIsolation)->UInt32Val;
         record->channelType = ReadConfigValue(config, EvtChannelConfigType)->UInt32Val;
@@ -109,17 +125,17 @@ DWORD ChannelReader::ReadConfiguration(EVT_HANDLE session, const wchar_t* path, 
 
         const EVT_VARIANT* value = ReadConfigValue(config, EvtChannelLoggingConfigLogFilePath);
         if (value->StringVal) {
-            const DWORD needed = ExpandEnvironmentStringsW(value->StringVal, record->logFilePath, kLogFilePathChars);
+            const DWORD needed = ExpandEnvironmentStringsW(value->StringVal, reading->logFilePath, kLogFilePathChars);
             // A path that does not fit would be left cut or unterminated.
             if (needed == 0 || needed > static_cast<DWORD>(kLogFilePathChars))
-                record->logFilePath[0] = L'\0';
+                reading->logFilePath[0] = L'\0';
         }
         value = ReadConfigValue(config, EvtChannelConfigOwningPublisher);
         if (value->StringVal)
-            CopyBounded(record->publisher, value->StringVal, kChannelNameKeep);
+            CopyBounded(reading->publisher, value->StringVal, kChannelNameKeep);
         value = ReadConfigValue(config, EvtChannelConfigAccess);
         if (value->StringVal)
-            CopyBounded(record->access, value->StringVal, kAccessChars);
+            CopyBounded(reading->access, value->StringVal, kAccessChars);
         // Level and keywords may be absent (EvtVarTypeNull), and 0 is a real
         // value, so these two are taken by their type tag.
         value = ReadConfigValue(config, EvtChannelPublishingConfigLevel);
@@ -138,10 +154,11 @@ DWORD ChannelReader::ReadConfiguration(EVT_HANDLE session, const wchar_t* path, 
     return 0;
 }
 
-int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
+int ChannelReader::ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelReading* reading)
 {
     log_.Close();
-    const int configRead = ReadConfiguration(session, path, record) == 0 ? 1 : 0;
+    const int configRead = ReadConfiguration(session, path, reading) == 0 ? 1 : 0;
+    ChannelRecord* record = &reading->record;
 
     EVT_HANDLE log = Stopped() ? nullptr : eventlog::EvtOpenLog(session, path, EvtOpenChannelPath);
     if (log) {
@@ -182,7 +199,7 @@ void ChannelReader::ReadFileFromService(ChannelRecord* record)
         if (i == 0 && values[0] == 0)
             return;  // no file
     }
-    WIN32_FIND_DATAW& entry = record->fileEntry;
+    LogFileEntry& entry = record->fileEntry;
     entry.nFileSizeLow = static_cast<DWORD>(values[0]);
     entry.nFileSizeHigh = static_cast<DWORD>(values[0] >> 32);
     entry.ftCreationTime.dwLowDateTime = static_cast<DWORD>(values[1]);
@@ -255,20 +272,21 @@ DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanContro
         return error;
     sink.Begin(reader.paths.Count());
 
-    ChannelRecord* item = static_cast<ChannelRecord*>(malloc(sizeof(ChannelRecord)));
-    if (!item)
+    ChannelReading* reading = static_cast<ChannelReading*>(malloc(sizeof(ChannelReading)));
+    if (!reading)
         return ERROR_NOT_ENOUGH_MEMORY;
+    ChannelRecord* item = &reading->record;
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
-        InitChannelRecord(item);
-        item->configRead = reader.ReadChannel(session.Handle(), path, item);
+        reading->Reset();
+        item->configRead = reader.ReadChannel(session.Handle(), path, reading);
         if (!item->configRead)
-            CopyBounded(item->name, path, kChannelNameKeep);
+            CopyBounded(reading->name, path, kChannelNameKeep);
 
-        const wchar_t* lookup = item->logFilePath;
+        const wchar_t* lookup = reading->logFilePath;
         if (remote) {
-            BuildRemoteFilePath(session.Computer(), item->logFilePath, item->remoteFilePath);
-            lookup = item->remoteFilePath;
+            BuildRemoteFilePath(session.Computer(), reading->logFilePath, reading->remoteFilePath);
+            lookup = reading->remoteFilePath;
         }
         if (lookup[0] && !reader.Stopped())
             item->fileFound = FindLogFile(lookup, &item->fileEntry);
@@ -288,6 +306,6 @@ DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanContro
         if (control)
             control->SetCounts(reader.paths.Count(), p + 1);
     }
-    free(item);
+    free(reading);
     return error;
 }

@@ -56,8 +56,24 @@ public:
     virtual ~ChannelSink() = default;
     // Once, when the enumeration is done: how many records follow at most.
     virtual void Begin(int channelCount) = 0;
-    // One channel; record may be changed. False ends the scan (no memory).
+    // One channel; record may be changed. Its texts are the reader's and
+    // change with the next channel, so a sink keeps copies of them. False
+    // ends the scan (no memory).
     virtual bool Take(ChannelRecord* record) = 0;
+};
+
+// The channel being read: its record and the buffers its texts are read
+// into, whose sizes bound the texts as the list keeps them.
+struct ChannelReading {
+    // A zeroed record whose texts are the empty buffers.
+    void Reset();
+
+    ChannelRecord record;
+    wchar_t name[kChannelNameChars];
+    wchar_t publisher[kPublisherChars];
+    wchar_t logFilePath[kLogFilePathChars];
+    wchar_t remoteFilePath[kRemoteFilePathChars];
+    wchar_t access[kAccessChars];
 };
 
 // Reads every channel of session's computer into sink: configuration, log
@@ -86,14 +102,14 @@ public:
     // 16 bytes are zeroed first; a failed read therefore reads as 0 / null.
     const EVT_VARIANT* ReadConfigValue(EVT_HANDLE config, int propertyId);
 
-    // Fills the configuration fields of a zeroed record and sets configRead:
+    // Fills the configuration fields of a reset reading and sets configRead:
     // 0, or the code of the open that failed (ERROR_CANCELLED when stopped).
-    DWORD ReadConfiguration(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
+    DWORD ReadConfiguration(EVT_HANDLE session, const wchar_t* path, ChannelReading* reading);
 
-    // Fills the configuration and log-statistics fields of a zeroed record.
+    // Fills the configuration and log-statistics fields of a reset reading.
     // Returns whether the channel's configuration could be opened. The
     // channel's log stays open for ReadFileFromService until the next read.
-    int ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
+    int ReadChannel(EVT_HANDLE session, const wchar_t* path, ChannelReading* reading);
 
     // For a record whose log file was not found on disk: the file's creation
     // and last-write times and its size as the service reports them

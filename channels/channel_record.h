@@ -1,6 +1,7 @@
 // One event-log channel as the channel list keeps it: configuration, log
-// statistics, the log file's directory entry and derived flags. A plain
-// record, stored by value in the report's item array.
+// statistics, the log file's times and size, and derived flags. A plain
+// record, stored by value in the report's item array; its texts live in the
+// report's text pool (ReportModel::Texts), which outlives the record.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,9 @@
 
 #include "report/report_model.h"
 
-// Text fields, in characters including the terminator.
+// The longest texts a channel keeps, in characters including the terminator:
+// the reader's buffers are this size, and a longer text is cut or dropped
+// as they have always been.
 constexpr int kChannelNameChars = 256;      // at most 254 characters are kept
 constexpr int kPublisherChars = 256;        // at most 254 characters are kept
 constexpr int kLogFilePathChars = 260;
@@ -18,10 +21,19 @@ constexpr int kAccessChars = 2048;
 // Bound given to CopyBounded for the name and publisher (254 + terminator).
 constexpr int kChannelNameKeep = 255;
 
+// The log file's times and size, named as in its directory entry.
+struct LogFileEntry {
+    FILETIME ftCreationTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+
 struct ChannelRecord : ReportItem {
-    wchar_t name[kChannelNameChars];         // the merge key
-    wchar_t publisher[kPublisherChars];
-    wchar_t logFilePath[kLogFilePathChars];  // environment references expanded locally
+    // Never null; "" when there is no text.
+    const wchar_t* name;                     // the merge key
+    const wchar_t* publisher;
+    const wchar_t* logFilePath;              // environment references expanded locally
     int32_t enabled;
     uint32_t isolation;                      // 0 application, 1 system, 2 custom
     uint32_t channelType;                    // 0 admin, 1 operational, 2 analytic, 3 debug
@@ -33,15 +45,15 @@ struct ChannelRecord : ReportItem {
     int32_t eventsCountPresent;
     uint64_t oldestRecord;
     int32_t oldestRecordPresent;
-    // The log file's times and size: the directory entry found on disk, else
-    // (fileFromService) as the service reports them, with no name.
-    WIN32_FIND_DATAW fileEntry;
+    // The log file's times and size: from the directory entry found on disk,
+    // else (fileFromService) as the service reports them.
+    LogFileEntry fileEntry;
     int32_t fileFound;                       // fileEntry holds the file's times and size
     int32_t configRead;                      // configuration fields are meaningful only when set
     int32_t reachedMaxSize;
-    wchar_t remoteFilePath[kRemoteFilePathChars];  // empty for the local computer
+    const wchar_t* remoteFilePath;           // empty for the local computer
     int32_t hiddenByQuickFilter;
-    wchar_t access[kAccessChars];            // property 5, SDDL as the service gives it
+    const wchar_t* access;                   // property 5, SDDL as the service gives it
     uint32_t level;                          // property 10, publishing level
     int32_t levelPresent;
     uint64_t keywords;                       // property 11, publishing keywords mask
@@ -57,8 +69,17 @@ struct ChannelRecord : ReportItem {
 // The item operations of a channel record.
 extern const ReportItemOps kChannelItemOps;
 
-// A zeroed record bound to the channel item operations.
+// A zeroed record bound to the channel item operations, its texts empty.
 void InitChannelRecord(ChannelRecord* record);
+
+// Points the record's texts at copies in pool; false, and the record keeps
+// its texts, when memory runs out.
+bool StoreChannelTexts(ChannelRecord* record, TextPool& pool);
+
+// Takes a fresh reading of the same channel into record, in place: a text
+// the reading did not change keeps its copy, a changed one is stored in
+// pool. False, and record stays as it was, when memory runs out.
+bool UpdateChannel(ChannelRecord* record, const ChannelRecord& reading, TextPool& pool);
 
 inline ChannelRecord* AsChannel(ReportItem* item)
 {

@@ -274,18 +274,74 @@ bool NextToken(const wchar_t* text, int* position, const wchar_t* delimiters, wc
     return true;
 }
 
+bool StoreChannelItemTexts(ReportItem* item, TextPool& pool)
+{
+    return StoreChannelTexts(AsChannel(item), pool);
+}
+
+// The copy of text to keep: kept when unchanged, else stored anew.
+const wchar_t* KeepText(const wchar_t* kept, const wchar_t* text, bool shared, TextPool& pool)
+{
+    if (wcscmp(kept, text) == 0)
+        return kept;
+    return shared ? pool.Share(text) : pool.Add(text);
+}
+
 }  // namespace
 
 const ReportItemOps kChannelItemOps = {
     ChannelCellText,
     ChannelCompare,
-    nullptr,  // a channel owns nothing
+    nullptr,  // the report's pool owns the texts
+    StoreChannelItemTexts,
 };
 
 void InitChannelRecord(ChannelRecord* record)
 {
     memset(static_cast<void*>(record), 0, sizeof(ChannelRecord));
     record->ops = &kChannelItemOps;
+    record->name = L"";
+    record->publisher = L"";
+    record->logFilePath = L"";
+    record->remoteFilePath = L"";
+    record->access = L"";
+}
+
+// Publishers and access texts repeat across channels and are kept once;
+// names and paths are each channel's own.
+bool StoreChannelTexts(ChannelRecord* record, TextPool& pool)
+{
+    const wchar_t* name = pool.Add(record->name);
+    const wchar_t* publisher = pool.Share(record->publisher);
+    const wchar_t* logFilePath = pool.Add(record->logFilePath);
+    const wchar_t* remoteFilePath = pool.Add(record->remoteFilePath);
+    const wchar_t* access = pool.Share(record->access);
+    if (!name || !publisher || !logFilePath || !remoteFilePath || !access)
+        return false;
+    record->name = name;
+    record->publisher = publisher;
+    record->logFilePath = logFilePath;
+    record->remoteFilePath = remoteFilePath;
+    record->access = access;
+    return true;
+}
+
+bool UpdateChannel(ChannelRecord* record, const ChannelRecord& reading, TextPool& pool)
+{
+    const wchar_t* name = KeepText(record->name, reading.name, false, pool);
+    const wchar_t* publisher = KeepText(record->publisher, reading.publisher, true, pool);
+    const wchar_t* logFilePath = KeepText(record->logFilePath, reading.logFilePath, false, pool);
+    const wchar_t* remoteFilePath = KeepText(record->remoteFilePath, reading.remoteFilePath, false, pool);
+    const wchar_t* access = KeepText(record->access, reading.access, true, pool);
+    if (!name || !publisher || !logFilePath || !remoteFilePath || !access)
+        return false;
+    memcpy(static_cast<void*>(record), &reading, sizeof(ChannelRecord));
+    record->name = name;
+    record->publisher = publisher;
+    record->logFilePath = logFilePath;
+    record->remoteFilePath = remoteFilePath;
+    record->access = access;
+    return true;
 }
 
 #define CHANNEL_COLUMN(number, title, mask, align, width) \

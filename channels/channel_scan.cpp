@@ -107,7 +107,8 @@ void ChannelScanResult::Begin(int channelCount)
 
 bool ChannelScanResult::Take(ChannelRecord* record)
 {
-    return records_.Append(*record) != 0;
+    ChannelRecord kept = *record;
+    return StoreChannelTexts(&kept, texts_) && records_.Append(kept) != 0;
 }
 
 ChannelMerge::ChannelMerge(ChannelReport& report) : report_(report)
@@ -134,7 +135,8 @@ bool ChannelMerge::Take(ChannelRecord* item)
     const int existing = indexed ? index_->Find(report_, item->name) : -1;
     ReportItem* found = existing >= 0 ? report_.ItemAt(existing) : (indexed ? nullptr : report_.FindItem(item));
     if (found) {
-        memcpy(static_cast<void*>(found), item, sizeof(ChannelRecord));
+        if (!UpdateChannel(AsChannel(found), *item, report_.Texts()))
+            return false;
         found->mark = 1;
         found->flags = 0;
         return true;
@@ -142,7 +144,9 @@ bool ChannelMerge::Take(ChannelRecord* item)
     item->flags = 0;
     item->mark = 1;
     ReportItem* stored = report_.AddItem(item);
-    if (stored && indexed)
+    if (!stored)
+        return false;
+    if (indexed)
         index_->Insert(report_, static_cast<int>(AsChannel(stored) - report_.ChannelAt(0)));
     return true;
 }
@@ -194,15 +198,18 @@ void ChannelReport::MergeScan(ChannelScanResult& scan)
             scan.ChannelAt(i)->flags = 0;
             scan.ChannelAt(i)->mark = 1;
         }
-        if (AdoptItems(scan.Records())) {
+        if (AdoptItems(scan.Records(), scan.Texts())) {
             merge.Finish();
             scanError_ = scan.error;
             return;
         }
     }
     merge.Begin(scan.Count());
+    DWORD error = scan.error;
+    // A channel that could not be kept leaves the list short, as a failed path does.
     for (int i = 0; i < scan.Count(); ++i)
-        merge.Take(scan.ChannelAt(i));
+        if (!merge.Take(scan.ChannelAt(i)) && error == 0)
+            error = ERROR_NOT_ENOUGH_MEMORY;
     merge.Finish();
-    scanError_ = scan.error;
+    scanError_ = error;
 }

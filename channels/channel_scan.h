@@ -13,7 +13,8 @@
 class ChannelReport;
 class ChannelNameIndex;
 
-// The records of a scan kept for a merge on another thread.
+// The records of a scan kept for a merge on another thread, with the pool
+// that holds their texts.
 class ChannelScanResult : public ChannelSink {
 public:
     void Begin(int channelCount) override;
@@ -23,10 +24,12 @@ public:
     // Named as the report's, so that a name index serves both.
     ChannelRecord* ChannelAt(int index) { return records_.At(index); }
     GrowArray& Records() { return records_.Array(); }
+    TextPool& Texts() { return texts_; }
     DWORD error = 0;  // as ReadChannels returned it
 
 private:
     GrowArrayOf<ChannelRecord> records_;
+    TextPool texts_;
 };
 
 // Merges scanned records into a report: a record whose name (case-folded)

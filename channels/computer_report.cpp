@@ -27,10 +27,22 @@ int ComputerCompare(const ReportItem* item, int column, const ReportItem* other)
     return kChannelItemOps.compare(item, column, other);
 }
 
+bool StoreComputerChannelTexts(ReportItem* item, TextPool& pool)
+{
+    ComputerChannelRecord& record = *static_cast<ComputerChannelRecord*>(item);
+    // One copy of a computer's name serves all its rows.
+    const wchar_t* computer = pool.Share(record.computer);
+    if (!computer || !StoreChannelTexts(&record, pool))
+        return false;
+    record.computer = computer;
+    return true;
+}
+
 const ReportItemOps kComputerChannelItemOps = {
     ComputerCellText,
     ComputerCompare,
     nullptr,  // owns nothing, as a channel
+    StoreComputerChannelTexts,
 };
 
 }  // namespace
@@ -52,6 +64,13 @@ bool ComputerChannelReport::AddChannels(ChannelReport& channels, const wchar_t* 
     ComputerChannelRecord* record = static_cast<ComputerChannelRecord*>(malloc(sizeof(ComputerChannelRecord)));
     if (!record)
         return false;
+    // Room for every row at once, growing by half at least: a fleet's rows
+    // added in steps would copy the whole block again at each one.
+    const int wanted = ItemCount() + channels.ItemCount();
+    const int half = ItemCount() / 2;
+    ReserveItems(wanted > ItemCount() + half ? wanted : ItemCount() + half);
+    wchar_t name[kComputerNameChars];
+    CopyBounded(name, computer, kComputerNameChars);
     bool stored = true;
     for (int i = 0; i < channels.ItemCount() && stored; ++i) {
         const ChannelRecord* channel = channels.ChannelAt(i);
@@ -59,7 +78,7 @@ bool ComputerChannelReport::AddChannels(ChannelReport& channels, const wchar_t* 
             continue;
         memcpy(static_cast<void*>(record), channel, sizeof(ChannelRecord));
         record->ops = &kComputerChannelItemOps;
-        CopyBounded(record->computer, computer, kComputerNameChars);
+        record->computer = name;
         stored = AddItem(record) != nullptr;
     }
     free(record);

@@ -10,7 +10,7 @@ constexpr int kColComputer = kChannelColumnCount;
 constexpr int kComputerReportColumnCount = kChannelColumnCount + 1;
 
 struct ComputerChannelRecord : ChannelRecord {
-    wchar_t computer[kComputerNameChars];
+    const wchar_t* computer;  // in the report's text pool, as the channel's texts
 };
 
 class ComputerChannelReport : public ChannelReport {

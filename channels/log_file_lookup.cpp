@@ -71,6 +71,18 @@ int FindLogFile(const wchar_t* path, WIN32_FIND_DATAW* entry)
     return 0;
 }
 
+int FindLogFile(const wchar_t* path, LogFileEntry* entry)
+{
+    WIN32_FIND_DATAW data;
+    if (!FindLogFile(path, &data))
+        return 0;
+    entry->ftCreationTime = data.ftCreationTime;
+    entry->ftLastWriteTime = data.ftLastWriteTime;
+    entry->nFileSizeHigh = data.nFileSizeHigh;
+    entry->nFileSizeLow = data.nFileSizeLow;
+    return 1;
+}
+
 void BuildRemoteFilePath(const wchar_t* computer, const wchar_t* logFilePath, wchar_t* out)
 {
     out[0] = L'\0';

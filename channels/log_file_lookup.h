@@ -8,6 +8,8 @@
 
 // The directory entry of path (the first that is neither "." nor "..").
 int FindLogFile(const wchar_t* path, WIN32_FIND_DATAW* entry);
+// The same entry's times and size.
+int FindLogFile(const wchar_t* path, LogFileEntry* entry);
 
 // The log file's path on the remote computer's administrative share:
 // "\\" unless the name starts with a backslash, the name, "\", the drive

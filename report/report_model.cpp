@@ -114,6 +114,7 @@ void ReportModel::FreeItems()
             item->Destroy();
     }
     items_.Free();
+    texts_.Clear();
 }
 
 const wchar_t* ReportModel::Title()
@@ -141,28 +142,47 @@ int ReportModel::IndexOf(const ReportItem* item) const
 
 ReportItem* ReportModel::AddItem(const ReportItem* record)
 {
+    // The texts first: a record whose texts cannot be kept is not stored.
+    void* copy = malloc(static_cast<size_t>(itemSize_));
+    if (!copy)
+        return nullptr;
+    memcpy(copy, record, static_cast<size_t>(itemSize_));
+    ReportItem* fresh = static_cast<ReportItem*>(copy);
+    if (fresh->ops && fresh->ops->storeTexts && !fresh->ops->storeTexts(fresh, texts_)) {
+        free(copy);
+        return nullptr;
+    }
+    ReportItem* stored = nullptr;
     if (reuseVanishedSlots) {
-        for (int i = 0; i < items_.Count(); ++i) {
+        for (int i = 0; i < items_.Count() && !stored; ++i) {
             ReportItem* slot = ItemAt(i);
             if (!slot->IsVanished())
                 continue;
             const int32_t image = slot->image;
-            memcpy(static_cast<void*>(slot), record, static_cast<size_t>(itemSize_));
+            memcpy(static_cast<void*>(slot), fresh, static_cast<size_t>(itemSize_));
             slot->image = image;
-            return slot;
+            stored = slot;
         }
     }
-    if (!items_.Append(record))
-        return nullptr;
-    ReportItem* stored = ItemAt(items_.Count() - 1);
-    stored->image = -1;
+    if (!stored && items_.Append(fresh)) {
+        stored = ItemAt(items_.Count() - 1);
+        stored->image = -1;
+    }
+    free(copy);
     return stored;
 }
 
-bool ReportModel::AdoptItems(GrowArray& records)
+void ReportModel::ClearItems()
+{
+    items_.Truncate(0);
+    texts_.Clear();
+}
+
+bool ReportModel::AdoptItems(GrowArray& records, TextPool& texts)
 {
     if (items_.Count() != 0 || !items_.Swap(records))
         return false;
+    texts_.TakeFrom(texts);
     for (int i = 0; i < items_.Count(); ++i)
         ItemAt(i)->image = -1;
     return true;

@@ -107,7 +107,8 @@ class ReportModel;
 
 // The operations every item record implements, in this order. Records are
 // plain data copied bitwise, so the operations live in a static table that
-// the record points to instead of a C++ vtable.
+// the record points to instead of a C++ vtable. Texts too long to keep in a
+// record stay in the report's text pool, and the record points at them.
 struct ReportItemOps {
     // Text of the cell; may return text held in the item or write into
     // buffer (kReportTextChars characters) and return it. model is the
@@ -117,6 +118,9 @@ struct ReportItemOps {
     int (*compare)(const ReportItem* item, int column, const ReportItem* other);
     // Releases what the item owns.
     void (*destroy)(ReportItem* item);
+    // Points the item's texts at copies in pool; false when memory runs
+    // out. Null: the item keeps no text outside its record.
+    bool (*storeTexts)(ReportItem* item, TextPool& pool);
 };
 
 // The common head of every item record; the subclass's data follows it.
@@ -202,22 +206,27 @@ public:
 
     // ---- Items ----------------------------------------------------------------
 
-    // Stores a copy of record (ItemSize bytes); returns the stored record, or
-    // null when memory for it cannot be obtained.
+    // Stores a copy of record (ItemSize bytes) and of its texts; returns the
+    // stored record, or null when memory for it cannot be obtained.
     ReportItem* AddItem(const ReportItem* record);
     ReportItem* ItemAt(int index);
     int ItemCount() const { return items_.Count(); }
     // The index of a stored item.
     int IndexOf(const ReportItem* item) const;
-    // Empties the item array (a full reload); the block stays allocated.
-    void ClearItems() { items_.Truncate(0); }
+    // Empties the item array (a full reload) and the texts; the item block
+    // stays allocated.
+    void ClearItems();
     // Grows the item block at once to hold total items, so that a scan
     // adding thousands of items does not copy the block again every step.
     void ReserveItems(int total);
     // An empty report takes records (of ItemSize bytes each) as its items
-    // without copying them; records gets the old, empty block. False, and
-    // nothing changes, when the report has items or the sizes differ.
-    bool AdoptItems(GrowArray& records);
+    // without copying them, and the pool that holds their texts; records gets
+    // the old, empty block. False, and nothing changes, when the report has
+    // items or the sizes differ.
+    bool AdoptItems(GrowArray& records, TextPool& texts);
+    // Where the items' texts are kept: a text stored here lives until the
+    // items are cleared or freed.
+    TextPool& Texts() { return texts_; }
     // The first stored item that SameItem finds equal to candidate.
     ReportItem* FindItem(const ReportItem* candidate);
     // The cell's text (never null); buffer as for ReportItemOps::cellText.
@@ -341,6 +350,7 @@ protected:
 
     GrowArray items_;
     int itemSize_ = 0;
+    TextPool texts_;
 
     ColumnDef columns_[kMaxReportColumns] = {};
     int columnCount_ = 0;

@@ -171,6 +171,159 @@ void StringList::Clear()
     count_ = 0;
 }
 
+// TextPool
+
+namespace {
+
+// Characters of a block; a longer text gets a block of its own.
+constexpr int kTextBlockChars = 16384;
+const wchar_t kNoText[1] = L"";
+
+unsigned HashText(const wchar_t* text)
+{
+    unsigned hash = 2166136261u;
+    for (; *text; ++text) {
+        hash ^= static_cast<unsigned>(*text);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
+
+struct TextPool::Block {
+    Block* next;
+    int capacity;
+    int used;
+    wchar_t chars[1];
+};
+
+TextPool::~TextPool()
+{
+    Clear();
+}
+
+wchar_t* TextPool::Store(const wchar_t* text, int length)
+{
+    const int needed = length + 1;
+    Block* current = first_;
+    if (current && current->capacity - current->used >= needed) {
+        wchar_t* copy = current->chars + current->used;
+        memcpy(copy, text, static_cast<size_t>(length) * sizeof(wchar_t));
+        copy[length] = L'\0';
+        current->used += needed;
+        charsUsed_ += needed;
+        return copy;
+    }
+    const int capacity = needed > kTextBlockChars ? needed : kTextBlockChars;
+    if (static_cast<int64_t>(capacity) * static_cast<int64_t>(sizeof(wchar_t)) > kMaxBlockBytes - 64)
+        return nullptr;
+    Block* fresh = static_cast<Block*>(malloc(offsetof(Block, chars) + static_cast<size_t>(capacity) * sizeof(wchar_t)));
+    if (!fresh)
+        return nullptr;
+    fresh->capacity = capacity;
+    fresh->used = 0;
+    if (current && capacity > kTextBlockChars) {
+        // A long text fills its own block; the current one takes the next texts.
+        fresh->next = current->next;
+        current->next = fresh;
+        if (last_ == current)
+            last_ = fresh;
+    } else {
+        fresh->next = current;
+        first_ = fresh;
+        if (!last_)
+            last_ = fresh;
+    }
+    wchar_t* copy = fresh->chars;
+    memcpy(copy, text, static_cast<size_t>(length) * sizeof(wchar_t));
+    copy[length] = L'\0';
+    fresh->used = needed;
+    charsUsed_ += needed;
+    return copy;
+}
+
+const wchar_t* TextPool::Add(const wchar_t* text)
+{
+    if (!text || !*text)
+        return kNoText;
+    return Store(text, TextLength(text, -1));
+}
+
+bool TextPool::GrowShared()
+{
+    const int capacity = sharedCapacity_ > 0 ? sharedCapacity_ * 2 : 64;
+    if (static_cast<int64_t>(capacity) * static_cast<int64_t>(sizeof(const wchar_t*)) > kMaxBlockBytes)
+        return false;
+    const wchar_t** fresh = static_cast<const wchar_t**>(calloc(static_cast<size_t>(capacity), sizeof(const wchar_t*)));
+    if (!fresh)
+        return false;
+    const unsigned mask = static_cast<unsigned>(capacity - 1);
+    for (int i = 0; i < sharedCapacity_; ++i) {
+        const wchar_t* text = shared_[i];
+        if (!text)
+            continue;
+        unsigned slot = HashText(text) & mask;
+        while (fresh[slot])
+            slot = (slot + 1) & mask;
+        fresh[slot] = text;
+    }
+    free(shared_);
+    shared_ = fresh;
+    sharedCapacity_ = capacity;
+    return true;
+}
+
+const wchar_t* TextPool::Share(const wchar_t* text)
+{
+    if (!text || !*text)
+        return kNoText;
+    // Without room in the table the text is still kept, only not shared.
+    if ((sharedCount_ + 1) * 2 > sharedCapacity_ && !GrowShared())
+        return Add(text);
+    const unsigned mask = static_cast<unsigned>(sharedCapacity_ - 1);
+    unsigned slot = HashText(text) & mask;
+    for (; shared_[slot]; slot = (slot + 1) & mask)
+        if (wcscmp(shared_[slot], text) == 0)
+            return shared_[slot];
+    const wchar_t* copy = Add(text);
+    if (copy) {
+        shared_[slot] = copy;
+        ++sharedCount_;
+    }
+    return copy;
+}
+
+void TextPool::Clear()
+{
+    while (first_) {
+        Block* next = first_->next;
+        free(first_);
+        first_ = next;
+    }
+    last_ = nullptr;
+    charsUsed_ = 0;
+    free(shared_);
+    shared_ = nullptr;
+    sharedCapacity_ = 0;
+    sharedCount_ = 0;
+}
+
+void TextPool::TakeFrom(TextPool& other)
+{
+    if (&other == this || !other.first_)
+        return;
+    if (last_)
+        last_->next = other.first_;
+    else
+        first_ = other.first_;
+    last_ = other.last_;
+    charsUsed_ += other.charsUsed_;
+    other.first_ = nullptr;
+    other.last_ = nullptr;
+    other.Clear();
+}
+
 // StringBuffer
 
 StringBuffer::~StringBuffer()

@@ -7,6 +7,8 @@
 // number of times. Functions returning int give non-zero for success.
 #pragma once
 
+#include <stdint.h>
+
 #include <type_traits>
 
 // Makes room for element `index` in `block`: when index >= capacity the
@@ -119,6 +121,45 @@ private:
     int charStep_ = 1024;
     int offsetStep_ = 256;
     int count_ = 0;
+};
+
+// Wide strings that keep their address until the pool is cleared: texts are
+// appended to blocks that never move, so records copied bitwise may point at
+// them for as long as the pool that holds them lives.
+class TextPool {
+public:
+    TextPool() = default;
+    ~TextPool();
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // A copy of text (null counts as empty), or null when memory runs out.
+    // An empty text takes no room: it is a shared empty string.
+    const wchar_t* Add(const wchar_t* text);
+    // As Add, but a text equal to one Share returned before is that one:
+    // for texts that many records repeat, such as a publisher.
+    const wchar_t* Share(const wchar_t* text);
+
+    // Frees every block; each text handed out is gone.
+    void Clear();
+    // Takes over other's texts, which keep their addresses; other is left
+    // empty. Texts shared before stay apart from those shared later.
+    void TakeFrom(TextPool& other);
+
+    // Characters stored, terminators included.
+    int64_t CharsUsed() const { return charsUsed_; }
+
+private:
+    struct Block;
+    wchar_t* Store(const wchar_t* text, int length);
+    bool GrowShared();
+
+    Block* first_ = nullptr;   // the block Add stores into comes first
+    Block* last_ = nullptr;
+    int64_t charsUsed_ = 0;
+    const wchar_t** shared_ = nullptr;  // open addressing; null: free slot
+    int sharedCapacity_ = 0;
+    int sharedCount_ = 0;
 };
 
 // One growable wide string.

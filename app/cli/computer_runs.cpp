@@ -93,6 +93,7 @@ void ComputerResult::Free()
     texts_.Clear();
     kinds_.Free();
     scan.Records().Free();
+    scan.Texts().Clear();
 }
 
 ComputerRuns::ComputerRuns(const CommandRequest& request, bool reads, const HistoryReading& history,
@@ -293,7 +294,7 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
     ChannelReader reader(&control);
     if (const DWORD code = ListChannels(reader, session, target, result))
         return code != ERROR_CANCELLED;
-    ChannelRecord channel;
+    ChannelReading reading;
     ChannelChange changes[kMaxBaselineChanges];
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
@@ -302,13 +303,13 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
             continue;
         if (StoppedBeforeChange(control, target, result))
             return false;
-        InitChannelRecord(&channel);
-        if (const DWORD code = reader.ReadConfiguration(session, path, &channel)) {
+        reading.Reset();
+        if (const DWORD code = reader.ReadConfiguration(session, path, &reading)) {
             AddError(target, path, code, result);
             result.failed = true;
             continue;
         }
-        const int count = BaselineChanges(expected, channel, path, changes);
+        const int count = BaselineChanges(expected, reading.record, path, changes);
         if (count > 0 && request_.whatIf)
             result.differs = true;
         for (int c = 0; c < count; ++c)
@@ -333,21 +334,24 @@ void ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session
     ChannelReader reader(&control);
     if (ListChannels(reader, session, target, result))
         return;
+    // The reading's texts change with the next channel; the kept records'
+    // texts live in the pool.
     GrowArrayOf<ChannelRecord> channels(16);
+    TextPool texts;
+    ChannelReading reading;
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
         if (!MatchesWildcardNoCase(request_.saveBaselinePattern, path))
             continue;
-        ChannelRecord channel;
-        InitChannelRecord(&channel);
-        if (const DWORD code = reader.ReadConfiguration(session, path, &channel)) {
+        reading.Reset();
+        if (const DWORD code = reader.ReadConfiguration(session, path, &reading)) {
             AddError(target, path, code, result);
             result.failed = true;
             if (code == ERROR_CANCELLED)
                 return;
             continue;
         }
-        if (!channels.Append(channel)) {
+        if (!StoreChannelTexts(&reading.record, texts) || !channels.Append(reading.record)) {
             AddError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
             result.failed = true;
             return;

@@ -169,7 +169,7 @@ TEST(AuditColumnOrder, NumbersUnsignedMasksAndText)
         ChannelRecord r;
         InitChannelRecord(&r);
         r.configRead = 1;
-        wcscpy(r.access, access);
+        r.access = access;
         r.levelPresent = level >= 0;
         r.level = level >= 0 ? static_cast<uint32_t>(level) : 0;
         r.keywordsPresent = keywords != -1;

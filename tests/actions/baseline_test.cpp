@@ -164,13 +164,13 @@ ChannelRecord MakeChannel(const ChannelState& state)
 {
     ChannelRecord record;
     InitChannelRecord(&record);
-    CopyBounded(record.name, state.name, kChannelNameChars);
+    record.name = state.name;  // the table's texts outlive the record
     record.configRead = 1;
     record.enabled = state.enabled;
     record.maxSize = state.maxSizeKb * 1024;
     record.retention = state.retention;
     record.autoBackup = state.autoBackup;
-    CopyBounded(record.access, state.access, kAccessChars);
+    record.access = state.access;
     return record;
 }
 

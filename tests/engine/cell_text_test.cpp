@@ -77,12 +77,12 @@ TEST_F(EnglishCellText, EveryColumnShowsItsText)
     const FILETIME summer = UtcTime(2024, 7, 15, 12, 0, 0);
     const CellCase cases[] = {
         {"name", nullptr, kColChannelName, L"Channel"},
-        {"publisher", [](ChannelRecord& c) { wcscpy(c.publisher, L"Pub"); }, kColPublisher, L"Pub"},
-        {"file name after backslash", [](ChannelRecord& c) { wcscpy(c.logFilePath, L"C:\\a\\b.evtx"); }, kColFilename, L"b.evtx"},
-        {"file name after slash", [](ChannelRecord& c) { wcscpy(c.logFilePath, L"C:\\a/b/c.evtx"); }, kColFilename, L"c.evtx"},
-        {"file name without separator", [](ChannelRecord& c) { wcscpy(c.logFilePath, L"plain.evtx"); }, kColFilename, L"plain.evtx"},
+        {"publisher", [](ChannelRecord& c) { c.publisher = L"Pub"; }, kColPublisher, L"Pub"},
+        {"file name after backslash", [](ChannelRecord& c) { c.logFilePath = L"C:\\a\\b.evtx"; }, kColFilename, L"b.evtx"},
+        {"file name after slash", [](ChannelRecord& c) { c.logFilePath = L"C:\\a/b/c.evtx"; }, kColFilename, L"c.evtx"},
+        {"file name without separator", [](ChannelRecord& c) { c.logFilePath = L"plain.evtx"; }, kColFilename, L"plain.evtx"},
         {"empty path", nullptr, kColFilename, L""},
-        {"full path", [](ChannelRecord& c) { wcscpy(c.logFilePath, L"C:\\a\\b.evtx"); }, kColFullPath, L"C:\\a\\b.evtx"},
+        {"full path", [](ChannelRecord& c) { c.logFilePath = L"C:\\a\\b.evtx"; }, kColFullPath, L"C:\\a\\b.evtx"},
         {"enabled", nullptr, kColEnabled, L"Yes"},
         {"disabled", [](ChannelRecord& c) { c.enabled = 0; }, kColEnabled, L"No"},
         {"classic", [](ChannelRecord& c) { c.classic = 1; }, kColClassic, L"Yes"},

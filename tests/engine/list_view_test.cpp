@@ -401,7 +401,7 @@ TEST_F(ListViewTest, QuickFilterHidesItemsWithoutAMatchingCell)
     Add(L"Microsoft-Windows-Kernel/Operational", 1);
     Add(L"Application", 2);
     Add(L"Setup", 3);
-    wcscpy(report_.ChannelAt(2)->publisher, L"kernel-helper");
+    report_.ChannelAt(2)->publisher = L"kernel-helper";
     // Isolation "System" everywhere, so no cell says Application by default.
     for (int i = 0; i < 3; ++i)
         report_.ChannelAt(i)->isolation = 1;

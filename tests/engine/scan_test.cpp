@@ -232,7 +232,8 @@ TEST_F(ScanTest, LogFilePathIsExpandedWithTheLocalEnvironment)
     const ChannelRecord& c = *report_.ChannelAt(0);
     EXPECT_EQ(std::wstring(c.logFilePath), LogPath(L"env.evtx"));
     EXPECT_EQ(c.fileFound, 1);
-    EXPECT_STREQ(c.fileEntry.cFileName, L"env.evtx");
+    EXPECT_EQ(c.fileFromService, 0);  // found on disk at the expanded path
+    EXPECT_EQ(c.fileEntry.nFileSizeLow, 4096u);
     EXPECT_EQ(Cell(0, kColFilename), L"env.evtx");
     SetEnvironmentVariableW(L"TM_ENGINE_LOGS", nullptr);
 }

@@ -42,7 +42,7 @@ protected:
         list_.CreateImageLists();
         for (const Row& r : kRows) {
             ChannelRecord record = MakeChannel(r.name);
-            wcscpy(record.publisher, r.publisher);
+            record.publisher = r.publisher;
             record.maxSize = r.maxSize;
             record.eventsCountPresent = r.eventsPresent;
             record.eventsCount = r.events;
@@ -167,7 +167,7 @@ protected:
         report_.Init();
         for (const Row& r : kRows) {
             ChannelRecord record = MakeChannel(r.name);
-            wcscpy(record.publisher, r.publisher);
+            record.publisher = r.publisher;
             record.maxSize = r.maxSize;
             record.eventsCountPresent = r.eventsPresent;
             record.eventsCount = r.events;

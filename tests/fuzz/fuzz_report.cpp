@@ -24,11 +24,18 @@ void FillReportFromText(ChannelReport& report, const std::wstring& text, const B
             fields[f] = row.substr(start, tab - start);
             start = tab + 1;
         }
+        // Bounded as the scan bounds them.
+        wchar_t name[kChannelNameChars];
+        wchar_t publisher[kPublisherChars];
+        wchar_t logFilePath[kLogFilePathChars];
+        CopyBounded(name, fields[0].c_str(), kChannelNameKeep);
+        CopyBounded(publisher, fields[1].c_str(), kChannelNameKeep);
+        CopyBounded(logFilePath, fields[2].c_str(), kLogFilePathChars);
         ChannelRecord record;
         InitChannelRecord(&record);
-        CopyBounded(record.name, fields[0].c_str(), kChannelNameKeep);
-        CopyBounded(record.publisher, fields[1].c_str(), kChannelNameKeep);
-        CopyBounded(record.logFilePath, fields[2].c_str(), kLogFilePathChars);
+        record.name = name;
+        record.publisher = publisher;
+        record.logFilePath = logFilePath;
         const unsigned char b = bytes.empty() ? 0 : bytes[static_cast<size_t>(line) % bytes.size()];
         record.configRead = b & 1;
         record.enabled = (b >> 1) & 1;

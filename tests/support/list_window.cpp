@@ -2,11 +2,18 @@
 
 #include <string.h>
 
+#include "util/strings.h"
+
 ChannelRecord MakeChannel(const wchar_t* name)
 {
+    // The names live as long as the test program, as a record's texts must
+    // outlive it; a report stores copies of its own.
+    static TextPool names;
+    wchar_t kept[kChannelNameChars];
+    CopyBounded(kept, name, kChannelNameChars);
     ChannelRecord record;
     InitChannelRecord(&record);
-    wcsncpy(record.name, name, kChannelNameChars - 1);
+    record.name = names.Add(kept);
     record.configRead = 1;
     record.enabled = 1;
     return record;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -393,6 +394,100 @@ TEST(ByteBuffer, FreeIsIdempotent)
     buffer.Free();
     buffer.EnsureMinimum();
     EXPECT_EQ(buffer.Size(), 8192);
+}
+
+// ---- TextPool ------------------------------------------------------------------
+
+TEST(TextPool, TextsKeepTheirAddressWhileManyBlocksFillUp)
+{
+    TextPool pool;
+    std::vector<const wchar_t*> kept;
+    std::vector<std::wstring> wanted;
+    for (int i = 0; i < 5000; ++i) {
+        wanted.push_back(std::wstring(static_cast<size_t>(1 + i % 40), static_cast<wchar_t>(L'a' + i % 26)) +
+                         std::to_wstring(i));
+        kept.push_back(pool.Add(wanted.back().c_str()));
+        ASSERT_NE(kept.back(), nullptr);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(std::wstring(kept[i]), wanted[i]) << i;
+}
+
+TEST(TextPool, ALongTextGetsABlockOfItsOwnAndTheOthersGoOn)
+{
+    TextPool pool;
+    const wchar_t* before = pool.Add(L"before");
+    const std::wstring longText(40000, L'x');
+    const wchar_t* big = pool.Add(longText.c_str());
+    const wchar_t* after = pool.Add(L"after");
+    ASSERT_NE(big, nullptr);
+    EXPECT_STREQ(before, L"before");
+    EXPECT_EQ(std::wstring(big), longText);
+    EXPECT_STREQ(after, L"after");
+    EXPECT_EQ(after, before + 7) << "the short texts share their block";
+    EXPECT_EQ(pool.CharsUsed(), 7 + 40001 + 6);
+}
+
+TEST(TextPool, EmptyAndNullTextsTakeNoRoom)
+{
+    TextPool pool;
+    EXPECT_STREQ(pool.Add(L""), L"");
+    EXPECT_STREQ(pool.Add(nullptr), L"");
+    EXPECT_STREQ(pool.Share(nullptr), L"");
+    EXPECT_EQ(pool.CharsUsed(), 0);
+}
+
+TEST(TextPool, ShareKeepsEqualTextsOnceAndAddDoesNot)
+{
+    TextPool pool;
+    std::wstring text = L"O:BAG:SYD:(A;;0xf0007;;;SY)";
+    const wchar_t* first = pool.Share(text.c_str());
+    text[0] = L'X';
+    const wchar_t* other = pool.Share(text.c_str());
+    text[0] = L'O';
+    EXPECT_EQ(pool.Share(text.c_str()), first);
+    EXPECT_NE(other, first);
+    EXPECT_NE(pool.Add(text.c_str()), first);
+    EXPECT_STREQ(first, L"O:BAG:SYD:(A;;0xf0007;;;SY)");
+    // Past the first table size, every shared text is still found.
+    std::vector<const wchar_t*> shared;
+    for (int i = 0; i < 500; ++i)
+        shared.push_back(pool.Share(std::to_wstring(i).c_str()));
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(pool.Share(std::to_wstring(i).c_str()), shared[static_cast<size_t>(i)]) << i;
+}
+
+TEST(TextPool, TakeFromKeepsBothPoolsTextsWhereTheyAre)
+{
+    TextPool pool;
+    const wchar_t* own = pool.Add(L"own");
+    const wchar_t* taken;
+    {
+        TextPool other;
+        for (int i = 0; i < 20000; ++i)
+            other.Add(L"filler text");
+        taken = other.Share(L"taken");
+        pool.TakeFrom(other);
+        EXPECT_EQ(other.CharsUsed(), 0);
+        EXPECT_STREQ(other.Share(L"taken"), L"taken");
+    }
+    EXPECT_STREQ(own, L"own");
+    EXPECT_STREQ(taken, L"taken");
+    EXPECT_EQ(pool.CharsUsed(), 4 + 20000 * 12 + 6);
+    const wchar_t* next = pool.Add(L"next");
+    EXPECT_EQ(next, own + 4) << "new texts go on in the pool's own block";
+}
+
+TEST(TextPool, ClearFreesAndThePoolIsReusable)
+{
+    TextPool pool;
+    pool.Share(L"one");
+    pool.Clear();
+    pool.Clear();
+    EXPECT_EQ(pool.CharsUsed(), 0);
+    const wchar_t* two = pool.Share(L"one");
+    EXPECT_STREQ(two, L"one");
+    EXPECT_EQ(pool.Share(L"one"), two);
 }
 
 } // namespace
