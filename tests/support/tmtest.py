@@ -109,16 +109,19 @@ def parse_language_file(text):
 
 # ---- The command-line export end to end --------------------------------------------
 
-def import_html5lib():
-    """html5lib, which is installed for Debian's own Python only: under
-    another Python the test starts again under that one."""
+def import_debian(name):
+    """A module that tools/install-deps installs for Debian's own Python only:
+    under another Python the test starts again under that one."""
     try:
-        import html5lib
+        return importlib.import_module(name)
     except ImportError:
         if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
             os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
         raise
-    return html5lib
+
+
+def import_html5lib():
+    return import_debian("html5lib")
 
 
 WATCHER = os.path.join(BUILD, "tests", "writers", "box_watcher.exe")

@@ -5,7 +5,8 @@ standard input, a saved data source is read; the change switches change the
 channels their pattern matches on each computer, /whatif changes nothing,
 and the state file read back holds exactly the changes the output reports.
 Every example of the README's tested blocks runs here too, through the
-console companion."""
+console companion: the cmd lines as they stand, and the Tallowmere command
+lines of the PowerShell and Ansible fleet examples."""
 import csv
 import io
 import json
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import tmtest  # noqa: E402
 from tmtest import ARCH, BUILD, ROOT, WINE_RUN, Workspace, dosdevices, windows_path  # noqa: E402
 
+yaml = tmtest.import_debian("yaml")
 DOSDEVICES = dosdevices()
 
 # Names of this test's own, so that tests running at the same time in the
@@ -660,12 +662,69 @@ def split_windows(line):
     return args
 
 
+def bat_lines(block):
+    return [line for line in block.splitlines() if line.strip() and not line.lower().startswith("rem ")]
+
+
+# "& .\tallowmere.com ARGS", alone or assigned to a variable.
+PS_CALL = re.compile(r"^\s*(?:\$\w+\s*=\s*)?&\s+\.\\tallowmere\.com(?=\s|$)(.*)$")
+# Arguments that PowerShell 5.1 and 7 alike pass on unchanged: bare words and
+# single-quoted strings. No empty one: Windows PowerShell 5.1 drops it.
+PS_ARG = re.compile(r"\s+(?:'((?:[^'\"]|'')+)'|([^\s'\"`$@(){}|;&,<>#]+))")
+
+
+def powershell_lines(block):
+    """Each call of tallowmere.com as the cmd line PowerShell makes of it;
+    a call in another form fails rather than goes untested."""
+    lines = []
+    for line in block.splitlines():
+        if line.lstrip().startswith("#") or "tallowmere.com" not in line:
+            continue
+        call = PS_CALL.match(line)
+        if not call:
+            raise AssertionError("a call of tallowmere.com the test cannot run: " + line)
+        rest, args = call.group(1), []
+        while rest.strip():
+            arg = PS_ARG.match(rest)
+            if not arg:
+                raise AssertionError("an argument the test cannot take as PowerShell passes it: " + rest)
+            args.append(arg.group(2) if arg.group(1) is None else arg.group(1).replace("''", "'"))
+            rest = rest[arg.end():]
+        lines.append(" ".join(["tallowmere"] + ['"%s"' % a if " " in a else a for a in args]))
+    return lines
+
+
+def yaml_lines(block):
+    """The cmd of each win_command task of the playbook. win_command takes a
+    name without extension for NAME.exe, the window program that does not
+    wait, so each must name tallowmere.com, and run in its folder."""
+    lines = []
+    for play in yaml.safe_load(block):
+        for task in play["tasks"]:
+            command = task.get("ansible.windows.win_command")
+            if command is None:
+                continue
+            words = command.get("cmd", "").split(" ", 1) if isinstance(command, dict) else [""]
+            if words[0] != "tallowmere.com" or not command.get("chdir"):
+                raise AssertionError("a win_command the test cannot run: %r" % (command,))
+            lines.append(" ".join(["tallowmere"] + words[1:]))
+    return lines
+
+
 def readme_examples():
+    """The command lines of the README's tested blocks as cmd.exe takes them,
+    by the block's language."""
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
         text = f.read()
-    blocks = re.findall(r"^```bat tested\n(.*?)^```$", text, flags=re.S | re.M)
-    lines = [line for block in blocks for line in block.splitlines()]
-    return [line for line in lines if line.strip() and not line.lower().startswith("rem ")]
+    readers = {"bat": bat_lines, "powershell": powershell_lines, "yaml": yaml_lines}
+    examples = {language: [] for language in readers}
+    for language, block in re.findall(r"^```(\w+) tested\n(.*?)^```$", text, flags=re.S | re.M):
+        examples[language] += readers[language](block)
+    return examples
+
+
+# Tallowmere command lines in the fleet examples: a typo in one cannot drop it unnoticed.
+FLEET_EXAMPLES = {"powershell": 2, "yaml": 2}
 
 
 class ReadmeExamples(unittest.TestCase):
@@ -689,8 +748,19 @@ class ReadmeExamples(unittest.TestCase):
         self.ws.close()
 
     def test_every_example_runs(self):
-        examples = readme_examples()
+        examples = readme_examples()["bat"]
         self.assertGreaterEqual(len(examples), 10)
+        self.run_examples(examples)
+
+    def test_every_fleet_example_runs(self):
+        # Each computer of a fleet runs them on itself: this computer, before
+        # the other examples changed it.
+        examples = readme_examples()
+        for language, count in FLEET_EXAMPLES.items():
+            self.assertEqual(len(examples[language]), count, examples[language])
+        self.run_examples(examples["powershell"] + examples["yaml"])
+
+    def run_examples(self, examples):
         for line in examples:
             with self.subTest(example=line):
                 words = split_windows(line)
