@@ -287,6 +287,25 @@ const wchar_t* KeepText(const wchar_t* kept, const wchar_t* text, bool shared, T
     return shared ? pool.Share(text) : pool.Add(text);
 }
 
+// A record's five texts, each null when the pool had no room for it.
+struct RecordTexts {
+    const wchar_t* name;
+    const wchar_t* publisher;
+    const wchar_t* logFilePath;
+    const wchar_t* remoteFilePath;
+    const wchar_t* access;
+
+    bool Complete() const { return name && publisher && logFilePath && remoteFilePath && access; }
+    void SetOn(ChannelRecord* record) const
+    {
+        record->name = name;
+        record->publisher = publisher;
+        record->logFilePath = logFilePath;
+        record->remoteFilePath = remoteFilePath;
+        record->access = access;
+    }
+};
+
 }  // namespace
 
 const ReportItemOps kChannelItemOps = {
@@ -311,36 +330,25 @@ void InitChannelRecord(ChannelRecord* record)
 // names and paths are each channel's own.
 bool StoreChannelTexts(ChannelRecord* record, TextPool& pool)
 {
-    const wchar_t* name = pool.Add(record->name);
-    const wchar_t* publisher = pool.Share(record->publisher);
-    const wchar_t* logFilePath = pool.Add(record->logFilePath);
-    const wchar_t* remoteFilePath = pool.Add(record->remoteFilePath);
-    const wchar_t* access = pool.Share(record->access);
-    if (!name || !publisher || !logFilePath || !remoteFilePath || !access)
+    const RecordTexts texts = {pool.Add(record->name), pool.Share(record->publisher), pool.Add(record->logFilePath),
+                               pool.Add(record->remoteFilePath), pool.Share(record->access)};
+    if (!texts.Complete())
         return false;
-    record->name = name;
-    record->publisher = publisher;
-    record->logFilePath = logFilePath;
-    record->remoteFilePath = remoteFilePath;
-    record->access = access;
+    texts.SetOn(record);
     return true;
 }
 
 bool UpdateChannel(ChannelRecord* record, const ChannelRecord& reading, TextPool& pool)
 {
-    const wchar_t* name = KeepText(record->name, reading.name, false, pool);
-    const wchar_t* publisher = KeepText(record->publisher, reading.publisher, true, pool);
-    const wchar_t* logFilePath = KeepText(record->logFilePath, reading.logFilePath, false, pool);
-    const wchar_t* remoteFilePath = KeepText(record->remoteFilePath, reading.remoteFilePath, false, pool);
-    const wchar_t* access = KeepText(record->access, reading.access, true, pool);
-    if (!name || !publisher || !logFilePath || !remoteFilePath || !access)
+    const RecordTexts texts = {KeepText(record->name, reading.name, false, pool),
+                               KeepText(record->publisher, reading.publisher, true, pool),
+                               KeepText(record->logFilePath, reading.logFilePath, false, pool),
+                               KeepText(record->remoteFilePath, reading.remoteFilePath, false, pool),
+                               KeepText(record->access, reading.access, true, pool)};
+    if (!texts.Complete())
         return false;
     memcpy(static_cast<void*>(record), &reading, sizeof(ChannelRecord));
-    record->name = name;
-    record->publisher = publisher;
-    record->logFilePath = logFilePath;
-    record->remoteFilePath = remoteFilePath;
-    record->access = access;
+    texts.SetOn(record);
     return true;
 }
 
