@@ -29,8 +29,12 @@ test-$(1): build-$(1)
 endef
 $(foreach a,$(ARCHES),$(eval $(call arch_rules,$(a))))
 
+# Most tests take turns on their architecture's desktop, so the two
+# architectures run side by side, each on its own display; x86's output
+# follows x64's.
 test: build
-	@status=0; for a in $(ARCHES); do tools/test-arch $$a || status=1; done; \
+	@status=0; tools/test-arch x86 > build/test-x86.log 2>&1 & x86=$$!; \
+	tools/test-arch x64 || status=1; wait $$x86 || status=1; cat build/test-x86.log; \
 	tools/wine-run --stop-all; exit $$status
 
 demo: deps build-x64
