@@ -752,6 +752,7 @@ class ReadmeExamples(unittest.TestCase):
         self.assertGreaterEqual(len(examples), 10)
         self.run_examples(examples)
 
+    @tmtest.full_set_only
     def test_every_fleet_example_runs(self):
         # Each computer of a fleet runs them on itself: this computer, before
         # the other examples changed it.
