@@ -29,15 +29,12 @@ test-$(1): build-$(1)
 endef
 $(foreach a,$(ARCHES),$(eval $(call arch_rules,$(a))))
 
-# Most tests take turns on their architecture's desktop, so the x86 tests,
-# the longest under emulation, start once x86 is built and run beside the
-# x64 build and tests, each architecture on its own display; x86's output
+# Most tests take turns on their architecture's desktop, so the two
+# architectures run side by side, each on its own display; x86's output
 # follows x64's.
-test: deps $(foreach a,$(ARCHES),build/$(a)/CMakeCache.txt)
-	cmake --build build/x86 -j $(JOBS)
+test: build
 	@status=0; tools/test-arch x86 > build/test-x86.log 2>&1 & x86=$$!; \
-	cmake --build build/x64 -j $(JOBS) && tools/test-arch x64 || status=1; \
-	wait $$x86 || status=1; cat build/test-x86.log; \
+	tools/test-arch x64 || status=1; wait $$x86 || status=1; cat build/test-x86.log; \
 	tools/wine-run --stop-all; exit $$status
 
 demo: deps build-x64
