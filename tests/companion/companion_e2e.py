@@ -16,6 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
 from tmtest import ARCH, BUILD, PROGRAM, WINE_RUN, windows_path  # noqa: E402
 
 COMPANION = os.path.join(BUILD, "tallowmere.com")
@@ -63,12 +64,8 @@ FLEET_ROWS = LOCAL_ROWS + [
 
 def read_enabled(path):
     """{(computer, name): enabled} of the channel rows of a state file."""
-    with open(path, encoding="utf-8-sig") as f:
-        lines = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
-    header = lines[0].split("\t")
     channels = {}
-    for line in lines[1:]:
-        values = dict(zip(header, line.split("\t")))
+    for values in tmtest.state_file_rows(path):
         if values.get("name") not in ("", "*"):
             channels[(values.get("computer", ""), values["name"])] = values.get("enabled") or "1"
     return channels

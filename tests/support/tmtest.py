@@ -216,6 +216,10 @@ class Workspace:
     def out(self, name):
         return os.path.join(self.dir, name)
 
+    def state_bytes(self):
+        with open(self.state, "rb") as f:
+            return f.read()
+
     def run(self, *args):
         """Runs the program; returns (exit code, standard output bytes)."""
         cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program] + list(args)
@@ -259,6 +263,20 @@ def strip_line_end(text):
     # the parser reads as one line feed.
     assert text.endswith("\n"), repr(text)
     return text[:-1]
+
+
+def state_rows(data):
+    """The rows of a state file of the stand-in (its bytes) as {column: value},
+    the column names in lower case; comments and blank lines left out."""
+    text = data.decode("utf-8-sig")
+    lines = [line.rstrip("\r") for line in text.split("\n") if line.strip() and not line.startswith("#")]
+    header = [h.lower() for h in lines[0].split("\t")]
+    return [dict(zip(header, line.split("\t"))) for line in lines[1:]]
+
+
+def state_file_rows(path):
+    with open(path, "rb") as f:
+        return state_rows(f.read())
 
 
 def state_text(header, rows):

@@ -100,12 +100,8 @@ def read_state(path):
 
 def read_state_bytes(data):
     """{(computer, name): {setting: value}} of the channel rows, defaults filled in."""
-    text = data.decode("utf-8-sig")
-    lines = [line.rstrip("\r") for line in text.split("\n") if line.strip() and not line.startswith("#")]
-    header = [h.lower() for h in lines[0].split("\t")]
     channels = {}
-    for line in lines[1:]:
-        values = dict(zip(header, line.split("\t")))
+    for values in tmtest.state_rows(data):
         if values.get("name", "") in ("", "*"):
             continue
         row = {key: values.get(key.lower(), "") or DEFAULTS[key] for key in SETTINGS}
@@ -136,10 +132,6 @@ class BaselineWorkspace(Workspace):
                               timeout=300)
         self.stderr = proc.stderr.decode("utf-8").split("\r\n")[:-1]
         return proc.returncode, proc.stdout
-
-    def state_bytes(self):
-        with open(self.state, "rb") as f:
-            return f.read()
 
 
 class CheckAndApply(unittest.TestCase):

@@ -14,6 +14,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
 from tmtest import ARCH, WINE_RUN, Workspace, windows_path  # noqa: E402
 
 # Names of this test's own, so that tests running at the same time in the
@@ -48,23 +49,13 @@ def state_rows():
 
 
 def state_text(rows):
-    lines = ["\t".join(HEADER)]
-    for computer, name, fields in rows:
-        values = dict(fields, computer=computer, name=name)
-        lines.append("\t".join(values.get(column, "") for column in HEADER))
-    return "\n".join(lines) + "\n"
+    return tmtest.state_text(HEADER, rows)
 
 
 def read_state(path):
-    """{(computer, name): every field} of the channel rows, as the stand-in left them."""
-    with open(path, encoding="utf-8-sig") as f:
-        lines = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
-    header = lines[0].split("\t")
-    rows = {}
-    for line in lines[1:]:
-        values = dict(zip(header, line.split("\t")))
-        rows[(values.get("computer", "").lower(), values["name"].lower())] = values
-    return rows
+    """{(computer, name): every field, by its column in lower case}, as the stand-in left them."""
+    return {(values.get("computer", "").lower(), values["name"].lower()): values
+            for values in tmtest.state_file_rows(path)}
 
 
 class ParallelComputers(unittest.TestCase):
@@ -146,7 +137,7 @@ class ParallelComputers(unittest.TestCase):
                 if result == "whatif":
                     continue
                 if change.startswith("maxsize"):
-                    self.assertEqual(row["maxSize"], "2097152" if result == "ok" else row["maxSize"])
+                    self.assertEqual(row["maxsize"], "2097152" if result == "ok" else row["maxsize"])
                 if change == "disable" and result == "ok":
                     self.assertEqual(row["enabled"], "0")
                 if change == "clear" and result == "ok":

@@ -60,12 +60,8 @@ def state_text(rows, header=HEADER):
 
 def read_state(path):
     """{(computer, name): fields} of the channel rows, defaults filled in."""
-    with open(path, encoding="utf-8-sig") as f:
-        lines = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
-    header = [h.lower() for h in lines[0].split("\t")]
     channels = {}
-    for line in lines[1:]:
-        values = dict(zip(header, line.split("\t")))
+    for values in tmtest.state_file_rows(path):
         if values.get("name", "") in ("", "*"):
             continue
         row = {key: values.get(key.lower(), "") or DEFAULTS[key] for key in CHANGED_FIELDS}
@@ -124,10 +120,6 @@ class ScriptWorkspace(Workspace):
 
     def stderr_lines(self):
         return self.last_stderr.decode("utf-8").split("\r\n")[:-1]
-
-    def state_bytes(self):
-        with open(self.state, "rb") as f:
-            return f.read()
 
 
 class ExportOfComputers(unittest.TestCase):
