@@ -2,6 +2,8 @@
 // on the handle's copy, saved back to the state.
 #include "evtsim/service.h"
 
+#include "evtsim/logfiles.h"
+
 #include <stddef.h>
 #include <string.h>
 
@@ -21,6 +23,7 @@ DWORD Service::OpenChannelConfig(EVT_HANDLE session, LPCWSTR path, DWORD flags, 
   if (channel->openConfigError) return channel->openConfigError;
   std::unique_ptr<ConfigObject> config(new ConfigObject);
   config->computerKey = target.key;
+  config->server = target.server;
   config->channel = *channel;
   *result = AddOn(target, std::move(config));
   return 0;
@@ -159,8 +162,21 @@ DWORD Service::SaveChannelConfig(EVT_HANDLE handle, DWORD flags) {
                       copy.access != now.access;
   if (IsDirectChannel(*current) && now.enabled && copy.enabled && otherChanges)
     return ERROR_EVT_INVALID_OPERATION_OVER_ENABLED_DIRECT_CHANNEL;
+  // As Windows answers: the three classic logs stay on, analytic and debug
+  // logs are never archived, and sizes come from 1 MB in 64 KB steps.
+  if (copy.enabled != now.enabled && IsAlwaysOnChannel(current->name)) return ERROR_INVALID_PARAMETER;
+  if (IsDirectChannel(*current) && copy.autoBackup && !now.autoBackup) return ERROR_INVALID_PARAMETER;
   Channel updated = *current;
   updated.config = copy;
+  if (copy.maxSize != now.maxSize) {
+    if (copy.maxSize < kLeastMaxSize || copy.maxSize > ~0ULL - kMaxSizeStep) return ERROR_INVALID_PARAMETER;
+    updated.config.maxSize = (copy.maxSize + kMaxSizeStep - 1) / kMaxSizeStep * kMaxSizeStep;
+  }
+  // Enabling an analytic or debug log deletes its events.
+  if (IsDirectChannel(*current) && !now.enabled && copy.enabled) {
+    DWORD error = EmptyLog(LogFileLocation(config->server, current->config.logFilePath), &updated);
+    if (error) return error;
+  }
   return state_.SaveChannel(current, updated);
 }
 

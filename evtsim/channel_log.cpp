@@ -63,8 +63,8 @@ DWORD Service::GetLogInfo(EVT_HANDLE handle, DWORD id, DWORD size, PEVT_VARIANT 
   } else if (id == EvtLogAttributes) {
     value.Type = EvtVarTypeUInt32;
     value.UInt32Val = kNormalFileAttributes;
-  } else if (IsDirectChannel(ch) && ch.config.enabled) {
-    value.Type = EvtVarTypeNull;  // an enabled analytic or debug log cannot be read
+  } else if (IsDirectChannel(ch)) {
+    value.Type = EvtVarTypeNull;  // no counts for analytic and debug logs, enabled or not
   } else if (id == EvtLogNumberOfLogRecords) {
     value.Type = EvtVarTypeUInt64;
     value.UInt64Val = ch.records;
@@ -97,21 +97,25 @@ DWORD Service::ClearLog(EVT_HANDLE session, LPCWSTR path, LPCWSTR targetPath, DW
     error = BackUpLogFile(location, current->hasFile, OnComputer(target.server, targetPath));
     if (error) return error;
   }
-  if (current->hasFile) {
-    error = CutLogFile(location, kClearedLogSize);
+  Channel updated = *current;
+  error = EmptyLog(location, &updated);
+  if (error) return error;
+  return state_.SaveChannel(current, updated);
+}
+
+DWORD EmptyLog(const std::wstring& location, Channel* updated) {
+  if (updated->hasFile) {
+    DWORD error = CutLogFile(location, kClearedLogSize);
     // A file the state describes but nobody created yet has nothing to cut.
     if (error && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return error;
+    updated->fileSize = kClearedLogSize;
+    updated->hasModified = true;
+    updated->modified = WholeSeconds(CurrentFileTime());
   }
-  Channel updated = *current;
-  updated.records = 0;
-  updated.oldest = 0;
-  updated.hasEventTimes = false;
-  if (updated.hasFile) {
-    updated.fileSize = kClearedLogSize;
-    updated.hasModified = true;
-    updated.modified = WholeSeconds(CurrentFileTime());
-  }
-  return state_.SaveChannel(current, updated);
+  updated->records = 0;
+  updated->oldest = 0;
+  updated->hasEventTimes = false;
+  return 0;
 }
 
 DWORD Service::CreateLogFiles() {

@@ -46,6 +46,7 @@ DWORD Service::Next(EVT_HANDLE resultSet, DWORD count, EVT_HANDLE* events, DWORD
   while (handed < count && query->next < query->times.size()) {
     std::unique_ptr<EventObject> event(new EventObject);
     event->timeCreated = query->times[query->next++];
+    event->session = query->session;
     events[handed++] = Add(std::move(event));
   }
   *returned = handed;

@@ -18,6 +18,11 @@ const size_t kPathsPerBatch = 100;  // channel paths one network round trip brin
 
 bool IsDirectChannel(const Channel& ch) { return ch.type == EvtChannelTypeAnalytic || ch.type == EvtChannelTypeDebug; }
 
+bool IsAlwaysOnChannel(const std::wstring& name) {
+  const std::wstring key = FoldKey(name);
+  return key == FoldKey(L"Application") || key == FoldKey(L"System") || key == FoldKey(L"Security");
+}
+
 void StoreValue(void* buffer, const EVT_VARIANT& value) {
   memcpy(buffer, &value, offsetof(EVT_VARIANT, Count));
   memcpy(static_cast<BYTE*>(buffer) + offsetof(EVT_VARIANT, Type), &value.Type, sizeof(value.Type));
@@ -39,6 +44,7 @@ EVT_HANDLE Service::Add(std::unique_ptr<Object> object) {
 
 EVT_HANDLE Service::AddOn(const Target& target, std::unique_ptr<Object> object) {
   object->latencyMs = LatencyOf(target.key);
+  object->session = target.session;
   return Add(std::move(object));
 }
 
@@ -51,6 +57,7 @@ DWORD Service::Reach(EVT_HANDLE sessionHandle, bool argumentsValid, Target* targ
   if (!argumentsValid) return ERROR_INVALID_PARAMETER;
   if (session && session->unreachable) return RPC_S_SERVER_UNAVAILABLE;
   target->server = session ? session->server : std::wstring();
+  target->session = session ? reinterpret_cast<ULONG_PTR>(sessionHandle) : 0;
   target->key = FoldKey(target->server);
   state_.Refresh();
   if (!session || target->server.empty()) return 0;
@@ -120,7 +127,17 @@ DWORD Service::OpenSession(EVT_LOGIN_CLASS loginClass, PVOID login, DWORD flags,
 DWORD Service::Close(EVT_HANDLE handle) {
   auto it = handles_.find(reinterpret_cast<ULONG_PTR>(handle));
   if (!handle || it == handles_.end()) return ERROR_INVALID_HANDLE;
+  const bool session = it->second->kind == Kind::Session;
   handles_.erase(it);
+  if (!session) return 0;
+  // Closing a session closes every handle opened through it.
+  const ULONG_PTR key = reinterpret_cast<ULONG_PTR>(handle);
+  for (auto next = handles_.begin(); next != handles_.end();) {
+    if (next->second->session == key)
+      next = handles_.erase(next);
+    else
+      ++next;
+  }
   return 0;
 }
 

@@ -22,6 +22,7 @@ struct Object {
   virtual ~Object() = default;
   Kind kind;
   DWORD latencyMs = 0;  // the wait of a call on this handle: its computer's network
+  ULONG_PTR session = 0;  // the session it was opened through; closing that closes it
 };
 
 struct SessionObject : Object {
@@ -49,6 +50,7 @@ struct ConfigObject : Object {
   static constexpr Kind kKind = Kind::Config;
   ConfigObject() : Object(kKind) {}
   std::wstring computerKey;
+  std::wstring server;  // as the session gave it, for the log file's place
   Channel channel;  // channel.config is this handle's own copy
 };
 
@@ -83,10 +85,22 @@ struct RenderContextObject : Object {
 struct Target {
   std::wstring key;
   std::wstring server;
+  ULONG_PTR session = 0;  // the session handle; 0 for the local computer's null session
 };
 
 // Analytic and debug channels, which refuse most changes while enabled.
 bool IsDirectChannel(const Channel& ch);
+
+// Application, System and Security, which cannot be switched off.
+bool IsAlwaysOnChannel(const std::wstring& name);
+
+// The least maximum size the service keeps, and the step it rounds up to.
+const ULONGLONG kLeastMaxSize = 1048576;
+const ULONGLONG kMaxSizeStep = 65536;
+
+// Deletes a channel's events in updated, as a clear does: the counts and
+// times go, and its log file (at location) is cut to an empty log's size.
+DWORD EmptyLog(const std::wstring& location, Channel* updated);
 
 // The fixed-size head of a property value; a string follows it in the buffer.
 constexpr size_t kValueSize = sizeof(EVT_VARIANT);
@@ -129,7 +143,7 @@ class Service {
   }
   EVT_HANDLE Add(std::unique_ptr<Object> object);
   // A new handle for an object of target's computer, which takes on the
-  // computer's latency.
+  // computer's latency and belongs to target's session.
   EVT_HANDLE AddOn(const Target& target, std::unique_ptr<Object> object);
   // Where a call on session goes, the state read afresh: 6 for a handle that
   // is not a session (a null session is the local computer), then 87 when
