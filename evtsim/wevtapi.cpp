@@ -6,6 +6,7 @@
 #include "evtsim/service.h"
 
 extern "C" BOOL WINAPI EvtSimCreateLogFiles(void);
+extern "C" LONG WINAPI EvtSimInvalidHandleUses(void);
 
 namespace {
 
@@ -14,6 +15,7 @@ using evtsim::Service;
 
 SRWLOCK g_lock = SRWLOCK_INIT;
 Service* g_service = nullptr;
+volatile LONG g_invalidHandleUses = 0;  // calls answered with 6, for the tests
 
 // Holds the one lock for a call; every entry point runs under it.
 class Locked {
@@ -50,6 +52,7 @@ BOOL Call(DWORD (Service::*call)(Params...), Args... args) {
     error = ((*service).*call)(args...);
   }
   if (!error) return TRUE;
+  if (error == ERROR_INVALID_HANDLE) InterlockedIncrement(&g_invalidHandleUses);
   SetLastError(error);
   return FALSE;
 }
@@ -144,3 +147,8 @@ WINBOOL WINAPI EvtRender(EVT_HANDLE Context, EVT_HANDLE Fragment, DWORD Flags, D
 // Test helper, not part of the real interface: makes every log file the
 // current state describes, so in-process tests need no runner.
 BOOL WINAPI EvtSimCreateLogFiles(void) { return Call(&Service::CreateLogFiles); }
+
+// Test helper, not part of the real interface: how many calls so far were
+// answered with 6 (an unknown or closed handle), so that a test can show a
+// program never uses a handle after its session was closed.
+LONG WINAPI EvtSimInvalidHandleUses(void) { return InterlockedCompareExchange(&g_invalidHandleUses, 0, 0); }

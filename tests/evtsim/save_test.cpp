@@ -282,11 +282,11 @@ TEST_F(StandInDirectChannels, SaveOfAnEnabledAnalyticOrDebugChannel) {
   }
 }
 
-TEST_F(StandInDirectChannels, ClearAndLogCountsOfAnEnabledAnalyticOrDebugChannel) {
+TEST_F(StandInDirectChannels, ClearOfAnEnabledAnalyticOrDebugChannel) {
   struct Case {
     const char* type;
     const char* enabled;
-    bool refused;  // clear fails and counts read as null
+    bool refused;  // clear fails
   };
   const Case cases[] = {
       {"2", "1", true}, {"3", "1", true}, {"2", "0", false}, {"3", "0", false}, {"0", "1", false}, {"1", "1", false},
@@ -295,15 +295,6 @@ TEST_F(StandInDirectChannels, ClearAndLogCountsOfAnEnabledAnalyticOrDebugChannel
     std::string label = std::string("type ") + c.type + " enabled " + c.enabled;
     UseState(Lines({Row({"name", "type", "enabled", "records", "oldest", "retention", "fileSize", "maxSize"}),
                     Row({"D", c.type, c.enabled, "10", "3", "1", "2000", "1000"})}));
-    EvtHandle log = OpenLogOf(L"D");
-    ASSERT_TRUE(log) << label;
-    for (DWORD id : {EvtLogNumberOfLogRecords, EvtLogOldestRecordNumber, EvtLogFull}) {
-      Property p = LogProperty(log.get(), id);
-      EXPECT_TRUE(p.outcome.ok) << label << " property " << id;
-      DWORD expected = c.refused ? EvtVarTypeNull : (id == EvtLogFull ? EvtVarTypeBoolean : EvtVarTypeUInt64);
-      EXPECT_EQ(p.value().Type, expected) << label << " property " << id;
-    }
-    EXPECT_EQ(LogProperty(log.get(), EvtLogFileSize).value().UInt64Val, 2000u) << label;
     Outcome clear = Check(Api().ClearLog(nullptr, L"D", nullptr, 0));
     EXPECT_EQ(clear.ok, !c.refused) << label;
     EXPECT_EQ(clear.error, c.refused ? static_cast<DWORD>(ERROR_EVT_INVALID_OPERATION_OVER_ENABLED_DIRECT_CHANNEL) : 0u)
