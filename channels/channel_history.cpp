@@ -56,6 +56,10 @@ LogRisk AssessRisk(const RiskFacts& facts)
     if (facts.warnDays > 0 && facts.historyKnown &&
         facts.span < static_cast<uint64_t>(facts.warnDays) * kFileTimeUnitsPerDay)
         return LogRisk::Overwrites;
+    // A full log that overwrites is what the warning is for: a history that
+    // cannot be read must not hide it.
+    if (facts.warnDays > 0 && !facts.historyKnown && facts.historyUnreadable)
+        return LogRisk::Overwrites;
     return LogRisk::None;
 }
 
@@ -87,6 +91,9 @@ RiskFacts FactsOf(const ChannelRecord& c, int warnDays)
     facts.autoBackup = c.autoBackup != 0;
     facts.fillPercent = ChannelFill(c);
     facts.historyKnown = c.historyPresent != 0;
+    // Without a count the log could not be opened, and its events cannot be
+    // queried either; analytic and debug logs never have one.
+    facts.historyUnreadable = c.historyUnreadable || (!c.eventsCountPresent && !IsDirectChannel(c));
     facts.span = HistorySpan(c);
     facts.warnDays = warnDays;
     return facts;
@@ -96,12 +103,18 @@ RiskFacts FactsOf(const ChannelRecord& c, int warnDays)
 
 LogRisk ChannelRisk(const ChannelRecord& c, int warnDays)
 {
+    // An analytic or debug log whose figures cannot be read is no warning.
+    if (IsDirectChannel(c) && !c.eventsCountPresent)
+        return LogRisk::None;
     return AssessRisk(FactsOf(c, warnDays));
 }
 
 bool ShouldReadHistory(const HistoryReading& reading, const ChannelRecord& c)
 {
-    if (!c.eventsCountPresent || c.eventsCount == 0)
+    const bool direct = IsDirectChannel(c);
+    if (direct && c.enabled)
+        return false;
+    if (c.eventsCountPresent ? c.eventsCount == 0 : !direct)
         return false;
     return reading.always || RiskNeedsHistory(FactsOf(c, reading.warnDays));
 }

@@ -41,6 +41,7 @@ struct RiskFacts {
     bool historyKnown;
     uint64_t span;
     int warnDays;
+    bool historyUnreadable;  // its events cannot be queried, so the span is unknown
 };
 
 LogRisk AssessRisk(const RiskFacts& facts);
@@ -64,7 +65,9 @@ struct HistoryReading {
 };
 
 // Whether to read c's event times. c holds its configuration, statistics
-// and file; a log with no events or none that could be opened is never read.
+// and file; a log with no events or none that could be opened is never read,
+// nor an enabled analytic or debug log, which Windows refuses to query. A
+// disabled one has no count on Windows and is read like any other.
 bool ShouldReadHistory(const HistoryReading& reading, const ChannelRecord& c);
 
 // The fixed word of a risk on the command line: "overwrites" or "discards".

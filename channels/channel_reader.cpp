@@ -210,18 +210,26 @@ void ChannelReader::ReadFileFromService(ChannelRecord* record)
     record->fileFromService = 1;
 }
 
-bool ChannelReader::ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD direction, uint64_t* time)
+bool ChannelReader::ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD direction, uint64_t* time,
+                                  bool* refused)
 {
+    *refused = false;
     if (Stopped())
         return false;
     EventLogHandle query(eventlog::EvtQuery(session, path, nullptr, EvtQueryChannelPath | direction));
-    if (!query || Stopped())
+    if (!query || Stopped()) {
+        *refused = true;
         return false;
+    }
     EVT_HANDLE fetched = nullptr;
     DWORD returned = 0;
-    if (!eventlog::EvtNext(query.Get(), 1, &fetched, INFINITE, 0, &returned) || returned != 1 || !fetched)
+    if (!eventlog::EvtNext(query.Get(), 1, &fetched, INFINITE, 0, &returned) || returned != 1 || !fetched) {
+        // No event at all is an answer; any other failure is a refusal.
+        *refused = GetLastError() != ERROR_NO_MORE_ITEMS;
         return false;
+    }
     EventLogHandle event(fetched);
+    *refused = true;  // until its time is rendered
     if (!renderContext_)
         renderContext_.Attach(eventlog::EvtCreateRenderContext(0, nullptr, EvtRenderContextSystem));
     if (!renderContext_)
@@ -238,6 +246,7 @@ bool ChannelReader::ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD
             if (count <= EvtSystemTimeCreated || values[EvtSystemTimeCreated].Type != EvtVarTypeFileTime)
                 return false;
             *time = values[EvtSystemTimeCreated].FileTimeVal;
+            *refused = false;
             return true;
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || used <= static_cast<DWORD>(renderBuffer_.Size()) ||
@@ -250,9 +259,12 @@ bool ChannelReader::ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD
 void ChannelReader::ReadHistory(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record)
 {
     uint64_t oldest = 0, newest = 0;
-    if (!ReadEventTime(session, path, EvtQueryForwardDirection, &oldest) ||
-        !ReadEventTime(session, path, EvtQueryReverseDirection, &newest))
+    bool refused = false;
+    if (!ReadEventTime(session, path, EvtQueryForwardDirection, &oldest, &refused) ||
+        !ReadEventTime(session, path, EvtQueryReverseDirection, &newest, &refused)) {
+        record->historyUnreadable = refused ? 1 : 0;
         return;
+    }
     record->oldestEvent = oldest;
     record->newestEvent = newest;
     record->historyPresent = 1;

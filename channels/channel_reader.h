@@ -121,7 +121,8 @@ public:
     // The time created of the log's oldest and newest event, each by a query
     // in its direction, one EvtNext and the event's system values, with
     // historyPresent set. A failed query is no scan failure: the record
-    // stays without them.
+    // stays without them, with historyUnreadable set unless the log simply
+    // held no event.
     void ReadHistory(EVT_HANDLE session, const wchar_t* path, ChannelRecord* record);
 
     StringList paths;
@@ -130,7 +131,8 @@ public:
     bool Stopped() const { return control_ && control_->Cancelled(); }
 
 private:
-    bool ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD direction, uint64_t* time);
+    // refused: the log could not be queried (as against holding no event).
+    bool ReadEventTime(EVT_HANDLE session, const wchar_t* path, DWORD direction, uint64_t* time, bool* refused);
 
     ScanControl* control_;
     ByteBuffer propertyBuffer_;

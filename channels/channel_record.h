@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winevt.h>
 #include <stdint.h>
 
 #include "report/report_model.h"
@@ -64,7 +65,20 @@ struct ChannelRecord : ReportItem {
     uint64_t oldestEvent;
     uint64_t newestEvent;
     int32_t historyPresent;
+    int32_t historyUnreadable;               // a query of its events was wanted and failed
 };
+
+// Analytic and debug logs: Windows gives no event counts for them, refuses
+// to query or clear them while enabled, and deletes their events when they
+// are enabled.
+inline bool IsDirectChannel(const ChannelRecord& c)
+{
+    return c.configRead && (c.channelType == EvtChannelTypeAnalytic || c.channelType == EvtChannelTypeDebug);
+}
+
+// Application, System and Security, which Windows never lets be switched
+// on or off.
+bool IsAlwaysOnChannel(const wchar_t* name);
 
 // The item operations of a channel record.
 extern const ReportItemOps kChannelItemOps;

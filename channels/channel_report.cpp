@@ -460,7 +460,8 @@ int ChannelReport::ItemShown(const ReportItem* item, int)
         return 0;
     if (settings_->showOnlyEnabled && !c.enabled)
         return 0;
-    if (settings_->hideChannelsZeroEvents && c.eventsCount == 0)
+    // An unknown count (analytic and debug logs, logs that cannot be opened) is not 0.
+    if (settings_->hideChannelsZeroEvents && c.eventsCountPresent && c.eventsCount == 0)
         return 0;
     if (settings_->useQuickFilter && c.hiddenByQuickFilter)
         return 0;

@@ -70,28 +70,35 @@ TEST(ChannelHistory, RiskTable)
         bool historyKnown;
         uint64_t span;
         int warnDays;
+        bool unreadable;  // the events cannot be queried
         LogRisk risk;
         bool needsHistory;
     } cases[] = {
-        {"circular, 94 %, short", true, O, 94, true, kDay, 7, LogRisk::None, false},
-        {"circular, 95 %, short", true, O, 95, true, kDay, 7, LogRisk::Overwrites, true},
-        {"circular, 100 %, short", true, O, 100, true, kDay, 7, LogRisk::Overwrites, true},
-        {"circular, full, exactly the span", true, O, 100, true, 7 * kDay, 7, LogRisk::None, true},
-        {"circular, full, a minute short", true, O, 100, true, 7 * kDay - kMinute, 7, LogRisk::Overwrites, true},
-        {"circular, full, long enough", true, O, 100, true, 30 * kDay, 7, LogRisk::None, true},
-        {"circular, full, times unknown", true, O, 100, false, 0, 7, LogRisk::None, true},
-        {"circular, full, warning off", true, O, 100, true, kDay, 0, LogRisk::None, false},
-        {"keeps, full", true, K, 100, false, 0, 7, LogRisk::Discards, false},
-        {"keeps, 95 %", true, K, 95, true, 90 * kDay, 0, LogRisk::Discards, false},
-        {"keeps, 94 %", true, K, 94, false, 0, 7, LogRisk::None, false},
-        {"archives, full", true, A, 100, true, kDay, 7, LogRisk::None, false},
-        {"disabled, full, keeps", false, K, 100, false, 0, 7, LogRisk::None, false},
-        {"disabled, full, circular", false, O, 100, true, kDay, 7, LogRisk::None, false},
-        {"no maximum", true, K, -1, false, 0, 7, LogRisk::None, false},
+        {"circular, 94 %, short", true, O, 94, true, kDay, 7, false, LogRisk::None, false},
+        {"circular, 95 %, short", true, O, 95, true, kDay, 7, false, LogRisk::Overwrites, true},
+        {"circular, 100 %, short", true, O, 100, true, kDay, 7, false, LogRisk::Overwrites, true},
+        {"circular, full, exactly the span", true, O, 100, true, 7 * kDay, 7, false, LogRisk::None, true},
+        {"circular, full, a minute short", true, O, 100, true, 7 * kDay - kMinute, 7, false, LogRisk::Overwrites, true},
+        {"circular, full, long enough", true, O, 100, true, 30 * kDay, 7, false, LogRisk::None, true},
+        {"circular, full, times unknown", true, O, 100, false, 0, 7, false, LogRisk::None, true},
+        {"circular, full, events cannot be queried", true, O, 100, false, 0, 7, true, LogRisk::Overwrites, true},
+        {"circular, 94 %, events cannot be queried", true, O, 94, false, 0, 7, true, LogRisk::None, false},
+        {"circular, full, cannot be queried, warning off", true, O, 100, false, 0, 0, true, LogRisk::None, false},
+        {"circular, full, times read though once unreadable", true, O, 100, true, 30 * kDay, 7, true, LogRisk::None, true},
+        {"disabled, full, cannot be queried", false, O, 100, false, 0, 7, true, LogRisk::None, false},
+        {"circular, full, warning off", true, O, 100, true, kDay, 0, false, LogRisk::None, false},
+        {"keeps, full", true, K, 100, false, 0, 7, false, LogRisk::Discards, false},
+        {"keeps, 95 %", true, K, 95, true, 90 * kDay, 0, false, LogRisk::Discards, false},
+        {"keeps, 94 %", true, K, 94, false, 0, 7, false, LogRisk::None, false},
+        {"archives, full", true, A, 100, true, kDay, 7, false, LogRisk::None, false},
+        {"disabled, full, keeps", false, K, 100, false, 0, 7, false, LogRisk::None, false},
+        {"disabled, full, circular", false, O, 100, true, kDay, 7, false, LogRisk::None, false},
+        {"no maximum", true, K, -1, false, 0, 7, false, LogRisk::None, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RiskFacts facts = {c.enabled, c.mode[0], c.mode[1], c.fill, c.historyKnown, c.span, c.warnDays};
+        const RiskFacts facts = {c.enabled, c.mode[0], c.mode[1], c.fill, c.historyKnown, c.span, c.warnDays,
+                                 c.unreadable};
         EXPECT_EQ(static_cast<int>(AssessRisk(facts)), static_cast<int>(c.risk));
         EXPECT_EQ(RiskNeedsHistory(facts), c.needsHistory);
     }

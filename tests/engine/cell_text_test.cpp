@@ -232,6 +232,9 @@ TEST(ChannelShown, ViewOptionsHideChannels)
     disabled.enabled = 0;
     disabled.eventsCount = 3;
     ChannelRecord empty = MakeChannel(L"e");
+    empty.eventsCountPresent = 1;
+    // No count at all (an analytic log, a log that cannot be opened) is not 0.
+    ChannelRecord unknown = MakeChannel(L"u");
     ChannelRecord filtered = MakeChannel(L"f");
     filtered.eventsCount = 1;
     filtered.hiddenByQuickFilter = 1;
@@ -253,6 +256,7 @@ TEST(ChannelShown, ViewOptionsHideChannels)
         EXPECT_EQ(report.ItemShown(&disabled, 0), k.d);
         EXPECT_EQ(report.ItemShown(&empty, 0), k.e);
         EXPECT_EQ(report.ItemShown(&filtered, 0), k.f);
+        EXPECT_EQ(report.ItemShown(&unknown, 0), 1);
     }
 }
 

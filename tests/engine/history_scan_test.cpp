@@ -51,11 +51,28 @@ const HeldLog kLogs[] = {
     {"DisabledFull", "0", "0", "0", "1000000", "10", "2026-12-14T11:00:00Z", "", false, L"", L"100 %",
      LogRisk::None},
     {"NoEvents", "1", "0", "0", "1000000", "0", "", "", false, L"", L"100 %", LogRisk::None},
+    // Full and overwriting, but its events cannot be queried: an unknown
+    // history does not hide it.
     {"Refused", "1", "0", "0", "1000000", "10", "2026-12-14T11:00:00Z", "queryError", false, L"", L"100 %",
-     LogRisk::None},
+     LogRisk::Overwrites},
+    {"Unopened", "1", "0", "0", "1000000", "-", "2026-12-14T11:00:00Z", "", false, L"", L"100 %",
+     LogRisk::Overwrites},
+    // Analytic logs have no counts on Windows: never at risk, and queried
+    // only while disabled.
     {"AnalyticOn", "1", "0", "0", "1000000", "10", "2026-12-14T11:00:00Z", "type", false, L"", L"100 %",
      LogRisk::None},
+    {"AnalyticOff", "0", "0", "0", "1000000", "10", "2026-12-14T11:00:00Z", "type", false, L"", L"100 %",
+     LogRisk::None},
 };
+
+// Whether the shown history columns read the log's times.
+bool ReadWhenShown(const HeldLog& log)
+{
+    const std::string extra = log.extra, records = log.records;
+    if (!log.oldestTime[0] || records == "0" || records == "-" || extra == "queryError")
+        return false;
+    return extra != "type" || std::string(log.enabled) == "0";
+}
 
 class HistoryScanTest : public ::testing::Test {
 protected:
@@ -155,15 +172,25 @@ TEST_F(HistoryScanTest, TheWarningReadsOnlyTheFullCircularLogsAndDecides)
         }
     }
     EXPECT_EQ(Cell("Fill95", kColOldestEvent), L"12/12/2026 12:00:00 PM");
+    // An unknown count is empty, not 0, and is no reason to hide a log.
+    for (const char* name : {"AnalyticOn", "AnalyticOff", "Unopened"}) {
+        EXPECT_EQ(Cell(name, kColEventsCount), L"") << name;
+        EXPECT_EQ(Cell(name, kColOldestRecord), L"") << name;
+    }
+    EXPECT_EQ(Cell("NoEvents", kColEventsCount), L"0");
+    settings_.hideChannelsZeroEvents = 1;
+    for (const HeldLog& log : kLogs)
+        EXPECT_EQ(report_.ItemShown(Item(log.name), 0), std::string(log.records) == "0" ? 0 : 1) << log.name;
 }
 
 TEST_F(HistoryScanTest, ShownColumnsReadEveryLogThatHasEvents)
 {
     Scan(true, 7);
     for (const HeldLog& log : kLogs) {
-        const bool readable = log.oldestTime[0] && log.extra[0] == '\0' && std::string(log.records) != "0";
-        EXPECT_EQ(AsChannel(Item(log.name))->historyPresent != 0, readable) << log.name;
+        EXPECT_EQ(AsChannel(Item(log.name))->historyPresent != 0, ReadWhenShown(log)) << log.name;
     }
+    EXPECT_EQ(Cell("AnalyticOff", kColHistory), L"0 d 01:00");
+    EXPECT_EQ(Cell("Refused", kColHistory), L"");
     EXPECT_EQ(Cell("Fill94", kColHistory), L"1 d 00:00");
     EXPECT_EQ(Cell("KeepFull", kColOldestEvent), L"12/13/2026 12:00:00 PM");
     EXPECT_EQ(Cell("ArchiveFull", kColHistory), L"0 d 01:00");
@@ -192,14 +219,14 @@ TEST_F(HistoryScanTest, TheColumnsSortAsTimesDurationsAndNumbers)
     using Names = std::vector<std::string>;
     // Logs without times first, then by span: "30 d" after "7 d" after "2 d".
     EXPECT_EQ(OrderBy(L"History", false),
-              (Names{"AnalyticOn", "NoEvents", "Refused", "ArchiveFull", "DisabledFull", "Fill94", "KeepFull",
-                     "Fill95", "JustUnderSeven", "ExactlySeven", "Fill100Long"}));
+              (Names{"AnalyticOn", "NoEvents", "Refused", "Unopened", "AnalyticOff", "ArchiveFull", "DisabledFull",
+                     "Fill94", "KeepFull", "Fill95", "JustUnderSeven", "ExactlySeven", "Fill100Long"}));
     EXPECT_EQ(OrderBy(L"Oldest Event", true),
-              (Names{"ArchiveFull", "DisabledFull", "Fill94", "KeepFull", "Fill95", "JustUnderSeven", "ExactlySeven",
-                     "Fill100Long", "AnalyticOn", "NoEvents", "Refused"}));
+              (Names{"AnalyticOff", "ArchiveFull", "DisabledFull", "Fill94", "KeepFull", "Fill95", "JustUnderSeven",
+                     "ExactlySeven", "Fill100Long", "AnalyticOn", "NoEvents", "Refused", "Unopened"}));
     EXPECT_EQ(OrderBy(L"Fill", false),
-              (Names{"Fill94", "Fill95", "KeepFull", "AnalyticOn", "ArchiveFull", "DisabledFull", "ExactlySeven",
-                     "Fill100Long", "JustUnderSeven", "NoEvents", "Refused"}));
+              (Names{"Fill94", "Fill95", "KeepFull", "AnalyticOff", "AnalyticOn", "ArchiveFull", "DisabledFull",
+                     "ExactlySeven", "Fill100Long", "JustUnderSeven", "NoEvents", "Refused", "Unopened"}));
 }
 
 }  // namespace

@@ -144,14 +144,15 @@ TEST_F(MainWindowTest, ViewOptionsHideChannelsAndResort)
     EXPECT_TRUE(W().MenuChecked(IDM_SHOW_ONLY_ENABLED));
     EXPECT_EQ(W().Column(kColChannelName), Names({L"NoStats", L"On", L"Zero"}));
 
+    // A log whose count cannot be read is not one without events.
     W().Command(IDM_HIDE_ZERO_EVENTS);
     EXPECT_TRUE(W().MenuChecked(IDM_HIDE_ZERO_EVENTS));
-    EXPECT_EQ(W().Column(kColChannelName), Names({L"On"}));
-    EXPECT_EQ(W().StatusText().substr(0, 10), L"1 item(s)");
+    EXPECT_EQ(W().Column(kColChannelName), Names({L"NoStats", L"On"}));
+    EXPECT_EQ(W().StatusText().substr(0, 10), L"2 item(s),");
 
     W().Command(IDM_SHOW_ONLY_ENABLED);
     EXPECT_FALSE(W().MenuChecked(IDM_SHOW_ONLY_ENABLED));
-    EXPECT_EQ(W().Column(kColChannelName), Names({L"Off", L"On"}));
+    EXPECT_EQ(W().Column(kColChannelName), Names({L"NoStats", L"Off", L"On"}));
 
     W().Command(IDM_HIDE_ZERO_EVENTS);
     EXPECT_EQ(W().Column(kColChannelName), Names({L"NoStats", L"Off", L"On", L"Zero"}));

@@ -174,7 +174,7 @@ class ExportOfComputers(unittest.TestCase):
                                          "/sort", "Channel Name"])
         self.assertEqual(status, 0, self.ws.last_stderr)
         self.assertEqual(csv_rows(out), [["Computer", "Events Count", "Channel Name"],
-                                         [SRV1, "0", "Microsoft-Alpha/Debug"],
+                                         [SRV1, "", "Microsoft-Alpha/Debug"],  # Windows counts no debug log
                                          [SRV1, "5", "Microsoft-Alpha/Operational"],
                                          [SRV1, "40", "System"]])
         path = self.ws.out("never.csv")
