@@ -34,8 +34,8 @@ PASSWORD = "p\u00e4sswort"
 SLOW_CHANNELS = 30
 # Under load, Wine's client library may report a race of its own at process
 # exit ("wine client error:458: sendmsg: Bad file descriptor"): Wine's line,
-# not the programs'.
-WINE_CLIENT_ERROR = re.compile(rb"^wine client error:\d+: [^\n]*\n", re.M)
+# not the programs'. The process may end before the line does.
+WINE_CLIENT_ERROR = re.compile(rb"^wine client error:\d+: [^\n]*(?:\n|\Z)", re.M)
 
 HEADER = ["computer", "name", "enabled", "records", "sessionError", "latencyMs", "user", "domain", "password"]
 
