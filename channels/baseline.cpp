@@ -56,6 +56,15 @@ bool ParseSize(const wchar_t* value, BaselineSection* section, const wchar_t** n
     return ParseKilobytes(value, &section->maxSizeKb);
 }
 
+// The size as Windows would keep it: "at most" rounds down, so that it
+// still holds; "exactly" and "at least" round up, as the service does.
+int32_t KeptSizeOf(const BaselineSection& section)
+{
+    const uint64_t written = static_cast<uint64_t>(section.maxSizeKb);
+    return static_cast<int32_t>(section.sizeRule == SizeRule::AtMost ? RoundMaxSizeKbDown(written)
+                                                                     : RoundMaxSizeKbUp(written));
+}
+
 bool IsPattern(const wchar_t* name)
 {
     return wcschr(name, L'*') || wcschr(name, L'?');
@@ -169,11 +178,21 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
         case kBaselineMaxSize: {
             const wchar_t* number = L"";
             valid = ParseSize(value.Value(), section, &number);
-            if (valid) {
-                // A string added moves no section: the index stays.
-                section->maxSizeText = strings_.Add(number);
-                valid = section->maxSizeText >= 0;
+            if (!valid)
+                break;
+            section->maxSizeWritten = section->maxSizeKb;
+            section->maxSizeKb = KeptSizeOf(*section);
+            if (static_cast<uint64_t>(section->maxSizeKb) < kLeastMaxSizeKb) {
+                NoteError(error, lineNumber, IDS_BASELINE_SIZE_TOO_SMALL, kKeys[which], value.Value());
+                Clear();
+                return false;
             }
+            // The size that is set when it differs. A string added moves no
+            // section: the index stays.
+            wchar_t kept[16];
+            _snwprintf(kept, 16, L"%d", section->maxSizeKb);
+            section->maxSizeText = strings_.Add(kept);
+            valid = section->maxSizeText >= 0;
             break;
         }
         case kBaselineRetention:
@@ -268,6 +287,7 @@ bool Baseline::Expect(const wchar_t* channelName, BaselineExpectation* expected)
         if (section.set & kBaselineMaxSize) {
             expected->sizeRule = section.sizeRule;
             expected->maxSizeKb = section.maxSizeKb;
+            expected->maxSizeWritten = section.maxSizeWritten;
             expected->maxSizeText = strings_.Get(section.maxSizeText);
         }
         if (section.set & kBaselineRetention)
@@ -311,11 +331,16 @@ unsigned BaselineDifferences(const BaselineExpectation& expected, const ChannelR
         differs |= kBaselineEnabled;
     if (expected.set & kBaselineMaxSize) {
         // In whole KB, as the Maximum Size column and the size dialog show it.
+        // The rule's size as Windows keeps it; an exact size is also met as
+        // written, so that a log Windows made with a size off the 64 KB steps
+        // (1,028 KB is common) meets a baseline saved from it.
         const uint64_t kilobytes = channel.maxSize >> 10;
         const uint64_t wanted = static_cast<uint64_t>(expected.maxSizeKb);
         const bool meets = expected.sizeRule == SizeRule::AtLeast  ? kilobytes >= wanted
                            : expected.sizeRule == SizeRule::AtMost ? kilobytes <= wanted
-                                                                   : kilobytes == wanted;
+                                                                   : kilobytes == wanted ||
+                                                                         kilobytes == static_cast<uint64_t>(
+                                                                                          expected.maxSizeWritten);
         if (!meets)
             differs |= kBaselineMaxSize;
     }

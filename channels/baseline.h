@@ -28,8 +28,9 @@ struct BaselineSection {
     unsigned set;       // BaselineSetting bits of the keys given
     bool enabled;
     SizeRule sizeRule;
-    int32_t maxSizeKb;
-    int maxSizeText;    // string index: the KB as written, without the rule
+    int32_t maxSizeKb;  // as Windows keeps it: rounded to 64 KB up, or down for "at most"
+    int32_t maxSizeWritten;  // the KB as written
+    int maxSizeText;    // string index: maxSizeKb as text
     int retentionMode;  // 0 overwrite, 1 archive, 2 keep
     int access;         // string index
 };
@@ -41,6 +42,7 @@ struct BaselineExpectation {
     bool enabled = false;
     SizeRule sizeRule = SizeRule::Exactly;
     int32_t maxSizeKb = 0;
+    int32_t maxSizeWritten = 0;
     const wchar_t* maxSizeText = L"";
     int retentionMode = 0;
     const wchar_t* access = L"";

@@ -54,6 +54,27 @@ enum class ChannelAction {
 // the enumeration changes nothing and returns ERROR_INVALID_PARAMETER.
 DWORD RunChannelAction(ChannelAction action, EVT_HANDLE session, const wchar_t* channelPath, uint64_t newMaxSize);
 
+// Windows keeps a log's maximum size from 1,024 KB in whole steps of 64 KB
+// and rounds any other size up, so a size the program sends is one of those.
+constexpr uint64_t kLeastMaxSizeKb = 1024;
+constexpr uint64_t kMaxSizeStepKb = 64;
+// The largest kept size that the size dialog's 32-bit kilobytes hold.
+constexpr uint64_t kLargestMaxSizeKb = 2147483647u / kMaxSizeStepKb * kMaxSizeStepKb;
+
+// The kept size at or above kilobytes (at most kLargestMaxSizeKb), and the
+// one at or below it.
+inline uint64_t RoundMaxSizeKbUp(uint64_t kilobytes)
+{
+    if (kilobytes >= kLargestMaxSizeKb)
+        return kLargestMaxSizeKb;
+    return (kilobytes + kMaxSizeStepKb - 1) / kMaxSizeStepKb * kMaxSizeStepKb;
+}
+
+inline uint64_t RoundMaxSizeKbDown(uint64_t kilobytes)
+{
+    return kilobytes / kMaxSizeStepKb * kMaxSizeStepKb;
+}
+
 // The size Set Maximum File Size proposes before any channel is looked at.
 constexpr uint64_t kLeastProposedMaxSize = 1052672;  // 1028 KB
 

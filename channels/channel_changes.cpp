@@ -1,7 +1,9 @@
 #include "channels/channel_changes.h"
 
+#include <stdio.h>
 #include <wchar.h>
 
+#include "channels/channel_record.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
@@ -103,9 +105,9 @@ bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelCh
     switch (entry->action) {
     case ChannelAction::SetMaxSize: {
         int32_t kilobytes = 0;
-        if (!ParseKilobytes(change->value, &kilobytes))
+        if (!ParseKilobytes(change->value, &kilobytes) || static_cast<uint64_t>(kilobytes) < kLeastMaxSizeKb)
             return false;
-        change->maxSize = BytesFromKilobytes(kilobytes);
+        change->maxSize = RoundMaxSizeKbUp(static_cast<uint64_t>(kilobytes)) * 1024u;
         return true;
     }
     case ChannelAction::OverwriteAsNeeded:
@@ -150,9 +152,42 @@ bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName)
     return MatchesWildcardNoCase(change.pattern, channelName);
 }
 
+bool PatternIsExactName(const wchar_t* pattern)
+{
+    return !wcschr(pattern, L'*') && !wcschr(pattern, L'?');
+}
+
+const wchar_t* ActionRefusal(ChannelAction action, const wchar_t* channelName, bool direct)
+{
+    switch (action) {
+    case ChannelAction::Enable:
+        return IsAlwaysOnChannel(channelName) ? L"always enabled" : nullptr;
+    case ChannelAction::Disable:
+        return IsAlwaysOnChannel(channelName) ? L"cannot be disabled" : nullptr;
+    case ChannelAction::ArchiveWhenFull:
+        return direct ? L"cannot archive" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+const wchar_t* ChangeRefusal(const ChannelChange& change, const wchar_t* channelName, bool direct)
+{
+    if (change.setsAccess || change.backUpFirst)
+        return nullptr;
+    return ActionRefusal(change.action, channelName, direct);
+}
+
 void DescribeChange(const ChannelChange& change, const wchar_t* backupPath, StringBuffer* out)
 {
     out->Assign(change.word);
+    if (change.action == ChannelAction::SetMaxSize) {
+        wchar_t kilobytes[24];
+        _snwprintf(kilobytes, 24, L" %llu", static_cast<unsigned long long>(change.maxSize >> 10));
+        kilobytes[23] = L'\0';
+        out->Append(kilobytes);
+        return;
+    }
     const wchar_t* value = change.backUpFirst ? backupPath : change.value;
     if (value && value[0]) {
         out->AppendChar(L' ');

@@ -32,8 +32,9 @@ struct ChannelChange {
 
 // Fills change from its kind and the texts after its switch (values,
 // ChangeValueCount of them and then the pattern; they must outlive change).
-// False when a value is not valid: a KB that is not a whole number from 0 to
-// 2147483647 (as the size dialog takes), a mode other than overwrite,
+// False when a value is not valid: a KB that is not a whole number from
+// 1024 to 2147483647 (as the size dialog takes; it is rounded up to a
+// multiple of 64, as Windows keeps sizes), a mode other than overwrite,
 // archive or keep, a backup folder that is not absolute, or an empty access.
 bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelChange* change);
 
@@ -52,7 +53,25 @@ bool ParseChangeText(const wchar_t* text, const wchar_t* channelName, ChannelCha
 // Whether the change's pattern takes the channel.
 bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName);
 
-// The change's text in the output: "enable", "maxsize 4096",
+// Whether the pattern names one channel: no "*" or "?".
+bool PatternIsExactName(const wchar_t* pattern);
+
+// Why Windows refuses action on the channel, in the words of the output
+// line, or null: Application, System and Security "cannot be disabled"
+// (and, as Windows lets no one set their Enabled, are "always enabled"),
+// and analytic and debug logs (direct) "cannot archive".
+const wchar_t* ActionRefusal(ChannelAction action, const wchar_t* channelName, bool direct);
+// Whether a refused action still leaves the channel as asked: an enable of
+// a log that is always on. Skipping it is never a failure.
+inline bool RefusalLeavesItAsAsked(ChannelAction action)
+{
+    return action == ChannelAction::Enable;
+}
+// The same for a change: an access or a backup is never refused here.
+const wchar_t* ChangeRefusal(const ChannelChange& change, const wchar_t* channelName, bool direct);
+
+// The change's text in the output: "enable", "maxsize 4096" (the size that
+// is set, after rounding),
 // "retention keep", "backupclear FOLDER\NAME_YYYYMMDD-HHMMSS.evtx", ...
 // (backupPath: the file BuildBackupPath gives for the channel).
 void DescribeChange(const ChannelChange& change, const wchar_t* backupPath, StringBuffer* out);

@@ -326,6 +326,16 @@ void InitChannelRecord(ChannelRecord* record)
     record->access = L"";
 }
 
+bool IsAlwaysOnChannel(const wchar_t* name)
+{
+    static const wchar_t* const kAlwaysOn[] = {L"Application", L"System", L"Security"};
+    for (const wchar_t* classic : kAlwaysOn) {
+        if (CompareStringOrdinal(name, -1, classic, -1, TRUE) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
+}
+
 // Publishers and access texts repeat across channels and are kept once;
 // names and paths are each channel's own.
 bool StoreChannelTexts(ChannelRecord* record, TextPool& pool)

@@ -239,8 +239,11 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
     ChannelReader reader(&control);
     if (const DWORD code = ListChannels(reader, session, target, result))
         return code != ERROR_CANCELLED;
+    ChannelReading reading;
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
+        // Whether a log may archive depends on its type: read it first.
+        const bool needsConfig = !each.setsAccess && !each.backUpFirst && each.action == ChannelAction::ArchiveWhenFull;
         bool matched = false;
         for (int p = 0; p < reader.paths.Count(); ++p) {
             const wchar_t* channel = reader.paths.Get(p);
@@ -249,7 +252,13 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
             if (StoppedBeforeChange(control, target, result))
                 return false;
             matched = true;
-            RunOneChange(target, session, each, channel, result);
+            const ChannelRecord* config = nullptr;
+            if (needsConfig) {
+                reading.Reset();
+                if (reader.ReadConfiguration(session, channel, &reading) == 0)
+                    config = &reading.record;
+            }
+            RunOneChange(target, session, each, channel, config, false, result);
         }
         if (!matched) {
             result.AddLine(ComputerResult::LineKind::NoChannelMatches, each.pattern);
@@ -261,7 +270,8 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
 
 // One change on one channel, made unless /whatif, and its line.
 void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
-                                const wchar_t* channel, ComputerResult& result)
+                                const wchar_t* channel, const ChannelRecord* config, bool fromBaseline,
+                                ComputerResult& result)
 {
     wchar_t backupPath[kBackupPathChars];
     wchar_t outcome[kErrorTextChars];
@@ -269,6 +279,10 @@ void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, 
     StringBuffer line;
     ChangeBackupPath(change, channel, now_, backupPath);
     DescribeChange(change, backupPath, &described);
+    if (const wchar_t* refusal = ChangeRefusal(change, channel, config && IsDirectChannel(*config))) {
+        RefuseChange(target, change, channel, described.Value(), refusal, fromBaseline, result);
+        return;
+    }
     CopyBounded(outcome, request_.whatIf ? L"whatif" : L"ok", kErrorTextChars);
     DWORD failure = 0;
     if (!request_.whatIf) {
@@ -282,6 +296,36 @@ void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, 
     result.AddLine(ComputerResult::LineKind::Output, line.Value());
     if (failure)
         AddError(target, channel, failure, result);
+}
+
+// A change Windows does not make on this channel is not tried. A pattern
+// that takes the channel among others skips it, and so does an enable of a
+// log that is on anyway; a change that names the channel fails. A
+// baseline's change names its channel, and with /whatif only differs.
+void ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
+                                const wchar_t* described, const wchar_t* refusal, bool fromBaseline,
+                                ComputerResult& result)
+{
+    const bool fails = PatternIsExactName(change.pattern) && !RefusalLeavesItAsAsked(change.action);
+    StringBuffer outcome;
+    if (!fails)
+        outcome.Assign(L"skipped: ");
+    outcome.Append(refusal);
+    StringBuffer line;
+    FormatChangeLine(target.computer, channel, described, outcome.Value(), &line);
+    result.AddLine(ComputerResult::LineKind::Output, line.Value());
+    if (!fails || (fromBaseline && request_.whatIf))
+        return;
+    result.failed = true;
+    line.Assign(L"");
+    if (target.named) {
+        line.Append(target.computer);
+        line.Append(L": ");
+    }
+    line.Append(channel);
+    line.Append(L": ");
+    line.Append(refusal);
+    result.AddLine(ComputerResult::LineKind::Error, line.Value());
 }
 
 // The baseline on one computer: each channel a section matches gets the
@@ -313,7 +357,7 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
         if (count > 0 && request_.whatIf)
             result.differs = true;
         for (int c = 0; c < count; ++c)
-            RunOneChange(target, session, changes[c], path, result);
+            RunOneChange(target, session, changes[c], path, &reading.record, true, result);
     }
     StringList missing;
     baseline_->MissingChannels(reader.paths, &missing);

@@ -15,4 +15,9 @@ public:
     INT_PTR OnInitDialog() override;
 
     int32_t kilobytes = 0;
+
+private:
+    // On OK: false, and the dialog stays, for a size under 1,024 KB or a
+    // rounded one the user did not take.
+    bool AcceptSize();
 };

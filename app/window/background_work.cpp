@@ -84,12 +84,17 @@ void BackgroundWork::ShowOwedBoxes(HWND owner)
     errorOwed_ = 0;
     if (code != 0)
         ShowErrorBox(owner, code);
-    if (failuresOwed_.Length() == 0)
-        return;
     StringBuffer text;
-    text.Assign(failuresOwed_.Value());
-    failuresOwed_.Assign(L"");
-    MessageBoxW(owner, text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+    if (failuresOwed_.Length() != 0) {
+        text.Assign(failuresOwed_.Value());
+        failuresOwed_.Assign(L"");
+        MessageBoxW(owner, text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+    }
+    if (noteOwed_.Length() != 0) {
+        text.Assign(noteOwed_.Value());
+        noteOwed_.Assign(L"");
+        MessageBoxW(owner, text.Value(), kProductName, MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 bool BackgroundWork::ProgressText(wchar_t* out) const

@@ -62,8 +62,11 @@ public:
     bool ProgressText(wchar_t* out) const;
 
     // The boxes of the change, once the list shows what the service holds:
-    // a channel action's error, Back Up and Clear's failed channels.
+    // a channel action's error, Back Up and Clear's failed channels, and
+    // the note owed by OweNote.
     void ShowOwedBoxes(HWND owner);
+    // A note for after the change (the channels it left out), as a box.
+    void OweNote(const wchar_t* text) { noteOwed_.Assign(text); }
 
 private:
     static void ScanNotify(void* self, bool done);
@@ -79,6 +82,7 @@ private:
     static constexpr DWORD kProgressInterval = 50;  // ms between counts shown
     DWORD errorOwed_ = 0;
     StringBuffer failuresOwed_;
+    StringBuffer noteOwed_;
     ChannelScanJob scan_{&BackgroundWork::ScanNotify, this};
     ChannelChangeJob change_{&BackgroundWork::ChangeNotify, this};
 };

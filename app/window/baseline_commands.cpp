@@ -143,20 +143,29 @@ void MainWindow::ApplyBaselineCommand()
     int row = -1;
     ChannelChange changes[kMaxBaselineChanges];
     StringBuffer text;
+    int skipped = 0;
     while (ChannelRecord* channel = NextSelectedChannel(&row)) {
         BaselineExpectation expected;
         if (!baseline_.Expect(channel->name, &expected))
             continue;
         const int count = BaselineChanges(expected, *channel, channel->name, changes);
+        int made = 0;
         for (int i = 0; i < count; ++i) {
+            // What Windows refuses is left out, and said afterwards.
+            if (ChangeRefusal(changes[i], channel->name, IsDirectChannel(*channel))) {
+                ++skipped;
+                continue;
+            }
             DescribeChange(changes[i], L"", &text);
             pairs.Add(channel->name);
             pairs.Add(text.Value());
+            ++made;
         }
-        channelCount += count > 0 ? 1 : 0;
+        channelCount += made > 0 ? 1 : 0;
     }
     if (pairs.Count() == 0) {
-        MessageBoxW(Handle(), Text(IDS_BASELINE_MET), kProductName, MB_OK | MB_ICONINFORMATION);
+        if (!NoteSkippedChannels(skipped, true))
+            MessageBoxW(Handle(), Text(IDS_BASELINE_MET), kProductName, MB_OK | MB_ICONINFORMATION);
         return;
     }
     wchar_t channelsText[16];
@@ -168,6 +177,7 @@ void MainWindow::ApplyBaselineCommand()
     question[1023] = L'\0';
     if (MessageBoxW(Handle(), question, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    NoteSkippedChannels(skipped, false);
     CommandChange change;
     change.perChannel = true;
     StartChangeOf(change, pairs);

@@ -33,7 +33,8 @@ void MainWindow::SetMaximumFileSizeCommand()
         proposed = RaiseProposedMaxSize(proposed, channel->maxSize);
 
     MaxSizeDialog dialog;
-    dialog.kilobytes = KilobytesForDialog(proposed);
+    // As Windows would keep it: an OK without typing sets what was shown.
+    dialog.kilobytes = static_cast<int32_t>(RoundMaxSizeKbUp(static_cast<uint64_t>(KilobytesForDialog(proposed))));
     if (!dialog.DoModal(Handle()))
         return;
     CommandChange change;

@@ -3,6 +3,10 @@
 // filter's pass over the rows.
 #include "app/window/main_window.h"
 
+#include <stdio.h>
+
+#include "app/window/main_window_rules.h"
+#include "channels/channel_changes.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/errors.h"
@@ -92,11 +96,38 @@ void MainWindow::ChangeSelectedChannels(const CommandChange& change)
     if (work_.Busy())
         return;
     // The names, not the rows: the list may change while the work runs.
+    // Channels on which Windows refuses the change are left out.
     StringList names;
+    int skipped = 0;
     int row = -1;
-    while (ChannelRecord* channel = NextSelectedChannel(&row))
+    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
+        if (!change.perChannel && !change.backUpAndClear &&
+            ActionRefusal(change.action, channel->name, IsDirectChannel(*channel))) {
+            ++skipped;
+            continue;
+        }
         names.Add(channel->name);
+    }
+    if (NoteSkippedChannels(skipped, names.Count() == 0))
+        return;
     StartChangeOf(change, names);
+}
+
+bool MainWindow::NoteSkippedChannels(int skipped, bool nothingElse)
+{
+    if (skipped == 0)
+        return false;
+    wchar_t count[16];
+    _snwprintf(count, 16, L"%d", skipped);
+    wchar_t note[1024];
+    _snwprintf(note, 1023, Text(IDS_CHANGES_SKIPPED), count);
+    note[1023] = L'\0';
+    if (!nothingElse) {
+        work_.OweNote(note);
+        return false;
+    }
+    MessageBoxW(Handle(), note, kProductName, MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
 void MainWindow::StartChangeOf(const CommandChange& change, const StringList& names)

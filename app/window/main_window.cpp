@@ -448,9 +448,18 @@ void MainWindow::UpdateStatusBar()
 
 void MainWindow::UpdateMenuState(HMENU popup)
 {
+    SelectionKinds kinds;
+    kinds.onlyAlwaysOn = kinds.onlyDirect = channelList_.SelectedCount() > 0;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
+        kinds.onlyAlwaysOn = kinds.onlyAlwaysOn && IsAlwaysOnChannel(channel->name);
+        kinds.onlyDirect = kinds.onlyDirect && IsDirectChannel(*channel);
+        if (!kinds.onlyAlwaysOn && !kinds.onlyDirect)
+            break;
+    }
     const MenuState state =
         ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_, work_.Busy(),
-                         channels_.CurrentBaseline() != nullptr);
+                         channels_.CurrentBaseline() != nullptr, kinds);
     ApplyMenuState(state, mainMenu_, popup, toolbar_.Handle());
 }
 

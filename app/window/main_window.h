@@ -150,6 +150,9 @@ private:
     // change made to every selected channel in the background, then the
     // reload; the boxes of what it could not do come after the reload.
     void ChangeSelectedChannels(const CommandChange& change);
+    // The note that skipped channels were left as they are: a box now when
+    // nothing else is changed (true), else owed for after the change.
+    bool NoteSkippedChannels(int skipped, bool nothingElse);
     // change made to names in the background (see CommandChange), then the
     // reload, as ChangeSelectedChannels does.
     void StartChangeOf(const CommandChange& change, const StringList& names);

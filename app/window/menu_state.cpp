@@ -41,7 +41,8 @@ bool WaitsForBackgroundWork(int command)
     return false;
 }
 
-MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy, bool baseline)
+MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy, bool baseline,
+                           const SelectionKinds& kinds)
 {
     const bool single = selectedCount == 1;
     const bool some = selectedCount >= 1;
@@ -52,8 +53,8 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_PROPERTIES, single},
             {IDM_SAVE_SELECTED, some},
             {IDM_COPY_SELECTED, some},
-            {IDM_ENABLE_CHANNELS, some && idle},
-            {IDM_DISABLE_CHANNELS, some && idle},
+            {IDM_ENABLE_CHANNELS, some && idle && !kinds.onlyAlwaysOn},
+            {IDM_DISABLE_CHANNELS, some && idle && !kinds.onlyAlwaysOn},
             {IDM_CLEAR_CHANNELS, some && idle},
             {IDM_BACKUP_AND_CLEAR, some && idle},
             {IDM_HTML_REPORT_SELECTED, some},
@@ -65,7 +66,7 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
             {IDM_CHOOSE_DATA_SOURCE, idle},
             {IDM_SET_MAX_FILE_SIZE, idle},
             {IDM_RETENTION_OVERWRITE, idle},
-            {IDM_RETENTION_ARCHIVE, idle},
+            {IDM_RETENTION_ARCHIVE, idle && !(some && kinds.onlyDirect)},
             {IDM_RETENTION_DO_NOT_OVERWRITE, idle},
             {IDM_SHOW_ONLY_ENABLED, idle},
             {IDM_HIDE_ZERO_EVENTS, idle},

@@ -22,10 +22,16 @@ struct MenuState {
     int encodingCommand;                 // the marked item of the Save File Encoding group
 };
 
+// What the selected channels are, where Windows refuses changes to them.
+struct SelectionKinds {
+    bool onlyAlwaysOn = false;  // Application, System or Security, nothing else: no enable or disable
+    bool onlyDirect = false;    // analytic or debug logs only: no archive
+};
+
 // busy: a scan or a change runs in the background, so nothing may start
 // another or change channels. baseline: one is loaded.
 MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& settings, bool busy = false,
-                           bool baseline = false);
+                           bool baseline = false, const SelectionKinds& kinds = SelectionKinds());
 
 // The commands that start a scan or change channels: greyed, and ignored
 // when they come anyway, while a scan or a change runs.

@@ -28,6 +28,9 @@ std::wstring Rules(const Baseline& baseline)
             text += std::to_wstring(s.maxSizeKb);
             if (std::wstring(baseline.String(s.maxSizeText)) != std::to_wstring(s.maxSizeKb))
                 text += L"?";
+            // Written off the 64 KB steps: the size as written follows.
+            if (s.maxSizeWritten != s.maxSizeKb)
+                text += L"(" + std::to_wstring(s.maxSizeWritten) + L")";
         }
         if (s.set & kBaselineRetention)
             text += L" r=" + std::to_wstring(s.retentionMode);
@@ -56,11 +59,17 @@ TEST(BaselineParse, TextsTable)
         {L"  [ Microsoft-Windows-*/Operational ]  \n\tMaxSize\t=\t20480\t\n",
          L"Microsoft-Windows-*/Operational s=20480\n"},
         {L"[Sys?em]\nRetention = keep\n[Sys?em]\nRetention = overwrite\n", L"Sys?em r=2\nSys?em r=0\n"},
-        {L"[Microsoft-Windows-AppLocker/EXE and DLL]\nMaxSize = 0\nMaxSize2 = 1\n", nullptr, 3,
+        {L"[Microsoft-Windows-AppLocker/EXE and DLL]\nMaxSize = 1024\nMaxSize2 = 1\n", nullptr, 3,
          IDS_BASELINE_UNKNOWN_KEY, L"MaxSize2"},
         {L"[A]\nAccess = O:BAG:SYD:(A;;0x7;;;BA)(A;;0x2;;;AU)\n", L"A! a=O:BAG:SYD:(A;;0x7;;;BA)(A;;0x2;;;AU)\n"},
         {L"[A]\nAccess = O:BAG:SYD:(A;;0x1;;;S-1-5-32-573)=x\n", L"A! a=O:BAG:SYD:(A;;0x1;;;S-1-5-32-573)=x\n"},
-        {L"[A]\nMaxSize = 2147483647\n", L"A! s=2147483647\n"},
+        {L"[A]\nMaxSize = 2147483647\n", L"A! s=2147483584(2147483647)\n"},
+        // Sizes as Windows keeps them: "at most" rounds down to 64 KB, the others up.
+        {L"[A]\nMaxSize = 20000\n", L"A! s=20032(20000)\n"},
+        {L"[A]\nMaxSize = >=1028\n", L"A! s>=1088(1028)\n"},
+        {L"[A]\nMaxSize = <=4100\n", L"A! s<=4096(4100)\n"},
+        {L"[A]\nMaxSize = <=1087\n", L"A! s<=1024(1087)\n"},
+        {L"[A]\nMaxSize = 961\n", L"A! s=1024(961)\n"},
         {L"[A]\n; Enabled = maybe\nEnabled = yes\n", L"A! e=yes\n"},
         // Refused, each with its line.
         {L"Enabled = yes\n", nullptr, 1, IDS_BASELINE_NO_SECTION, L"Enabled"},
@@ -79,6 +88,11 @@ TEST(BaselineParse, TextsTable)
         {L"[A]\nMaxSize = 32 MB\n", nullptr, 2, IDS_BAD_VALUE, L"MaxSize"},
         {L"[A]\nMaxSize = >=\n", nullptr, 2, IDS_BAD_VALUE, L"MaxSize"},
         {L"[A]\nRetention = forever\n", nullptr, 2, IDS_BAD_VALUE, L"Retention"},
+        // Under 1,024 KB once rounded: Windows keeps no such log.
+        {L"[A]\nMaxSize = 960\n", nullptr, 2, IDS_BASELINE_SIZE_TOO_SMALL, L"MaxSize"},
+        {L"[A]\nEnabled = yes\nMaxSize = <=1000\n", nullptr, 3, IDS_BASELINE_SIZE_TOO_SMALL, L"MaxSize"},
+        {L"[A]\nMaxSize = 0\n", nullptr, 2, IDS_BASELINE_SIZE_TOO_SMALL, L"MaxSize"},
+        {L"[A]\nMaxSize = >=64\n", nullptr, 2, IDS_BASELINE_SIZE_TOO_SMALL, L"MaxSize"},
         {L"[A]\nAccess =\n", nullptr, 2, IDS_BAD_VALUE, L"Access"},
     };
     for (const auto& c : cases) {
@@ -110,6 +124,10 @@ TEST(BaselineParse, ErrorNamesTheFileAndTheLine)
     error.code = ERROR_FILE_NOT_FOUND;
     DescribeBaselineError(L"gone.ini", error, &text);
     EXPECT_EQ(std::wstring(text.Value()).rfind(L"gone.ini: Error 2: ", 0), 0u) << text.Value();
+    error = BaselineError();
+    ASSERT_FALSE(baseline.Parse(L"; ours\n[Setup]\nMaxSize = <=1000\n", &error));
+    DescribeBaselineError(L"ours.ini", error, &text);
+    EXPECT_STREQ(text.Value(), L"ours.ini, line 3: MaxSize is under 1,024 KB after rounding to 64 KB: \"<=1000\"");
 }
 
 TEST(BaselineLoad, EncodingsOfTheFile)
@@ -204,7 +222,10 @@ TEST(BaselineDecision, ChannelStatesTable)
         L"[Microsoft-*/Operational]\nEnabled = yes\nMaxSize = >=1024\n"
         // Last section wins, key by key: Alpha keeps Enabled from above.
         L"[Microsoft-Alpha/*]\nMaxSize = 8192\nAccess = O:BAG:SYD:(A;;0x7;;;BA)\n"
-        L"[*/Debug]\nEnabled = no\nMaxSize = 64\n"
+        L"[*/Debug]\nEnabled = no\nMaxSize = 2048\n"
+        L"[Rounded]\nMaxSize = 20000\n"
+        L"[AtLeastOdd]\nMaxSize = >=1028\n"
+        L"[AtMostOdd]\nMaxSize = <=4100\n"
         L"[Nothing-Matches-*]\nEnabled = yes\n";
     Baseline baseline;
     BaselineError error;
@@ -240,8 +261,17 @@ TEST(BaselineDecision, ChannelStatesTable)
          L"maxsize 8192; access O:BAG:SYD:(A;;0x7;;;BA); enable"},
         // A disable comes first, so that a Debug channel changes while disabled.
         {{L"Microsoft-Alpha/Debug", 1, 1024, 0, 0, L"O:BAG:SYD:(A;;0x7;;;BA)"}, E | S,
-         L"disable; maxsize 64"},
-        {{L"Microsoft-Alpha/Debug", 0, 64, 0, 0, L"O:BAG:SYD:(A;;0x7;;;BA)"}, 0, L""},
+         L"disable; maxsize 2048"},
+        {{L"Microsoft-Alpha/Debug", 0, 2048, 0, 0, L"O:BAG:SYD:(A;;0x7;;;BA)"}, 0, L""},
+        // Sizes off the 64 KB steps: an exact one is met as written or as
+        // Windows keeps it, and either rule sets what Windows keeps.
+        {{L"Rounded", 1, 20032, 0, 0, L""}, 0, L""},
+        {{L"Rounded", 1, 20000, 0, 0, L""}, 0, L""},
+        {{L"Rounded", 1, 20480, 0, 0, L""}, S, L"maxsize 20032"},
+        {{L"AtLeastOdd", 1, 1088, 0, 0, L""}, 0, L""},
+        {{L"AtLeastOdd", 1, 1028, 0, 0, L""}, S, L"maxsize 1088"},
+        {{L"AtMostOdd", 1, 4096, 0, 0, L""}, 0, L""},
+        {{L"AtMostOdd", 1, 4100, 0, 0, L""}, S, L"maxsize 4096"},
         // No section matches: no finding.
         {{L"Microsoft-Alpha", 0, 1, 0, 0, L""}, 0, L"-"},
         {{L"Systems", 0, 1, 0, 0, L""}, 0, L"-"},
@@ -314,7 +344,7 @@ TEST(SaveBaseline, ReadBackMeetsTheChannels)
     ASSERT_TRUE(baseline.Load(path.c_str(), &error)) << error.line;
     EXPECT_EQ(Rules(baseline),
               L"Application! e=yes s=20480 r=0 a=O:BAG:SYD:(A;;0x7;;;BA)\n"
-              L"Microsoft-Windows-AppLocker/EXE and DLL! e=no s=1028 r=1\n"
+              L"Microsoft-Windows-AppLocker/EXE and DLL! e=no s=1088(1028) r=1\n"
               L"Odd! e=yes s=1024 r=2\n"
               L"Odder! e=yes s=1024\n");
     for (const ChannelRecord& record : records) {

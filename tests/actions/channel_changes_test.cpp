@@ -25,8 +25,16 @@ TEST(ParseChannelChange, ValuesTable)
         {K::Disable, L"App*", true, ChannelAction::Disable, 0, false, L"disable"},
         {K::Clear, L"App*", true, ChannelAction::Clear, 0, false, L"clear"},
         {K::MaxSize, L"4096", true, ChannelAction::SetMaxSize, 4194304, false, L"maxsize 4096"},
-        {K::MaxSize, L"0", true, ChannelAction::SetMaxSize, 0, false, L"maxsize 0"},
-        {K::MaxSize, L"2147483647", true, ChannelAction::SetMaxSize, 2147483647ull * 1024, false, L"maxsize 2147483647"},
+        // From 1,024 KB, rounded up to 64 KB as Windows keeps sizes; the line shows the size set.
+        {K::MaxSize, L"1024", true, ChannelAction::SetMaxSize, 1048576, false, L"maxsize 1024"},
+        {K::MaxSize, L"1025", true, ChannelAction::SetMaxSize, 1088 * 1024, false, L"maxsize 1088"},
+        {K::MaxSize, L"1028", true, ChannelAction::SetMaxSize, 1088 * 1024, false, L"maxsize 1088"},
+        {K::MaxSize, L"20000", true, ChannelAction::SetMaxSize, 20032 * 1024, false, L"maxsize 20032"},
+        {K::MaxSize, L"1023", false},
+        {K::MaxSize, L"64", false},
+        {K::MaxSize, L"0", false},
+        {K::MaxSize, L"2147483584", true, ChannelAction::SetMaxSize, 2147483584ull * 1024, false, L"maxsize 2147483584"},
+        {K::MaxSize, L"2147483647", true, ChannelAction::SetMaxSize, 2147483584ull * 1024, false, L"maxsize 2147483584"},
         {K::MaxSize, L"2147483648", false},
         {K::MaxSize, L"-1", false},
         {K::MaxSize, L"1e3", false},
@@ -58,6 +66,49 @@ TEST(ParseChannelChange, ValuesTable)
         DescribeChange(change, L"", &text);
         EXPECT_STREQ(text.Value(), c.described);
     }
+}
+
+TEST(ChannelChange, WhatWindowsRefusesToChange)
+{
+    struct {
+        ChannelAction action;
+        const wchar_t* channel;
+        bool direct;
+        const wchar_t* refusal;  // null: allowed
+    } const cases[] = {
+        {ChannelAction::Disable, L"System", false, L"cannot be disabled"},
+        {ChannelAction::Disable, L"application", false, L"cannot be disabled"},
+        {ChannelAction::Disable, L"SECURITY", false, L"cannot be disabled"},
+        {ChannelAction::Enable, L"Security", false, L"always enabled"},
+        {ChannelAction::Disable, L"Setup", false, nullptr},
+        {ChannelAction::Disable, L"System/Operational", false, nullptr},
+        {ChannelAction::Disable, L"Microsoft-Windows-Kernel/Analytic", true, nullptr},
+        {ChannelAction::SetMaxSize, L"System", false, nullptr},
+        {ChannelAction::Clear, L"Security", false, nullptr},
+        {ChannelAction::ArchiveWhenFull, L"Microsoft-Windows-Kernel/Analytic", true, L"cannot archive"},
+        {ChannelAction::ArchiveWhenFull, L"Security", false, nullptr},
+        {ChannelAction::DoNotOverwrite, L"Microsoft-Windows-Kernel/Debug", true, nullptr},
+        {ChannelAction::OverwriteAsNeeded, L"Microsoft-Windows-Kernel/Debug", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.channel)));
+        const wchar_t* refusal = ActionRefusal(c.action, c.channel, c.direct);
+        if (c.refusal)
+            EXPECT_STREQ(refusal, c.refusal);
+        else
+            EXPECT_EQ(refusal, nullptr);
+    }
+    // An access or a backup is never refused here.
+    const wchar_t* access[2] = {L"O:BAG:SYD:(A;;0x7;;;BA)", L"System"};
+    ChannelChange change;
+    ASSERT_TRUE(ParseChannelChange(ChangeKind::Access, access, &change));
+    EXPECT_EQ(ChangeRefusal(change, L"System", false), nullptr);
+    const wchar_t* disable[1] = {L"Sys*"};
+    ASSERT_TRUE(ParseChannelChange(ChangeKind::Disable, disable, &change));
+    EXPECT_STREQ(ChangeRefusal(change, L"System", false), L"cannot be disabled");
+    EXPECT_FALSE(PatternIsExactName(change.pattern));
+    EXPECT_TRUE(PatternIsExactName(L"System"));
+    EXPECT_FALSE(PatternIsExactName(L"Syste?"));
 }
 
 TEST(ChannelChange, BackupPathAndOutputLine)

@@ -334,33 +334,70 @@ TEST(MaxSizeDialog, ShowsTheProposalAndReturnsTheTypedKilobytes)
 TEST(MaxSizeDialog, CancelEndsWithoutOk)
 {
     MaxSizeDialog dialog;
-    dialog.kilobytes = 1028;
+    dialog.kilobytes = 1088;
     DialogDriver driver(IDCANCEL);
     EXPECT_FALSE(dialog.DoModal(nullptr));
 }
 
-// Digits-only edits still take pasted text: a negative or unreadable size
-// keeps the dialog open instead of becoming 0 bytes or terabytes.
-TEST(MaxSizeDialog, RefusesSizesThatAreNotPositive)
+// Windows keeps a log of at least 1,024 KB. Digits-only edits still take
+// pasted text: a negative or unreadable size is refused the same way, and
+// the dialog stays open instead of setting 0 bytes or terabytes.
+TEST(MaxSizeDialog, RefusesSizesUnder1024KilobytesWithAMessage)
 {
-    for (const wchar_t* typed : {L"-5", L"", L"abc", L"0", L"99999999999"}) {
+    for (const wchar_t* typed : {L"1023", L"64", L"-5", L"", L"abc", L"0", L"99999999999"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(typed)));
         MaxSizeDialog dialog;
-        dialog.kilobytes = 1028;
+        dialog.kilobytes = 1088;
         bool stayedOpen = false;
+        std::wstring boxText;
         DialogDriver driver([&](HWND d, int visit) {
-            if (visit == 0) {
+            if (!HasControl(d, IDC_MAXSIZE_EDIT)) {
+                boxText = StaticTexts(d);
+                ClickButton(d, IDOK);
+            } else if (visit == 0) {
                 SetControlText(d, IDC_MAXSIZE_EDIT, typed);
                 ClickButton(d, IDOK);
             } else if (visit == 10) {
                 stayedOpen = true;
-                SetControlText(d, IDC_MAXSIZE_EDIT, L"3000");
+                SetControlText(d, IDC_MAXSIZE_EDIT, L"3072");
                 ClickButton(d, IDOK);
             }
         });
         ASSERT_TRUE(dialog.DoModal(nullptr));
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(dialog.kilobytes, 3000);
+        EXPECT_EQ(boxText, L"Windows keeps a log of at least 1,024 KB. Enter 1024 or more.");
+        EXPECT_EQ(dialog.kilobytes, 3072);
+    }
+}
+
+// A size off the 64 KB steps is shown rounded up before it is set: OK sets
+// it, Cancel leaves the rounded size in the dialog to be changed.
+TEST(MaxSizeDialog, ShowsTheRoundedSizeBeforeSettingIt)
+{
+    for (int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        MaxSizeDialog dialog;
+        dialog.kilobytes = 1088;
+        std::wstring boxText;
+        std::wstring shownAfterBox;
+        DialogDriver driver([&](HWND d, int visit) {
+            if (!HasControl(d, IDC_MAXSIZE_EDIT)) {
+                boxText = StaticTexts(d);
+                ClickButton(d, answer);
+            } else if (visit == 0) {
+                SetControlText(d, IDC_MAXSIZE_EDIT, L"3000");
+                ClickButton(d, IDOK);
+            } else if (visit == 10) {
+                shownAfterBox = ControlText(d, IDC_MAXSIZE_EDIT);
+                ClickButton(d, IDOK);
+            }
+        });
+        ASSERT_TRUE(dialog.DoModal(nullptr));
+        EXPECT_EQ(boxText,
+                  L"Windows keeps log sizes in whole steps of 64 KB, so 3,000 KB becomes 3,008 KB. Set this size?");
+        EXPECT_EQ(dialog.kilobytes, 3008);
+        // After Cancel the dialog shows the rounded size; its OK sets it without another box.
+        EXPECT_EQ(shownAfterBox, answer == IDCANCEL ? L"3008" : L"");
     }
 }
 

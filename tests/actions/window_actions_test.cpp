@@ -217,6 +217,7 @@ TEST_F(WindowActionsTest, MaximumSizeProposesTheLargestAndWritesBytes)
     EXPECT_EQ(Item(L"Small")->maxSize, 4194304u) << "the list was reloaded";
 }
 
+// The floor, 1,028 KB, as Windows would keep it: 1,088 KB.
 TEST_F(WindowActionsTest, MaximumSizeWithoutSelectionProposesTheFloorAndCancelChangesNothing)
 {
     Start({ChannelRow("Small", {{"maxSize", "65536"}})});
@@ -229,7 +230,7 @@ TEST_F(WindowActionsTest, MaximumSizeWithoutSelectionProposesTheFloorAndCancelCh
         ClickButton(d, IDCANCEL);
     });
     W().Command(IDM_SET_MAX_FILE_SIZE);
-    EXPECT_EQ(proposed, L"1028");
+    EXPECT_EQ(proposed, L"1088");
     EXPECT_EQ(driver.Seen().size(), 1u);
     EXPECT_EQ(StateField("Small", "maxSize"), "65536");
 }
@@ -253,6 +254,63 @@ TEST_F(WindowActionsTest, MaximumSizeOnAnEnabledAnalyticChannelFailsWith15022)
     EXPECT_EQ(StateField("Analytic", "maxSize"), "1052672");
     EXPECT_EQ(StateField("Operational", "maxSize"), "2097152");
     EXPECT_EQ(StateField("Quiet", "maxSize"), "2097152") << "a disabled debug channel may change";
+}
+
+// ---- Changes Windows refuses -------------------------------------------------------
+
+const wchar_t kSkippedNote[] =
+    L"1 channel(s) were left as they are: Windows does not let Application, System and Security be switched on or "
+    L"off, nor analytic and debug logs archive when full.";
+
+// Application, System and Security stay on: Enable and Disable are greyed
+// for them alone and leave them out, with a note, among others.
+TEST_F(WindowActionsTest, EnableAndDisableLeaveTheLogsWindowsKeepsOn)
+{
+    Start({ChannelRow("Application"), ChannelRow("Security"), ChannelRow("System"), ChannelRow("Setup")});
+    SelectNames({L"Application", L"Security", L"System"});
+    for (int command : {IDM_ENABLE_CHANNELS, IDM_DISABLE_CHANNELS}) {
+        EXPECT_FALSE(W().MenuEnabled(command)) << command;
+        EXPECT_FALSE(W().ButtonEnabled(command)) << command;
+    }
+    // Greyed is not enough: an accelerator or a stale menu may still send it.
+    {
+        DialogDriver driver(IDOK);
+        W().Command(IDM_DISABLE_CHANNELS);
+        const std::vector<std::wstring> boxes = driver.BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], L"3" + std::wstring(kSkippedNote + 1));
+    }
+    SelectNames({L"System", L"Setup"});
+    EXPECT_TRUE(W().MenuEnabled(IDM_DISABLE_CHANNELS));
+    DialogDriver driver(IDOK);
+    W().Command(IDM_DISABLE_CHANNELS);
+    const std::vector<std::wstring> boxes = driver.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], kSkippedNote);
+    EXPECT_EQ(StateField("Setup", "enabled"), "0");
+    for (const char* name : {"Application", "Security", "System"})
+        EXPECT_EQ(StateField(name, "enabled"), "1") << name;
+}
+
+// Analytic and debug logs never archive: Archive When Full is greyed for
+// them alone and leaves them out among others.
+TEST_F(WindowActionsTest, ArchiveLeavesAnalyticAndDebugLogsOut)
+{
+    Start({ChannelRow("Kernel/Analytic", {{"type", "2"}, {"enabled", "0"}}),
+           ChannelRow("Kernel/Debug", {{"type", "3"}, {"enabled", "0"}}), ChannelRow("Kernel/Operational")});
+    SelectNames({L"Kernel/Analytic", L"Kernel/Debug"});
+    EXPECT_FALSE(W().MenuEnabled(IDM_RETENTION_ARCHIVE));
+    EXPECT_TRUE(W().MenuEnabled(IDM_RETENTION_DO_NOT_OVERWRITE));
+    SelectNames({L"Kernel/Debug", L"Kernel/Operational"});
+    EXPECT_TRUE(W().MenuEnabled(IDM_RETENTION_ARCHIVE));
+    DialogDriver driver(IDOK);
+    W().Command(IDM_RETENTION_ARCHIVE);
+    const std::vector<std::wstring> boxes = driver.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], kSkippedNote);
+    EXPECT_EQ(StateField("Kernel/Operational", "autoBackup"), "1");
+    EXPECT_EQ(StateField("Kernel/Debug", "autoBackup"), "0");
+    EXPECT_EQ(StateField("Kernel/Debug", "retention"), "0");
 }
 
 // ---- Retention/backup modes ----------------------------------------------------------

@@ -41,6 +41,11 @@ STRINGS = {
     41: ", %d at risk",
     70: "Cannot read the list of computers \"%s\": %s",
     71: "Read %d of %d computers, %d failed",
+    84: "Windows keeps a log of at least 1,024 KB. Enter 1024 or more.",
+    85: "Windows keeps log sizes in whole steps of 64 KB, so %s KB becomes %s KB. Set this size?",
+    86: "%s is under 1,024 KB after rounding to 64 KB: \"%s\"",
+    87: ("%s channel(s) were left as they are: Windows does not let Application, System and Security be switched "
+         "on or off, nor analytic and debug logs archive when full."),
     50: "%s, line %s",
     51: "Not a section, a setting or a comment",
     52: "%s comes before the first section",

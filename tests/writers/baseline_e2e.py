@@ -222,6 +222,9 @@ class CheckAndApply(unittest.TestCase):
              "line 3: Retention is set twice in this section"),
             ("[Application]\nMaxSize = 32 MB\n", "line 2: Not a valid value for MaxSize: \"32 MB\""),
             ("[Application\n", "line 1: Not a section, a setting or a comment"),
+            # Windows keeps no log under 1,024 KB: "at most 1000" rounds down to 960.
+            ("; small\n[Application]\nMaxSize = <=1000\n",
+             "line 3: MaxSize is under 1,024 KB after rounding to 64 KB: \"<=1000\""),
         ]
         before = self.ws.state_bytes()
         for text, message in cases:
@@ -238,6 +241,56 @@ class CheckAndApply(unittest.TestCase):
         for args in (["/baseline"], ["/savebaseline", "x.ini"], ["/baseline", ""]):
             code, out = self.ws.run(args)
             self.assertEqual((code, out), (2, b""), args)
+
+
+class AsWindowsAnswers(unittest.TestCase):
+    """What Windows does not let be set is a difference that cannot be
+    applied; sizes are compared and set as Windows keeps them."""
+
+    def setUp(self):
+        self.ws = BaselineWorkspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_what_cannot_be_set_differs_and_fails_when_applied(self):
+        text = "[System]\nEnabled = no\n[Microsoft-Alpha/Debug]\nRetention = archive\n"
+        path = windows_path(self.ws.file("refused.ini", text))
+        before = self.ws.state_bytes()
+        lines = [[DRIFT, "System", "disable", "cannot be disabled"],
+                 [DRIFT, "Microsoft-Alpha/Debug", "retention archive", "cannot archive"]]
+        code, out = self.ws.run(["/baseline", path, "/computer", DRIFT, "/whatif"])
+        self.assertEqual((code, output_lines(out), self.ws.stderr), (5, lines, []))
+        code, out = self.ws.run(["/baseline", path, "/computer", DRIFT])
+        self.assertEqual((code, output_lines(out)), (3, lines))
+        self.assertEqual(self.ws.stderr, [DRIFT + ": System: cannot be disabled",
+                                          DRIFT + ": Microsoft-Alpha/Debug: cannot archive"])
+        self.assertEqual(self.ws.state_bytes(), before)
+
+    def test_sizes_are_compared_and_set_in_64_kb_steps(self):
+        cases = [
+            # MaxSize as written, the change it makes of 1,028 KB (Windows' usual size)
+            ("2000", "maxsize 2048", str(2048 * KB)),
+            (">=1028", "maxsize 1088", str(1088 * KB)),
+            ("<=1100", None, None),  # at most 1,088 KB: 1,028 KB meets it
+            ("1028", None, None),  # met as written, though Windows would keep 1,088 KB for it
+        ]
+        for size, change, kept in cases:
+            with self.subTest(size=size):
+                ws = BaselineWorkspace()
+                try:
+                    path = windows_path(ws.file("size.ini", "[Microsoft-Bravo/Operational]\nMaxSize = %s\n" % size))
+                    code, out = ws.run(["/baseline", path, "/computer", DRIFT])
+                    self.assertEqual(code, 0, ws.stderr)
+                    expected = [[DRIFT, "Microsoft-Bravo/Operational", change, "ok"]] if change else []
+                    self.assertEqual(output_lines(out), expected)
+                    row = read_state(ws.state)[(DRIFT.lower(), "Microsoft-Bravo/Operational")]
+                    self.assertEqual(row["maxSize"], kept or DEFAULTS["maxSize"])
+                    # Applied once, met from then on.
+                    code, out = ws.run(["/baseline", path, "/computer", DRIFT, "/whatif"])
+                    self.assertEqual((code, out), (0, b""), ws.stderr)
+                finally:
+                    ws.close()
 
 
 class SaveBaseline(unittest.TestCase):

@@ -345,15 +345,16 @@ class Changes(unittest.TestCase):
         self.assertEqual(read_state(self.ws.state)[(SRV2.lower(), "setup")]["enabled"], "1")
 
     def test_exit_codes(self):
-        failing = [(c, n, dict(f, setError="5") if (c, n) == (SRV2, "System") else f) for c, n, f in BASE_ROWS]
+        failing = [(c, n, dict(f, setError="5") if (c, n) == (SRV2, "Microsoft-Bravo/Operational") else f)
+                   for c, n, f in BASE_ROWS]
         gone = [row for row in BASE_ROWS if row[0] != SRV2 or row[1] == "*"] + [(SRV2, "*", {"sessionError": "1722"})]
         cases = [
             # rows, args, exit code, number of failed lines
-            (BASE_ROWS, ["/enable", "System"], 0, 0),
+            (BASE_ROWS, ["/enable", "Microsoft-*/Operational"], 0, 0),
             (BASE_ROWS, ["/enable", "NoSuchChannel"], 4, 0),
-            (BASE_ROWS, ["/enable", "System", "/enable", "Setup"], 4, 0),  # Setup is on SRV2 only
-            (failing, ["/disable", "System"], 3, 1),
-            (failing, ["/disable", "System", "/enable", "NoSuchChannel"], 3, 1),  # 3 wins over 4
+            (BASE_ROWS, ["/enable", "Microsoft-*/Operational", "/enable", "Setup"], 4, 0),  # Setup is on SRV2 only
+            (failing, ["/disable", "Microsoft-*/Operational"], 3, 1),
+            (failing, ["/disable", "Microsoft-*/Operational", "/enable", "NoSuchChannel"], 3, 1),  # 3 wins over 4
             # An enabled debug channel keeps its size: the service refuses (15022).
             ([(c, n, dict(f, enabled="1") if n.endswith("/Debug") else f) for c, n, f in BASE_ROWS],
              ["/maxsize", "2048", "*/Debug"], 3, 1),
@@ -397,15 +398,92 @@ class Changes(unittest.TestCase):
         self.assertEqual(self.ws.stderr_lines(), ["/user needs /computer"])
 
     def test_changes_run_before_the_export(self):
-        code, out = self.ws.run_input(["/disable", "System", "/computer", SRV1, "/scomma", "", "/columns",
-                                       "Channel Name,Enabled", "/sort", "0"])
+        code, out = self.ws.run_input(["/disable", "Microsoft-Alpha/Operational", "/computer", SRV1, "/scomma", "",
+                                       "/columns", "Channel Name,Enabled", "/sort", "0"])
         self.assertEqual(code, 0, self.ws.last_stderr)
         text = out.decode("utf-8-sig")
         first, _, export = text.partition("\r\n")
-        self.assertEqual(first, SRV1 + "\tSystem\tdisable\tok")
+        self.assertEqual(first, SRV1 + "\tMicrosoft-Alpha/Operational\tdisable\tok")
         self.assertEqual(csv_rows(export.encode())[1:], [[SRV1, "Microsoft-Alpha/Debug", "No"],
-                                                         [SRV1, "Microsoft-Alpha/Operational", "Yes"],
-                                                         [SRV1, "System", "No"]])
+                                                         [SRV1, "Microsoft-Alpha/Operational", "No"],
+                                                         [SRV1, "System", "Yes"]])
+
+
+class AsWindowsAnswers(unittest.TestCase):
+    """Changes Windows does not make are not tried: Application, System and
+    Security stay on, analytic and debug logs never archive, and sizes come
+    from 1,024 KB in steps of 64 KB."""
+
+    def setUp(self):
+        self.ws = ScriptWorkspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def run_changes(self, args):
+        before = read_state(self.ws.state)
+        code, out = self.ws.run_input(["/computer", SRV1, "/computer", SRV2] + list(args))
+        return code, change_lines(out), before
+
+    def test_a_pattern_skips_what_windows_refuses_and_a_name_fails(self):
+        cases = [
+            # args, exit code, lines, standard error
+            (["/disable", "S*"], 0,
+             [[SRV1, "System", "disable", "skipped: cannot be disabled"],
+              [SRV2, "System", "disable", "skipped: cannot be disabled"], [SRV2, "Setup", "disable", "ok"]], []),
+            (["/disable", "system"], 3,
+             [[SRV1, "System", "disable", "cannot be disabled"], [SRV2, "System", "disable", "cannot be disabled"]],
+             [SRV1 + ": System: cannot be disabled", SRV2 + ": System: cannot be disabled"]),
+            # /whatif asks what the run would do: the same failure.
+            (["/disable", "System", "/whatif"], 3,
+             [[SRV1, "System", "disable", "cannot be disabled"], [SRV2, "System", "disable", "cannot be disabled"]],
+             [SRV1 + ": System: cannot be disabled", SRV2 + ": System: cannot be disabled"]),
+            # They are on anyway: an enable is skipped, named or not, and is no failure.
+            (["/enable", "System"], 0,
+             [[SRV1, "System", "enable", "skipped: always enabled"],
+              [SRV2, "System", "enable", "skipped: always enabled"]], []),
+            (["/retention", "archive", "Microsoft-*"], 0,
+             [[SRV1, "Microsoft-Alpha/Operational", "retention archive", "ok"],
+              [SRV1, "Microsoft-Alpha/Debug", "retention archive", "skipped: cannot archive"],
+              [SRV2, "Microsoft-Bravo/Operational", "retention archive", "ok"]], []),
+            (["/retention", "archive", "Microsoft-Alpha/Debug"], 3,
+             [[SRV1, "Microsoft-Alpha/Debug", "retention archive", "cannot archive"]],
+             [SRV1 + ": Microsoft-Alpha/Debug: cannot archive", SRV2 + ': no channel matches "Microsoft-Alpha/Debug"']),
+            # Other changes of them are made as usual.
+            (["/retention", "keep", "Microsoft-Alpha/Debug"], 4,
+             [[SRV1, "Microsoft-Alpha/Debug", "retention keep", "ok"]],
+             [SRV2 + ': no channel matches "Microsoft-Alpha/Debug"']),
+        ]
+        for args, status, lines, errors in cases:
+            with self.subTest(args=args):
+                self.ws.set_rows(BASE_ROWS)
+                code, got, before = self.run_changes(args)
+                self.assertEqual(code, status, self.ws.last_stderr)
+                self.assertEqual(got, lines)
+                self.assertEqual(self.ws.stderr_lines(), errors)
+                self.assertEqual(read_state(self.ws.state), apply_reported(before, got))
+
+    def test_sizes_from_1024_kb_in_steps_of_64_kb(self):
+        cases = [
+            # KB asked, the line's size, the bytes kept
+            ("1024", "1024", "1048576"),
+            ("1025", "1088", "1114112"),
+            ("20000", "20032", "20512768"),
+        ]
+        for asked, shown, kept in cases:
+            with self.subTest(asked=asked):
+                self.ws.set_rows(BASE_ROWS)
+                code, lines, before = self.run_changes(["/maxsize", asked, "Setup"])
+                self.assertEqual(code, 4, self.ws.last_stderr)
+                self.assertEqual(lines, [[SRV2, "Setup", "maxsize " + shown, "ok"]])
+                self.assertEqual(read_state(self.ws.state)[(SRV2.lower(), "setup")]["maxSize"], kept)
+        for asked in ("1023", "64", "0"):
+            with self.subTest(asked=asked):
+                state = self.ws.state_bytes()
+                code, lines, _ = self.run_changes(["/maxsize", asked, "Setup"])
+                self.assertEqual((code, lines), (2, []))
+                self.assertEqual(self.ws.stderr_lines(), ['Not a valid value for /maxsize: "%s"' % asked])
+                self.assertEqual(self.ws.state_bytes(), state)
 
 
 class ChannelsAtRisk(unittest.TestCase):
@@ -530,8 +608,8 @@ class CommandLineFaults(unittest.TestCase):
         code, out = self.run_in(["/scomma", "", "/nosort"], b"s3cret\n")
         self.assertEqual(code, 0, self.ws.last_stderr)
         self.assertEqual(csv.reader(io.StringIO(out.decode("utf-16"))).__next__(), ["Channel Name"])
-        code, out = self.run_in(["/disable", "Application", "/nosaveload"])
-        self.assertEqual((code, out), (0, b".\tApplication\tdisable\tok\r\n"), self.ws.last_stderr)
+        code, out = self.run_in(["/enable", "Microsoft-Local/Operational", "/nosaveload"])
+        self.assertEqual((code, out), (0, b".\tMicrosoft-Local/Operational\tenable\tok\r\n"), self.ws.last_stderr)
 
     def test_a_change_switch_without_its_value_ends_the_run(self):
         for switch in ("/enable", "/disable", "/clear", "/maxsize", "/retention", "/backupclear"):
