@@ -68,6 +68,11 @@ bool BackgroundWork::FinishChange(unsigned serial)
 void BackgroundWork::OweBoxesOfChange()
 {
     const ChannelChangeFailures& failures = change_.Failures();
+    // Every other channel would be refused alike: the restart is the answer, not a list.
+    if (failures.refused) {
+        restartOwed_ = true;
+        return;
+    }
     if (!change_.Change().backUpAndClear) {
         errorOwed_ = failures.lastError;
         return;
@@ -78,18 +83,24 @@ void BackgroundWork::OweBoxesOfChange()
         failures.backups.Format(Text(IDS_BACKUP_FAILED), &failuresOwed_);
 }
 
-void BackgroundWork::ShowOwedBoxes(HWND owner)
+bool BackgroundWork::ShowOwedBoxes(HWND owner)
 {
+    if (restartOwed_) {
+        restartOwed_ = false;
+        return MessageBoxW(owner, Text(IDS_ASK_RESTART_ELEVATED), kProductName,
+                           MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
     const DWORD code = errorOwed_;
     errorOwed_ = 0;
     if (code != 0)
         ShowErrorBox(owner, code);
     if (failuresOwed_.Length() == 0)
-        return;
+        return false;
     StringBuffer text;
     text.Assign(failuresOwed_.Value());
     failuresOwed_.Assign(L"");
     MessageBoxW(owner, text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 bool BackgroundWork::ProgressText(wchar_t* out) const

@@ -62,8 +62,10 @@ public:
     bool ProgressText(wchar_t* out) const;
 
     // The boxes of the change, once the list shows what the service holds:
-    // a channel action's error, Back Up and Clear's failed channels.
-    void ShowOwedBoxes(HWND owner);
+    // a channel action's error, Back Up and Clear's failed channels; or,
+    // for a change the service refused a limited token, the one box that
+    // offers the restart as administrator. True when the user took it.
+    bool ShowOwedBoxes(HWND owner);
 
 private:
     static void ScanNotify(void* self, bool done);
@@ -78,6 +80,7 @@ private:
     DWORD progressPostedAt_ = 0;        // tick of the last; the work's thread only
     static constexpr DWORD kProgressInterval = 50;  // ms between counts shown
     DWORD errorOwed_ = 0;
+    bool restartOwed_ = false;
     StringBuffer failuresOwed_;
     ChannelScanJob scan_{&BackgroundWork::ScanNotify, this};
     ChannelChangeJob change_{&BackgroundWork::ChangeNotify, this};
