@@ -17,9 +17,18 @@ DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, con
     return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
 }
 
+bool StopsAt(const CommandChange& change, DWORD code, ChannelChangeFailures* failures)
+{
+    if (!change.stopAtRefusal || code != ERROR_ACCESS_DENIED)
+        return false;
+    failures->lastError = code;
+    failures->refused = true;
+    return true;
+}
+
 // The pairs of a change per channel, each counted once.
-void RunPerChannelChanges(const EventLogSession& session, const StringList& pairs, ChannelChangeFailures* failures,
-                          ScanControl* control)
+void RunPerChannelChanges(const EventLogSession& session, const CommandChange& perChannel, const StringList& pairs,
+                          ChannelChangeFailures* failures, ScanControl* control)
 {
     const int count = pairs.Count() / 2;
     if (control)
@@ -35,6 +44,8 @@ void RunPerChannelChanges(const EventLogSession& session, const StringList& pair
             code = ERROR_INVALID_HANDLE;
         else if (ParseChangeText(pairs.Get(2 * i + 1), name, &change))
             code = RunChannelChange(change, session.Handle(), name, none);
+        if (StopsAt(perChannel, code, failures))
+            return;
         if (code != 0)
             failures->lastError = code;
         if (control)
@@ -48,7 +59,7 @@ void RunChannelChanges(const EventLogSession& session, const CommandChange& chan
                        ChannelChangeFailures* failures, ScanControl* control)
 {
     if (change.perChannel) {
-        RunPerChannelChanges(session, names, failures, control);
+        RunPerChannelChanges(session, change, names, failures, control);
         return;
     }
     const int count = names.Count();
@@ -59,6 +70,8 @@ void RunChannelChanges(const EventLogSession& session, const CommandChange& chan
             return;
         const wchar_t* name = names.Get(i);
         const DWORD code = ChangeOne(session, change, name);
+        if (StopsAt(change, code, failures))
+            return;
         if (code != 0) {
             failures->lastError = code;
             if (change.backUpAndClear)
@@ -82,6 +95,7 @@ bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChan
     session_ = &session;
     change_ = change;
     failures_.lastError = 0;
+    failures_.refused = false;
     failures_.backups.Clear();
     names_.Clear();
     for (int i = 0; i < names.Count(); ++i)

@@ -19,6 +19,9 @@ struct CommandChange {
     // pairs, the channel and then the change as ParseChangeText reads it.
     bool perChannel = false;
     bool backUpAndClear = false;  // otherwise action
+    // A program that is not elevated changing this computer: the service
+    // refuses every channel alike, so its first ERROR_ACCESS_DENIED ends the run.
+    bool stopAtRefusal = false;
     ChannelAction action = ChannelAction::Enable;
     uint64_t newMaxSize = 0;             // of SetMaxSize
     wchar_t backupFolder[MAX_PATH] = {};  // of Back Up and Clear, with
@@ -30,10 +33,13 @@ struct CommandChange {
 struct ChannelChangeFailures {
     DWORD lastError = 0;
     BackupFailures backups;
+    bool refused = false;  // stopAtRefusal ended the run at ERROR_ACCESS_DENIED
 };
 
 // Makes change to each of names in turn, counting on control (all, done)
-// and stopping before the next channel once control is cancelled. A remote
+// and stopping before the next channel once control is cancelled or, with
+// change.stopAtRefusal, once the service refused one with
+// ERROR_ACCESS_DENIED (failures->refused; that channel is not listed). A remote
 // session that is not open changes nothing: every channel fails with
 // ERROR_INVALID_HANDLE rather than landing on this computer.
 void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,

@@ -156,6 +156,7 @@
 #define IDM_SAVE_AS_BASELINE            40072
 #define IDM_APPLY_BASELINE              40073
 #define IDM_SHOW_NOT_MEETING_BASELINE   40074
+#define IDM_RESTART_ELEVATED            40075
 
 // Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
 #define IDM_ENCODING_DEFAULT            45700
@@ -198,6 +199,9 @@
 #define IDS_STATUS_AT_RISK              41    // ", %d at risk"
 #define IDS_COMPUTER_LIST_UNREADABLE    70    // the file of /computers, then "Error N: text"
 #define IDS_COMPUTERS_PROGRESS          71    // "... %d of %d ..., %d ...": computers done, named, failed
+// Changes of this computer from a program that is not elevated.
+#define IDS_NEEDS_ELEVATION             80    // the command line's refusal
+#define IDS_ASK_RESTART_ELEVATED        81    // the window's offer after the service refused
 // Baselines: a refused file's line, its problems, and the window's texts.
 #define IDS_BASELINE_LINE               50    // "%s, line %s": the file and the line number
 #define IDS_BASELINE_MALFORMED          51

@@ -18,7 +18,9 @@
 #include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "settings/config_store.h"
+#include "settings/language_file.h"
 #include "util/containers.h"
+#include "util/elevation.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
@@ -185,6 +187,18 @@ bool ChooseColumns(const CommandRequest& request, ChannelReport& report, int* ch
     return false;
 }
 
+// The run would change this computer: a change or a baseline without
+// /whatif, with this computer among the targets.
+bool ChangesThisComputer(const CommandRequest& request, const ScriptTarget* targets, int count)
+{
+    if ((!request.Changes() && !request.AppliesBaseline()) || request.whatIf)
+        return false;
+    for (int t = 0; t < count; ++t)
+        if (!targets[t].remote)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int RunCommandRequest(const CommandRequest& request)
@@ -246,6 +260,13 @@ int RunCommandRequest(const CommandRequest& request)
     }
     if (!request.computersNamed && targets.Count() == 0)
         targets.Append({L".", false, false});
+
+    // The service would refuse a limited token every channel, one by one;
+    // nothing is read or changed, on any computer.
+    if (ChangesThisComputer(request, targets.Data(), targets.Count()) && !ProcessIsElevated()) {
+        WriteErrorText(Text(IDS_NEEDS_ELEVATION));
+        return kExitExportFailed;
+    }
 
     // This computer is always read as the account running the program: a
     // password only it would get is not asked for.

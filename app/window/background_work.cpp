@@ -68,6 +68,11 @@ bool BackgroundWork::FinishChange(unsigned serial)
 void BackgroundWork::OweBoxesOfChange()
 {
     const ChannelChangeFailures& failures = change_.Failures();
+    // Every other channel would be refused alike: the restart is the answer, not a list.
+    if (failures.refused) {
+        restartOwed_ = true;
+        return;
+    }
     if (!change_.Change().backUpAndClear) {
         errorOwed_ = failures.lastError;
         return;
@@ -78,8 +83,14 @@ void BackgroundWork::OweBoxesOfChange()
         failures.backups.Format(Text(IDS_BACKUP_FAILED), &failuresOwed_);
 }
 
-void BackgroundWork::ShowOwedBoxes(HWND owner)
+bool BackgroundWork::ShowOwedBoxes(HWND owner)
 {
+    if (restartOwed_) {
+        restartOwed_ = false;
+        noteOwed_.Assign(L"");
+        return MessageBoxW(owner, Text(IDS_ASK_RESTART_ELEVATED), kProductName,
+                           MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
     const DWORD code = errorOwed_;
     errorOwed_ = 0;
     if (code != 0)
@@ -95,6 +106,7 @@ void BackgroundWork::ShowOwedBoxes(HWND owner)
         noteOwed_.Assign(L"");
         MessageBoxW(owner, text.Value(), kProductName, MB_OK | MB_ICONINFORMATION);
     }
+    return false;
 }
 
 bool BackgroundWork::ProgressText(wchar_t* out) const

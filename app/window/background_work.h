@@ -62,9 +62,11 @@ public:
     bool ProgressText(wchar_t* out) const;
 
     // The boxes of the change, once the list shows what the service holds:
-    // a channel action's error, Back Up and Clear's failed channels, and
-    // the note owed by OweNote.
-    void ShowOwedBoxes(HWND owner);
+    // a channel action's error, Back Up and Clear's failed channels and the
+    // note owed by OweNote; or, for a change the service refused a limited
+    // token, the one box that offers the restart as administrator. True
+    // when the user took it.
+    bool ShowOwedBoxes(HWND owner);
     // A note for after the change (the channels it left out), as a box.
     void OweNote(const wchar_t* text) { noteOwed_.Assign(text); }
 
@@ -81,6 +83,7 @@ private:
     DWORD progressPostedAt_ = 0;        // tick of the last; the work's thread only
     static constexpr DWORD kProgressInterval = 50;  // ms between counts shown
     DWORD errorOwed_ = 0;
+    bool restartOwed_ = false;
     StringBuffer failuresOwed_;
     StringBuffer noteOwed_;
     ChannelScanJob scan_{&BackgroundWork::ScanNotify, this};

@@ -8,6 +8,7 @@
 #include "app/dialogs/data_source_dialog.h"
 #include "app/dialogs/max_size_dialog.h"
 #include "app/window/menu_state.h"
+#include "app/shell/elevated_start.h"
 #include "app/shell/shell_folders.h"
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
@@ -15,6 +16,7 @@
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/containers.h"
+#include "util/elevation.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
@@ -59,6 +61,31 @@ void MainWindow::BackUpAndClearCommand()
     // One time stamp for every backup of the command.
     GetLocalTime(&change.time);
     ChangeSelectedChannels(change);
+}
+
+void MainWindow::RestartElevatedCommand()
+{
+    if (ProcessIsElevated())
+        return;
+    // The new instance reads the settings this one leaves, the quick filter's too.
+    if (pane_.Handle()) {
+        pane_.ExchangeData(false);
+        settings_.quickFilter = pane_.params;
+    }
+    if (settingsLoaded_)
+        LoadSaveSettings(true);
+    const DWORD code = StartElevatedCopy(Handle());
+    // Refused at the prompt: this one goes on as it was.
+    if (code == ERROR_CANCELLED)
+        return;
+    if (code != 0) {
+        ShowErrorBox(Handle(), code);
+        return;
+    }
+    // Saved once: writing them again at the close could race the new
+    // instance reading them.
+    settingsHandedOn_ = true;
+    DestroyWindow(Handle());
 }
 
 void MainWindow::ChooseDataSourceCommand()

@@ -57,7 +57,7 @@ void MainWindow::OnScanDone(unsigned serial)
     // The list stays as it was; a cancelled full load is owed at the next.
     UpdateStatusBar();
     UpdateMenuState(nullptr);
-    work_.ShowOwedBoxes(Handle());
+    ShowOwedBoxes();
 }
 
 void MainWindow::ApplyScan(ChannelScanResult& result)
@@ -81,7 +81,13 @@ void MainWindow::ApplyScan(ChannelScanResult& result)
     UpdateStatusBar();
     UpdateMenuState(nullptr);
     ReportScanError();
-    work_.ShowOwedBoxes(Handle());
+    ShowOwedBoxes();
+}
+
+void MainWindow::ShowOwedBoxes()
+{
+    if (work_.ShowOwedBoxes(Handle()))
+        RestartElevatedCommand();
 }
 
 void MainWindow::ReportScanError()
@@ -135,7 +141,9 @@ void MainWindow::StartChangeOf(const CommandChange& change, const StringList& na
     if (work_.Busy())
         return;
     channelList_.SetFocus();
-    if (work_.StartChange(session_, change, names)) {
+    CommandChange made = change;
+    made.stopAtRefusal = NeedsElevationToChange();
+    if (work_.StartChange(session_, made, names)) {
         UpdateStatusBar();
         UpdateMenuState(nullptr);
         return;

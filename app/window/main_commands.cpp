@@ -70,6 +70,9 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     case IDM_EXIT:
         DestroyWindow(Handle());
         break;
+    case IDM_RESTART_ELEVATED:
+        RestartElevatedCommand();
+        break;
     case IDM_FIND:
         OpenFindDialog();
         break;

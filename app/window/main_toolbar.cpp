@@ -1,7 +1,9 @@
 #include "app/window/main_toolbar.h"
 
 #include "app/window/main_window_rules.h"
+#include "app/window/menu_state.h"
 #include "resources/resource.h"
+#include "ui/shield_icon.h"
 #include "util/dpi.h"
 
 namespace {
@@ -74,6 +76,56 @@ HBITMAP LoadToolbarStrip(int resource, bool disabled)
     return bitmap;
 }
 
+// The buttons whose command needs an elevated program, in toolbar order.
+int ShieldedButtons(int* indexes)
+{
+    int count = 0;
+    for (int i = 0; i < kToolbarButtonCount; ++i)
+        if (kToolbarButtons[i].command != 0 && ShieldedCommand(kToolbarButtons[i].command))
+            indexes[count++] = i;
+    return count;
+}
+
+// The images of buttons (count of them) copied from strip side by side into
+// a new 24-bit bitmap, with shield drawn over each one's lower right corner
+// unless it is null.
+HBITMAP ComposeImages(HBITMAP strip, int size, const int* buttons, int count, HICON shield, int shieldSize)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size * count;
+    info.bmiHeader.biHeight = size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    BitmapHandle composed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!composed)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen);
+    HDC to = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    if (from && to) {
+        HGDIOBJ oldFrom = SelectObject(from, strip);
+        HGDIOBJ oldTo = SelectObject(to, composed.Get());
+        for (int i = 0; i < count; ++i) {
+            const int x = i * size;
+            BitBlt(to, x, 0, size, size, from, kToolbarButtons[buttons[i]].image * size, 0, SRCCOPY);
+            if (shield)
+                DrawIconEx(to, x + size - shieldSize, size - shieldSize, shield, shieldSize, shieldSize, 0, nullptr,
+                           DI_NORMAL);
+        }
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    }
+    if (from)
+        DeleteDC(from);
+    if (to)
+        DeleteDC(to);
+    return from && to ? static_cast<HBITMAP>(composed.Detach()) : nullptr;
+}
+
 } // namespace
 
 MainToolbar::~MainToolbar()
@@ -114,9 +166,64 @@ void MainToolbar::Create(HWND parent, int dpi)
     HBITMAP disabled = LoadToolbarStrip(strip.bitmap, true);
     if (disabledImages_ && disabled)
         ImageList_Add(disabledImages_, disabled, nullptr);
+    SendMessageW(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabledImages_));
+    AddShieldedImages(bitmap_.Get(), disabled, strip.size, dpi);
     if (disabled)
         DeleteObject(disabled);
-    SendMessageW(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabledImages_));
+    const bool shown = shieldShown_;
+    shieldShown_ = false;
+    ShowShield(shown);
+}
+
+void MainToolbar::AddShieldedImages(HBITMAP plain, HBITMAP disabled, int size, int dpi)
+{
+    shieldedFirst_ = -1;
+    int buttons[kToolbarButtonCount];
+    const int count = ShieldedButtons(buttons);
+    // About five eighths of the button, as the shell marks its own.
+    const int shieldSize = (size * 5 + 7) / 8;
+    IconHandle shield(LoadShieldIcon(ScaleToDpi(10, dpi)));
+    if (count == 0 || !shield || !plain)
+        return;
+    shieldedBitmap_.Attach(ComposeImages(plain, size, buttons, count, shield.Get(), shieldSize));
+    if (!shieldedBitmap_)
+        return;
+    TBADDBITMAP added = {nullptr, reinterpret_cast<UINT_PTR>(shieldedBitmap_.Get())};
+    const LRESULT first = SendMessageW(toolbar_, TB_ADDBITMAP, count, reinterpret_cast<LPARAM>(&added));
+    if (first < 0)
+        return;
+    // A greyed button keeps its plain greyed image: the disabled list needs
+    // one at the same index.
+    if (disabledImages_ && disabled) {
+        HBITMAP greyed = ComposeImages(disabled, size, buttons, count, nullptr, 0);
+        if (greyed) {
+            ImageList_Add(disabledImages_, greyed, nullptr);
+            DeleteObject(greyed);
+        }
+    }
+    shieldedFirst_ = static_cast<int>(first);
+}
+
+void MainToolbar::ShowShield(bool shown)
+{
+    if (!toolbar_ || shieldedFirst_ < 0 || shown == shieldShown_)
+        return;
+    shieldShown_ = shown;
+    int buttons[kToolbarButtonCount];
+    const int count = ShieldedButtons(buttons);
+    for (int i = 0; i < count; ++i) {
+        const ToolbarButton& button = kToolbarButtons[buttons[i]];
+        SendMessageW(toolbar_, TB_CHANGEBITMAP, static_cast<WPARAM>(button.command),
+                     MAKELPARAM(shown ? shieldedFirst_ + i : button.image, 0));
+    }
+}
+
+bool MainToolbar::ShowsShield(int command) const
+{
+    if (!toolbar_ || shieldedFirst_ < 0)
+        return false;
+    const LRESULT image = SendMessageW(toolbar_, TB_GETBITMAP, static_cast<WPARAM>(command), 0);
+    return image >= shieldedFirst_;
 }
 
 void MainToolbar::Destroy()

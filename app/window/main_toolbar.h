@@ -22,6 +22,13 @@ public:
     // Made anew for dpi; the caller enables the buttons again.
     void Recreate(int dpi);
 
+    // The UAC shield on the buttons of commands that need an elevated
+    // program (ShieldedCommand), or their plain images again.
+    void ShowShield(bool shown);
+    // The image a button shows now (TB_GETBITMAP), and whether it is one
+    // with the shield.
+    bool ShowsShield(int command) const;
+
     HWND Handle() const { return toolbar_; }
     HIMAGELIST DisabledImages() const { return disabledImages_; }
     // TTN_GETDISPINFOW of the toolbar's tooltips: the menu's text of the
@@ -30,9 +37,13 @@ public:
 
 private:
     void Destroy();
+    void AddShieldedImages(HBITMAP plain, HBITMAP disabled, int size, int dpi);
 
     HWND parent_ = nullptr;
     HWND toolbar_ = nullptr;
     BitmapHandle bitmap_;
+    BitmapHandle shieldedBitmap_;
+    int shieldedFirst_ = -1;  // the image index of the first shielded button; -1: none
+    bool shieldShown_ = false;
     HIMAGELIST disabledImages_ = nullptr;
 };

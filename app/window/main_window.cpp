@@ -9,8 +9,10 @@
 #include "settings/config_store.h"
 #include "settings/language_file.h"
 #include "ui/dialog_controls.h"
+#include "ui/shield_icon.h"
 #include "ui/window_translation.h"
 #include "util/dpi.h"
+#include "util/elevation.h"
 #include "util/errors.h"
 #include "util/gdi.h"
 #include "util/paths.h"
@@ -92,6 +94,7 @@ void MainWindow::OnCreate()
     CreateListView();
 
     contextMenu_.Attach(LoadTranslatedMenu(IDR_MENU_CONTEXT));
+    PrepareRestartItem();
     LoadSaveSettings(false);
     LoadSavedBaseline();
     CreateQuickFilterPane();
@@ -117,6 +120,23 @@ void MainWindow::OnCreate()
     PostMessageW(Handle(), MsgLoadChannels, 0, 0);
     ApplyListFont();
     layoutReady_ = true;
+}
+
+void MainWindow::PrepareRestartItem()
+{
+    // Elevated already: nothing to restart for.
+    if (ProcessIsElevated()) {
+        DeleteMenu(mainMenu_, IDM_RESTART_ELEVATED, MF_BYCOMMAND);
+        return;
+    }
+    // It leads to the UAC prompt, wherever the list comes from.
+    IconHandle shield(LoadShieldIcon(GetSystemMetrics(SM_CXSMICON)));
+    restartBitmap_.Attach(CreateMenuBitmapOfIcon(shield.Get()));
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = restartBitmap_.Get();
+    SetMenuItemInfoW(mainMenu_, IDM_RESTART_ELEVATED, FALSE, &info);
 }
 
 void MainWindow::CreateListView()
@@ -383,7 +403,7 @@ void MainWindow::OnDestroy()
     CloseSession();
     if (reportFilePath_[0])
         DeleteFileW(reportFilePath_);
-    if (settingsLoaded_)
+    if (settingsLoaded_ && !settingsHandedOn_)
         LoadSaveSettings(true);
     PostQuitMessage(0);
 }
@@ -461,6 +481,29 @@ void MainWindow::UpdateMenuState(HMENU popup)
         ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_, work_.Busy(),
                          channels_.CurrentBaseline() != nullptr, kinds);
     ApplyMenuState(state, mainMenu_, popup, toolbar_.Handle());
+    UpdateShieldMarks();
+}
+
+bool MainWindow::NeedsElevationToChange() const
+{
+    // A remote session carries its own account's rights.
+    return !session_.IsRemote() && !ProcessIsElevated();
+}
+
+void MainWindow::UpdateShieldMarks()
+{
+    const bool shown = NeedsElevationToChange();
+    toolbar_.ShowShield(shown);
+    if (shieldShown_ == (shown ? 1 : 0))
+        return;
+    shieldShown_ = shown ? 1 : 0;
+    if (shown && !shieldBitmap_) {
+        IconHandle shield(LoadShieldIcon(GetSystemMetrics(SM_CXSMICON)));
+        shieldBitmap_.Attach(CreateMenuBitmapOfIcon(shield.Get()));
+    }
+    HBITMAP bitmap = shown ? shieldBitmap_.Get() : nullptr;
+    SetShieldBitmap(mainMenu_, bitmap);
+    SetShieldBitmap(contextMenu_.Get(), bitmap);
 }
 
 void MainWindow::ApplyListStyles()

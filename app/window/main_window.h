@@ -68,6 +68,9 @@ public:
     void UpdateStatusBar();
     // Enables and checks the items of popup, or of the menu bar when null.
     void UpdateMenuState(HMENU popup);
+    // The UAC shield on the commands that change channels while
+    // NeedsElevationToChange, on the menus and the toolbar.
+    void UpdateShieldMarks();
     // Starts a scan on its own thread; at its end the rows follow it:
     // changed rows in place, new rows at the end. Nothing while work runs.
     void Reload();
@@ -85,6 +88,10 @@ public:
     // without the password would carry the account running the program.
     void OpenSession(const Credentials* login = nullptr);
     void CloseSession();
+
+    // A change of this computer from a program that is not elevated: the
+    // service refuses it, so the commands that change show the shield.
+    bool NeedsElevationToChange() const;
 
     // ---- State for the message loop and for tests ---------------------------
 
@@ -128,6 +135,8 @@ private:
 
     // Start-up pieces, in the order OnCreate runs them.
     void CreateListView();
+    // File > Restart as Administrator: gone when elevated, else with the shield.
+    void PrepareRestartItem();
     void CreateQuickFilterPane();
     void ComputeReportFilePath();
     // The pieces that depend on the DPI, made anew for dpi_.
@@ -158,6 +167,8 @@ private:
     void StartChangeOf(const CommandChange& change, const StringList& names);
     // MsgChangeDone of the change with that serial number.
     void OnChangeDone(unsigned serial);
+    // The boxes the last change owes; the restart when the user takes it.
+    void ShowOwedBoxes();
 
     // Settings file; nothing when "/nosaveload" was given.
     void LoadSaveSettings(bool save);
@@ -182,6 +193,9 @@ private:
     void SetMaximumFileSizeCommand();
     void BackUpAndClearCommand();
     void ChooseDataSourceCommand();
+    // This program started again elevated with the same command line and
+    // settings; this window closes once the new one has started.
+    void RestartElevatedCommand();
     // Baselines (baseline_commands.cpp).
     void OpenBaselineCommand();
     void CloseBaselineCommand();
@@ -241,6 +255,10 @@ private:
 
     HWND findDialog_ = nullptr;
     bool settingsLoaded_ = false;
+    bool settingsHandedOn_ = false;  // saved for the elevated instance, which may be reading them
+    BitmapHandle shieldBitmap_;  // the menus' shield; made once
+    BitmapHandle restartBitmap_; // the restart item's own, shown whatever the data source
+    int shieldShown_ = -1;       // on the menus now: 1, 0, or -1 before the first
     bool savedLoginAsked_ = false;
     bool shutDown_ = false;
     SettingsBridge settingsBridge_;

@@ -28,7 +28,33 @@ const int kBackgroundCommands[] = {
     IDM_APPLY_BASELINE,    IDM_SHOW_NOT_MEETING_BASELINE,
 };
 
+const int kShieldedCommands[] = {
+    IDM_DISABLE_CHANNELS,    IDM_ENABLE_CHANNELS,   IDM_SET_MAX_FILE_SIZE,          IDM_RETENTION_OVERWRITE,
+    IDM_RETENTION_ARCHIVE,   IDM_RETENTION_DO_NOT_OVERWRITE, IDM_CLEAR_CHANNELS, IDM_BACKUP_AND_CLEAR,
+    IDM_APPLY_BASELINE,
+};
+
 }  // namespace
+
+bool ShieldedCommand(int command)
+{
+    for (int each : kShieldedCommands)
+        if (each == command)
+            return true;
+    return false;
+}
+
+void SetShieldBitmap(HMENU menu, HBITMAP bitmap)
+{
+    if (!menu)
+        return;
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = bitmap;
+    for (int command : kShieldedCommands)
+        SetMenuItemInfoW(menu, static_cast<UINT>(command), FALSE, &info);
+}
 
 bool WaitsForBackgroundWork(int command)
 {

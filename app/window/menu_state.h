@@ -46,3 +46,11 @@ void ApplyMenuState(const MenuState& state, HMENU menuBar, HMENU popup, HWND too
 // for any other command. Set Maximum File Size is one, asked for its size
 // first; Back Up and Clear is not, as it needs a target per channel.
 bool ChannelActionOfCommand(int command, ChannelAction* action);
+
+// The commands that change channels: the service refuses them a program
+// that is not elevated on this computer, so they carry the UAC shield then.
+bool ShieldedCommand(int command);
+
+// Puts bitmap (null: none) beside every shielded command menu holds, in
+// its submenus too. Items it does not hold are left alone.
+void SetShieldBitmap(HMENU menu, HBITMAP bitmap);

@@ -453,11 +453,14 @@ TEST_F(MainWindowTest, DisabledToolbarImagesAreGreyAndNormalOnesKeepTheirColours
     HWND toolbar = W().Window().Toolbar().Handle();
     HIMAGELIST disabled = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETDISABLEDIMAGELIST, 0, 0));
     ASSERT_EQ(disabled, W().Window().Toolbar().DisabledImages());
-    ASSERT_EQ(ImageList_GetImageCount(disabled), 8);
+    // The strip's 8 images, then those of Disable and Enable again, which
+    // carry the shield while the program is not elevated.
+    const int count = ImageList_GetImageCount(disabled);
+    ASSERT_EQ(count, 8 + 2);
     HIMAGELIST normal = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0));
     ASSERT_NE(normal, nullptr);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    for (int image = 0; image < 8; ++image) {
+    for (int image = 0; image < count; ++image) {
         bool coloured = false;
         int greyShades = 0;
         for (COLORREF c : ImagePixels(normal, image))
