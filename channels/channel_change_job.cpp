@@ -5,16 +5,22 @@
 
 namespace {
 
-DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, const wchar_t* name)
+DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, const wchar_t* name, bool backUpFirst)
 {
     // A null session means this computer: a change meant for a remote
     // computer whose session failed must not land here.
     if (!session.IsUsable())
         return ERROR_INVALID_HANDLE;
-    if (!change.backUpAndClear)
-        return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
     wchar_t target[kBackupPathChars];
-    return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+    if (change.backUpAndClear)
+        return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+    // The channel is disabled: the service lets the backing-up clear through,
+    // and the enable that follows would clear it anyway.
+    if (backUpFirst) {
+        if (const DWORD code = BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target))
+            return code;
+    }
+    return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
 }
 
 // The pairs of a change per channel, each counted once.
@@ -58,10 +64,10 @@ void RunChannelChanges(const EventLogSession& session, const CommandChange& chan
         if (control && control->Cancelled())
             return;
         const wchar_t* name = names.Get(i);
-        const DWORD code = ChangeOne(session, change, name);
+        const DWORD code = ChangeOne(session, change, name, i < change.backUpBeforeEnable);
         if (code != 0) {
             failures->lastError = code;
-            if (change.backUpAndClear)
+            if (change.backUpAndClear || change.backUpBeforeEnable > 0)
                 failures->backups.Add(name, code);
         }
         if (control)

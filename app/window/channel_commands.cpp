@@ -6,6 +6,7 @@
 
 #include "app/dialogs/backup_clear_dialog.h"
 #include "app/dialogs/data_source_dialog.h"
+#include "app/dialogs/enable_deletes_dialog.h"
 #include "app/dialogs/max_size_dialog.h"
 #include "app/window/menu_state.h"
 #include "app/shell/shell_folders.h"
@@ -58,6 +59,47 @@ void MainWindow::BackUpAndClearCommand()
     // One time stamp for every backup of the command.
     GetLocalTime(&change.time);
     ChangeSelectedChannels(change);
+}
+
+void MainWindow::EnableSelectedChannels()
+{
+    // The logs that lose events come first: the change backs up that many.
+    EnableLoss loss;
+    StringList emptied;
+    StringList others;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row))
+        (loss.Add(*channel) ? emptied : others).Add(channel->name);
+    CommandChange change;
+    change.action = ChannelAction::Enable;
+    if (loss.logs == 0) {
+        ChangeSelectedChannels(change);
+        return;
+    }
+
+    StringBuffer message;
+    FormatEnableLoss(loss, &message);
+    EnableDeletesDialog dialog;
+    dialog.message = message.Value();
+    CopyBounded(dialog.folder, settings_.backupFolder, kBackupFolderChars);
+    if (!dialog.folder[0])
+        DocumentsFolder(dialog.folder, kBackupFolderChars);
+    if (!dialog.DoModal(Handle()))
+        return;
+    if (dialog.choice == EnableDeletesDialog::Choice::Enable) {
+        ChangeSelectedChannels(change);
+        return;
+    }
+    CopyBounded(settings_.backupFolder, dialog.folder, kBackupFolderChars);
+    change.backUpBeforeEnable = emptied.Count();
+    CopyBounded(change.backupFolder, dialog.folder, MAX_PATH);
+    GetLocalTime(&change.time);
+    StringList names;
+    for (int i = 0; i < emptied.Count(); ++i)
+        names.Add(emptied.Get(i));
+    for (int i = 0; i < others.Count(); ++i)
+        names.Add(others.Get(i));
+    StartChangeOf(change, names);
 }
 
 void MainWindow::ChooseDataSourceCommand()

@@ -178,6 +178,9 @@ private:
     // live in their own files.
     void SetMaximumFileSizeCommand();
     void BackUpAndClearCommand();
+    // Enable, asking first when analytic or debug logs of the selection
+    // hold events, which enabling deletes.
+    void EnableSelectedChannels();
     void ChooseDataSourceCommand();
     // Baselines (baseline_commands.cpp).
     void OpenBaselineCommand();
