@@ -239,6 +239,7 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
     ChannelReader reader(&control);
     if (const DWORD code = ListChannels(reader, session, target, result))
         return code != ERROR_CANCELLED;
+    ChannelReading reading;
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
         bool matched = false;
@@ -249,7 +250,15 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
             if (StoppedBeforeChange(control, target, result))
                 return false;
             matched = true;
-            RunOneChange(target, session, each, channel, result);
+            // Enabling a disabled analytic or debug log deletes its events;
+            // the line says so, from the channel as it was before.
+            const ChannelRecord* before = nullptr;
+            if (ChangeEnables(each) && !request_.whatIf) {
+                reading.Reset();
+                if (reader.ReadConfiguration(session, channel, &reading) == 0)
+                    before = &reading.record;
+            }
+            RunOneChange(target, session, each, channel, before, result);
         }
         if (!matched) {
             result.AddLine(ComputerResult::LineKind::NoChannelMatches, each.pattern);
@@ -261,7 +270,7 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
 
 // One change on one channel, made unless /whatif, and its line.
 void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
-                                const wchar_t* channel, ComputerResult& result)
+                                const wchar_t* channel, const ChannelRecord* before, ComputerResult& result)
 {
     wchar_t backupPath[kBackupPathChars];
     wchar_t outcome[kErrorTextChars];
@@ -276,6 +285,8 @@ void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, 
         if (failure) {
             FormatErrorOnOneLine(failure, outcome, kErrorTextChars);
             result.failed = true;
+        } else {
+            CopyBounded(outcome, ChangeDoneResult(change, before), kErrorTextChars);
         }
     }
     FormatChangeLine(target.computer, channel, described.Value(), outcome, &line);
@@ -313,7 +324,7 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
         if (count > 0 && request_.whatIf)
             result.differs = true;
         for (int c = 0; c < count; ++c)
-            RunOneChange(target, session, changes[c], path, result);
+            RunOneChange(target, session, changes[c], path, &reading.record, result);
     }
     StringList missing;
     baseline_->MissingChannels(reader.paths, &missing);

@@ -94,8 +94,9 @@ private:
     void WorkOnTargets();
     void RunTurn(const ScriptTarget& target, ComputerResult& result);
     bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
+    // before: the channel as read before the change, or null.
     void RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
-                      const wchar_t* channel, ComputerResult& result);
+                      const wchar_t* channel, const ChannelRecord* before, ComputerResult& result);
     bool RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
     void SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
                         ComputerResult& result);
