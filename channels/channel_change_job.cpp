@@ -17,7 +17,8 @@ DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, con
     // The channel is disabled: the service lets the backing-up clear through,
     // and the enable that follows would clear it anyway.
     if (backUpFirst) {
-        if (const DWORD code = BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target))
+        const DWORD code = BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+        if (code != 0)
             return code;
     }
     return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
