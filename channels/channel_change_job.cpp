@@ -5,16 +5,23 @@
 
 namespace {
 
-DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, const wchar_t* name)
+DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, const wchar_t* name, bool backUpFirst)
 {
     // A null session means this computer: a change meant for a remote
     // computer whose session failed must not land here.
     if (!session.IsUsable())
         return ERROR_INVALID_HANDLE;
-    if (!change.backUpAndClear)
-        return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
     wchar_t target[kBackupPathChars];
-    return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+    if (change.backUpAndClear)
+        return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+    // The channel is disabled: the service lets the backing-up clear through,
+    // and the enable that follows would clear it anyway.
+    if (backUpFirst) {
+        const DWORD code = BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
+        if (code != 0)
+            return code;
+    }
+    return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
 }
 
 bool StopsAt(const CommandChange& change, DWORD code, ChannelChangeFailures* failures)
@@ -69,12 +76,12 @@ void RunChannelChanges(const EventLogSession& session, const CommandChange& chan
         if (control && control->Cancelled())
             return;
         const wchar_t* name = names.Get(i);
-        const DWORD code = ChangeOne(session, change, name);
+        const DWORD code = ChangeOne(session, change, name, i < change.backUpBeforeEnable);
         if (StopsAt(change, code, failures))
             return;
         if (code != 0) {
             failures->lastError = code;
-            if (change.backUpAndClear)
+            if (change.backUpAndClear || change.backUpBeforeEnable > 0)
                 failures->backups.Add(name, code);
         }
         if (control)

@@ -24,12 +24,17 @@ struct CommandChange {
     bool stopAtRefusal = false;
     ChannelAction action = ChannelAction::Enable;
     uint64_t newMaxSize = 0;             // of SetMaxSize
+    // Of Enable: the first this many names are backed up into backupFolder
+    // (as Back Up and Clear backs up) before they are enabled, since
+    // enabling them deletes their events; one whose backup fails stays
+    // disabled.
+    int backUpBeforeEnable = 0;
     wchar_t backupFolder[MAX_PATH] = {};  // of Back Up and Clear, with
     SYSTEMTIME time = {};                 // one time stamp for every backup
 };
 
 // What a run of changes could not do: the last failure's code, and for
-// Back Up and Clear every failed channel with its code.
+// Back Up and Clear or Enable with backups every failed channel with its code.
 struct ChannelChangeFailures {
     DWORD lastError = 0;
     BackupFailures backups;

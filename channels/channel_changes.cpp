@@ -4,6 +4,7 @@
 #include <wchar.h>
 
 #include "channels/channel_record.h"
+#include "channels/enable_deletes.h"
 #include "util/errors.h"
 #include "util/strings.h"
 
@@ -212,6 +213,18 @@ DWORD RunChannelChange(const ChannelChange& change, EVT_HANDLE session, const wc
         return RunChannelAction(change.action, session, channelName, change.maxSize);
     wchar_t target[kBackupPathChars];
     return BackUpAndClearIntoFolder(session, change.folder, channelName, time, target);
+}
+
+bool ChangeEnables(const ChannelChange& change)
+{
+    return change.action == ChannelAction::Enable && !change.setsAccess && !change.backUpFirst;
+}
+
+const wchar_t* ChangeDoneResult(const ChannelChange& change, const ChannelRecord* before)
+{
+    if (ChangeEnables(change) && before && EnablingDeletesEvents(*before))
+        return L"ok, events deleted";
+    return L"ok";
 }
 
 void FormatChangeLine(const wchar_t* computer, const wchar_t* channelName, const wchar_t* change,

@@ -10,6 +10,7 @@
 
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
+#include "channels/channel_record.h"
 #include "util/containers.h"
 
 // The changes there are. Their words are those of the output line.
@@ -85,6 +86,14 @@ void ChangeBackupPath(const ChannelChange& change, const wchar_t* channelName, c
 // command does: 0 or the error code.
 DWORD RunChannelChange(const ChannelChange& change, EVT_HANDLE session, const wchar_t* channelName,
                        const SYSTEMTIME& time);
+
+// Whether the change is an enable (not a /backupclear, not an access).
+bool ChangeEnables(const ChannelChange& change);
+
+// The result of a change that succeeded: "ok, events deleted" when it
+// enabled an Analytic or Debug channel that was disabled (before: the
+// channel as read before the change, null when it was not read), else "ok".
+const wchar_t* ChangeDoneResult(const ChannelChange& change, const ChannelRecord* before);
 
 // One output line, tab-separated: computer, channel, change, then "ok",
 // "whatif" or "Error N: text" (result), made one line.

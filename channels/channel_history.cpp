@@ -77,8 +77,7 @@ int ChannelFill(const ChannelRecord& c)
 {
     if (!c.configRead || !c.fileFound)
         return -1;
-    const uint64_t size = (static_cast<uint64_t>(c.fileEntry.nFileSizeHigh) << 32) | c.fileEntry.nFileSizeLow;
-    return FillPercent(size, c.maxSize);
+    return FillPercent(LogFileSize(c), c.maxSize);
 }
 
 namespace {

@@ -68,6 +68,12 @@ struct ChannelRecord : ReportItem {
     int32_t historyUnreadable;               // a query of its events was wanted and failed
 };
 
+// The log file's size, as its directory entry holds it.
+inline uint64_t LogFileSize(const ChannelRecord& c)
+{
+    return (static_cast<uint64_t>(c.fileEntry.nFileSizeHigh) << 32) | c.fileEntry.nFileSizeLow;
+}
+
 // Analytic and debug logs: Windows gives no event counts for them, refuses
 // to query or clear them while enabled, and deletes their events when they
 // are enabled.

@@ -54,11 +54,6 @@ int64_t Signed(uint64_t value)
     return static_cast<int64_t>(value);
 }
 
-uint64_t FileSize(const ChannelRecord& c)
-{
-    return (static_cast<uint64_t>(c.fileEntry.nFileSizeHigh) << 32) | c.fileEntry.nFileSizeLow;
-}
-
 uint64_t FileTimeValue(const FILETIME& time)
 {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -149,7 +144,7 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
         return buffer;
     case kColFileSize:
         if (c.fileFound)
-            FormatGroupedNumber(Signed(FileSize(c)), buffer, kGroupedNumberChars);
+            FormatGroupedNumber(Signed(LogFileSize(c)), buffer, kGroupedNumberChars);
         return buffer;
     case kColFullPath:
         return c.logFilePath;
@@ -227,7 +222,7 @@ int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherIt
     case kColFileCreated:
         return Order(Signed(FileTimeValue(a.fileEntry.ftCreationTime)), Signed(FileTimeValue(b.fileEntry.ftCreationTime)));
     case kColFileSize:
-        return Order(Signed(FileSize(a)), Signed(FileSize(b)));
+        return Order(Signed(LogFileSize(a)), Signed(LogFileSize(b)));
     case kColLevel:
         return OrderPresent(a.levelPresent, a.level, b.levelPresent, b.level);
     case kColKeywords:

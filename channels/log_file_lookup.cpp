@@ -103,6 +103,5 @@ int HasReachedMaxSize(const ChannelRecord& record)
 {
     if (!record.fileFound || !record.configRead)
         return 0;
-    const uint64_t size = (static_cast<uint64_t>(record.fileEntry.nFileSizeHigh) << 32) | record.fileEntry.nFileSizeLow;
-    return size >= record.maxSize ? 1 : 0;
+    return LogFileSize(record) >= record.maxSize ? 1 : 0;
 }

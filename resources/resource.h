@@ -54,6 +54,7 @@
 #define IDD_QUICK_FILTER                114
 #define IDD_DATA_SOURCE                 115
 #define IDD_BACKUP_CLEAR                117
+#define IDD_ENABLE_DELETES              118
 #define IDD_WARN_SPAN                   130
 #define IDD_COLUMN_SETTINGS             1096
 
@@ -102,6 +103,12 @@
 #define IDC_BACKUP_BROWSE               1021
 #define IDC_BACKUP_PROMPT               1022
 #define IDC_BACKUP_REMOTE_NOTE          1023
+// ---- Controls: Enable Selected Channels (118) -----------------------------
+// The folder, Browse and the remote note are those of dialog 117.
+#define IDC_ENABLE_MESSAGE              1024  // filled in when shown
+#define IDC_ENABLE_BACKUP_PROMPT        1025
+#define IDC_ENABLE_BACK_UP              1026
+#define IDC_ENABLE_ONLY                 1027
 #define IDC_WARN_PROMPT                 1060
 #define IDC_WARN_DAYS                   1061
 #define IDC_WARN_UNIT                   1062
@@ -217,6 +224,11 @@
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
 #define IDS_BASELINE_SIZE_TOO_SMALL     86    // "%s ... %s": the key and its value
 #define IDS_CHANGES_SKIPPED             87    // "%s": how many
+// Enabling analytic and debug logs deletes their events: the box's texts.
+#define IDS_ENABLE_DELETES_EVENTS       60    // "%s ... %s": events, logs
+#define IDS_ENABLE_DELETES_AT_LEAST     61    // "%s ... %s": events (some logs without a count), logs
+#define IDS_ENABLE_DELETES_LOGS         62    // "%s": logs, none with a count
+#define IDS_ENABLE_BACKUP_FAILED        63    // heading of the failed channels' list
 
 // The usage text: its heading, then one line per switch.
 #define IDS_USAGE                       300

@@ -242,7 +242,6 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
     ChannelReading reading;
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
-        // Whether a log may archive depends on its type: read it first.
         const bool needsConfig = !each.setsAccess && !each.backUpFirst && each.action == ChannelAction::ArchiveWhenFull;
         bool matched = false;
         for (int p = 0; p < reader.paths.Count(); ++p) {
@@ -252,13 +251,16 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
             if (StoppedBeforeChange(control, target, result))
                 return false;
             matched = true;
-            const ChannelRecord* config = nullptr;
-            if (needsConfig) {
+            // Whether a log may archive depends on its type, and enabling a
+            // disabled analytic or debug log deletes its events, which the
+            // line says: both read the channel as it is before the change.
+            const ChannelRecord* before = nullptr;
+            if (needsConfig || (ChangeEnables(each) && !request_.whatIf)) {
                 reading.Reset();
                 if (reader.ReadConfiguration(session, channel, &reading) == 0)
-                    config = &reading.record;
+                    before = &reading.record;
             }
-            RunOneChange(target, session, each, channel, config, false, result);
+            RunOneChange(target, session, each, channel, before, false, result);
         }
         if (!matched) {
             result.AddLine(ComputerResult::LineKind::NoChannelMatches, each.pattern);
@@ -270,7 +272,7 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
 
 // One change on one channel, made unless /whatif, and its line.
 void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
-                                const wchar_t* channel, const ChannelRecord* config, bool fromBaseline,
+                                const wchar_t* channel, const ChannelRecord* before, bool fromBaseline,
                                 ComputerResult& result)
 {
     wchar_t backupPath[kBackupPathChars];
@@ -279,7 +281,7 @@ void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, 
     StringBuffer line;
     ChangeBackupPath(change, channel, now_, backupPath);
     DescribeChange(change, backupPath, &described);
-    if (const wchar_t* refusal = ChangeRefusal(change, channel, config && IsDirectChannel(*config))) {
+    if (const wchar_t* refusal = ChangeRefusal(change, channel, before && IsDirectChannel(*before))) {
         RefuseChange(target, change, channel, described.Value(), refusal, fromBaseline, result);
         return;
     }
@@ -290,6 +292,8 @@ void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, 
         if (failure) {
             FormatErrorOnOneLine(failure, outcome, kErrorTextChars);
             result.failed = true;
+        } else {
+            CopyBounded(outcome, ChangeDoneResult(change, before), kErrorTextChars);
         }
     }
     FormatChangeLine(target.computer, channel, described.Value(), outcome, &line);

@@ -95,10 +95,10 @@ private:
     void WorkOnTargets();
     void RunTurn(const ScriptTarget& target, ComputerResult& result);
     bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
-    // config: the channel's configuration when it was read, else null.
-    // fromBaseline: the change mends a difference from the baseline.
+    // before: the channel as read before the change, or null. fromBaseline:
+    // the change mends a difference from the baseline.
     void RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
-                      const wchar_t* channel, const ChannelRecord* config, bool fromBaseline, ComputerResult& result);
+                      const wchar_t* channel, const ChannelRecord* before, bool fromBaseline, ComputerResult& result);
     void RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
                       const wchar_t* described, const wchar_t* refusal, bool fromBaseline, ComputerResult& result);
     bool RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);

@@ -8,6 +8,8 @@
 
 BackupClearDialog::BackupClearDialog() : StandardDialog(IDD_BACKUP_CLEAR) {}
 
+BackupClearDialog::BackupClearDialog(int templateNumber) : StandardDialog(templateNumber) {}
+
 void BackupClearDialog::ExchangeData(bool toControls)
 {
     ExchangeText(Handle(), toControls, IDC_BACKUP_FOLDER, folder, kBackupFolderChars);

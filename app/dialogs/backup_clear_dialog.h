@@ -16,4 +16,8 @@ public:
 
     // In: the folder to offer; out after OK: the folder chosen, trimmed and absolute.
     wchar_t folder[kBackupFolderChars] = {};
+
+protected:
+    // Another dialog with the same folder, Browse and OK.
+    explicit BackupClearDialog(int templateNumber);
 };

@@ -73,14 +73,16 @@ void BackgroundWork::OweBoxesOfChange()
         restartOwed_ = true;
         return;
     }
-    if (!change_.Change().backUpAndClear) {
+    const CommandChange& change = change_.Change();
+    if (!change.backUpAndClear && change.backUpBeforeEnable == 0) {
         errorOwed_ = failures.lastError;
         return;
     }
     // One box naming the failed channels.
     failuresOwed_.Assign(L"");
+    const int heading = change.backUpAndClear ? IDS_BACKUP_FAILED : IDS_ENABLE_BACKUP_FAILED;
     if (failures.backups.Count() != 0)
-        failures.backups.Format(Text(IDS_BACKUP_FAILED), &failuresOwed_);
+        failures.backups.Format(Text(heading), &failuresOwed_);
 }
 
 bool BackgroundWork::ShowOwedBoxes(HWND owner)

@@ -6,12 +6,14 @@
 
 #include "app/dialogs/backup_clear_dialog.h"
 #include "app/dialogs/data_source_dialog.h"
+#include "app/dialogs/enable_deletes_dialog.h"
 #include "app/dialogs/max_size_dialog.h"
 #include "app/window/menu_state.h"
 #include "app/shell/elevated_start.h"
 #include "app/shell/shell_folders.h"
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
+#include "channels/channel_changes.h"
 #include "channels/remote_login.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
@@ -86,6 +88,54 @@ void MainWindow::RestartElevatedCommand()
     // instance reading them.
     settingsHandedOn_ = true;
     DestroyWindow(Handle());
+}
+
+void MainWindow::EnableSelectedChannels()
+{
+    // The logs that lose events come first: the change backs up that many.
+    // Application, System and Security, which are on anyway, are left out.
+    EnableLoss loss;
+    StringList emptied;
+    StringList others;
+    int skipped = 0;
+    int row = -1;
+    while (ChannelRecord* channel = NextSelectedChannel(&row)) {
+        if (ActionRefusal(ChannelAction::Enable, channel->name, IsDirectChannel(*channel)))
+            ++skipped;
+        else
+            (loss.Add(*channel) ? emptied : others).Add(channel->name);
+    }
+    CommandChange change;
+    change.action = ChannelAction::Enable;
+    if (loss.logs == 0) {
+        ChangeSelectedChannels(change);
+        return;
+    }
+
+    StringBuffer message;
+    FormatEnableLoss(loss, &message);
+    EnableDeletesDialog dialog;
+    dialog.message = message.Value();
+    CopyBounded(dialog.folder, settings_.backupFolder, kBackupFolderChars);
+    if (!dialog.folder[0])
+        DocumentsFolder(dialog.folder, kBackupFolderChars);
+    if (!dialog.DoModal(Handle()))
+        return;
+    if (dialog.choice == EnableDeletesDialog::Choice::Enable) {
+        ChangeSelectedChannels(change);
+        return;
+    }
+    CopyBounded(settings_.backupFolder, dialog.folder, kBackupFolderChars);
+    NoteSkippedChannels(skipped, false);
+    change.backUpBeforeEnable = emptied.Count();
+    CopyBounded(change.backupFolder, dialog.folder, MAX_PATH);
+    GetLocalTime(&change.time);
+    StringList names;
+    for (int i = 0; i < emptied.Count(); ++i)
+        names.Add(emptied.Get(i));
+    for (int i = 0; i < others.Count(); ++i)
+        names.Add(others.Get(i));
+    StartChangeOf(change, names);
 }
 
 void MainWindow::ChooseDataSourceCommand()

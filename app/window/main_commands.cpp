@@ -33,8 +33,10 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     case IDM_CHOOSE_DATA_SOURCE:
         ChooseDataSourceCommand();
         break;
-    case IDM_DISABLE_CHANNELS:
     case IDM_ENABLE_CHANNELS:
+        EnableSelectedChannels();
+        break;
+    case IDM_DISABLE_CHANNELS:
     case IDM_RETENTION_OVERWRITE:
     case IDM_RETENTION_ARCHIVE:
     case IDM_RETENTION_DO_NOT_OVERWRITE:

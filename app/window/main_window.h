@@ -192,6 +192,9 @@ private:
     // live in their own files.
     void SetMaximumFileSizeCommand();
     void BackUpAndClearCommand();
+    // Enable, asking first when analytic or debug logs of the selection
+    // hold events, which enabling deletes.
+    void EnableSelectedChannels();
     void ChooseDataSourceCommand();
     // This program started again elevated with the same command line and
     // settings; this window closes once the new one has started.

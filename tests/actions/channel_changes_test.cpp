@@ -140,4 +140,43 @@ TEST(FormatErrorOnOneLine, NoLineBreakOrTabLeft)
     EXPECT_NE(line.back(), L' ');
 }
 
+TEST(ChangeDoneResult, EventsDeletedOnlyWhenADisabledAnalyticOrDebugChannelIsEnabled)
+{
+    using K = ChangeKind;
+    struct {
+        const char* what;
+        ChangeKind kind;
+        const wchar_t* value;  // before the pattern
+        uint32_t type;         // the channel before the change
+        bool enabled;
+        bool read;             // whether it could be read at all
+        const wchar_t* result;
+    } const cases[] = {
+        {"enable, disabled analytic", K::Enable, L"", 2, false, true, L"ok, events deleted"},
+        {"enable, disabled debug", K::Enable, L"", 3, false, true, L"ok, events deleted"},
+        {"enable, enabled analytic", K::Enable, L"", 2, true, true, L"ok"},
+        {"enable, disabled operational", K::Enable, L"", 1, false, true, L"ok"},
+        {"enable, disabled admin", K::Enable, L"", 0, false, true, L"ok"},
+        {"enable, not read", K::Enable, L"", 3, false, false, L"ok"},
+        {"disable, disabled debug", K::Disable, L"", 3, false, true, L"ok"},
+        {"access, disabled debug", K::Access, L"O:BAG:SYD:(A;;0x7;;;BA)", 3, false, true, L"ok"},
+        {"maxsize, disabled debug", K::MaxSize, L"2048", 3, false, true, L"ok"},
+        {"backupclear, disabled debug", K::BackupClear, L"C:\\Backups", 3, false, true, L"ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wchar_t* values[2] = {c.value, L"Pattern"};
+        if (ChangeValueCount(c.kind) == 0)
+            values[0] = L"Pattern";
+        ChannelChange change;
+        ASSERT_TRUE(ParseChannelChange(c.kind, values, &change));
+        ChannelRecord before;
+        InitChannelRecord(&before);
+        before.configRead = 1;
+        before.channelType = c.type;
+        before.enabled = c.enabled ? 1 : 0;
+        EXPECT_STREQ(ChangeDoneResult(change, c.read ? &before : nullptr), c.result);
+    }
+}
+
 }  // namespace

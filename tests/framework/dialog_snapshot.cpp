@@ -17,7 +17,7 @@
 namespace {
 
 const int kDialogs[] = {IDD_PROPERTIES, IDD_EXCEPTION, IDD_MAX_SIZE, IDD_ABOUT, IDD_QUICK_FILTER,
-                        IDD_DATA_SOURCE, IDD_BACKUP_CLEAR, IDD_COLUMN_SETTINGS};
+                        IDD_DATA_SOURCE, IDD_BACKUP_CLEAR, IDD_ENABLE_DELETES, IDD_COLUMN_SETTINGS};
 
 // Lets the display catch up with what the windows painted.
 void Settle()
@@ -70,6 +70,13 @@ int Snapshot(int number, const wchar_t* folder)
         return 0;
     }
     HWND shown = dialog.Handle();
+    // The Enable box's message is filled in when shown: an example of it.
+    if (number == IDD_ENABLE_DELETES) {
+        wchar_t message[512];
+        _snwprintf(message, 511, Text(IDS_ENABLE_DELETES_LOGS), L"2");
+        message[511] = L'\0';
+        SetDlgItemTextW(shown, IDC_ENABLE_MESSAGE, message);
+    }
     if (child) {
         RECT r;
         GetWindowRect(dialog.Handle(), &r);

@@ -13,8 +13,9 @@ from tmtest import (ARCH, BUILD, PROGRAM, WINE_RUN, decode_language_file, parse_
                     project_version)
 
 SECTIONS = ["general", "menu_102", "menu_104", "menu_116", "dialog_105", "dialog_111", "dialog_112",
-            "dialog_114", "dialog_115", "dialog_117", "dialog_130", "dialog_1096", "strings"]
-STRING_NUMBERS = (list(range(4, 13)) + list(range(15, 25)) + [30, 31, 40, 41] + list(range(50, 60)) + [70, 71, 80, 81] + list(range(84, 88)) +
+            "dialog_114", "dialog_115", "dialog_117", "dialog_118", "dialog_130", "dialog_1096", "strings"]
+STRING_NUMBERS = (list(range(4, 13)) + list(range(15, 25)) + [30, 31, 40, 41] + list(range(50, 64)) +
+                  [70, 71, 80, 81] + list(range(84, 88)) +
                   list(range(300, 327)) + [327, 328, 330, 331] +
                   list(range(501, 509)) + list(range(700, 704)) +
                   list(range(720, 723)) + [751, 752, 761, 762, 763, 901, 902] + list(range(1001, 1027)))
@@ -67,6 +68,9 @@ class SaveLangFile(unittest.TestCase):
         self.assertEqual(values["menu_104"]["40061"], "Back &Up and Clear Selected Channels...")
         self.assertEqual(values["dialog_117"]["caption"], "Back Up and Clear Selected Channels")
         self.assertEqual(sorted(values["dialog_117"]), ["1", "1021", "1022", "1023", "2", "caption"])
+        # The message of 118 is filled in when shown: nothing to translate.
+        self.assertEqual(values["dialog_118"]["caption"], "Enable Selected Channels")
+        self.assertEqual(sorted(values["dialog_118"]), ["1021", "1023", "1025", "1026", "1027", "2", "caption"])
         self.assertEqual(values["strings"]["1018"], "Access")
 
     def test_twice_gives_the_same_file(self):

@@ -78,7 +78,8 @@ TEST_F(LanguageTemplate, SectionsComeInResourceOrder)
     const IniFile ini = Parse(file_.Text());
     const std::vector<std::wstring> expected = {
         L"general",    L"menu_102",   L"menu_104",   L"menu_116",   L"menu_9500",  L"dialog_105",
-        L"dialog_111", L"dialog_112", L"dialog_114", L"dialog_115", L"dialog_117", L"dialog_130", L"dialog_1096", L"dialog_9001",
+        L"dialog_111", L"dialog_112", L"dialog_114", L"dialog_115", L"dialog_117", L"dialog_118", L"dialog_130",
+        L"dialog_1096", L"dialog_9001",
         L"dialog_9002", L"dialog_9003", L"strings"};
     EXPECT_EQ(ini.sections, expected);
     std::vector<std::wstring> general;

@@ -58,6 +58,13 @@ STRINGS = {
     57: "Apply the baseline to %s channel(s), with %s change(s)?",
     58: "The selected channels meet the baseline.",
     59: "%s (expected: %s)",
+    60: "Windows deletes the events of an analytic or debug log each time it is enabled. Enabling the selected "
+        "channels deletes %s event(s) in %s log(s).",
+    61: "Windows deletes the events of an analytic or debug log each time it is enabled. Enabling the selected "
+        "channels deletes at least %s event(s) in %s log(s).",
+    62: "Windows deletes the events of an analytic or debug log each time it is enabled. Enabling the selected "
+        "channels deletes the events of %s log(s).",
+    63: "These channels were not backed up and enabled:",
     300: "Usage: tallowmere [switch [values]]...",
     301: "Save the list as plain text (\"\" writes to standard output)",
     302: "Save it as tab-delimited text",
@@ -300,6 +307,20 @@ DIALOGS = {
                   ctl(-1, "Static", (7, 67, 246, 2), None, SS_ETCHEDHORZ),
                   ctl(1, "Button", (147, 75, 50, 14), OK_BUTTON, BS_DEFPUSHBUTTON),
                   ctl(2, "Button", (203, 75, 50, 14), "Cancel")]),
+    # The message is filled in when shown; folder, Browse and note as in 117.
+    118: dict(caption="Enable Selected Channels", font=(8, "MS Shell Dlg"), size=(260, 132),
+              style=WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, not_style=WS_THICKFRAME, controls=[
+                  ctl(1024, "Static", (7, 7, 246, 36), ""),
+                  ctl(1025, "Static", (7, 48, 246, 10),
+                      "Back Up and Enable first saves their events into this folder:"),
+                  ctl(1020, "Edit", (7, 60, 190, 14), None, ES_AUTOHSCROLL),
+                  ctl(1021, "Button", (203, 60, 50, 14), "&Browse..."),
+                  ctl(1023, "Static", (7, 79, 246, 18),
+                      "For a remote computer, this is a folder on that computer."),
+                  ctl(-1, "Static", (7, 103, 246, 2), None, SS_ETCHEDHORZ),
+                  ctl(1026, "Button", (67, 111, 80, 14), "Back &Up and Enable", BS_DEFPUSHBUTTON),
+                  ctl(1027, "Button", (151, 111, 50, 14), "&Enable"),
+                  ctl(2, "Button", (205, 111, 48, 14), "Cancel")]),
     130: dict(caption="Warn When a Log Holds Less Than", font=(8, "MS Shell Dlg"), size=(186, 98),
               style=WS_POPUP | WS_CAPTION | DS_MODALFRAME, not_style=WS_THICKFRAME, controls=[
                   ctl(1060, "Static", (7, 7, 172, 28),
@@ -352,7 +373,7 @@ class ExecutableResourceTest(unittest.TestCase):
     def test_only_the_known_menus_and_dialogs_exist(self):
         # The translation template lists one section per menu and dialog.
         self.assertEqual(self.res.names(RT_MENU), [102, 104, 116])
-        self.assertEqual(self.res.names(RT_DIALOG), [105, 107, 111, 112, 114, 115, 117, 130, 1096])
+        self.assertEqual(self.res.names(RT_DIALOG), [105, 107, 111, 112, 114, 115, 117, 118, 130, 1096])
 
     def test_main_menu_popups_and_commands(self):
         menu = self.res.menu(102)

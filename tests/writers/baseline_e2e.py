@@ -171,6 +171,15 @@ class CheckAndApply(unittest.TestCase):
         code, out = self.ws.run(["/baseline", self.baseline, "/computer", DRIFT, "/computer", GOLD, "/whatif"])
         self.assertEqual((code, out, self.ws.stderr), (0, b"", []))
 
+    def test_enabling_a_disabled_debug_log_says_its_events_are_deleted(self):
+        path = windows_path(self.ws.file("enable.ini", "[Microsoft-Alpha/*]\nEnabled = yes\n"))
+        code, out = self.ws.run(["/baseline", path, "/computer", GOLD])
+        self.assertEqual(code, 0, self.ws.stderr)
+        self.assertEqual(output_lines(out), [[GOLD, "Microsoft-Alpha/Operational", "enable", "ok"],
+                                             [GOLD, "Microsoft-Alpha/Debug", "enable", "ok, events deleted"]])
+        state = read_state(self.ws.state)
+        self.assertEqual(state[(GOLD.lower(), "Microsoft-Alpha/Debug")]["enabled"], "1")
+
     def test_required_channels_that_are_missing(self):
         text = BASELINE + "\n[Microsoft-Windows-CAPI2/Operational]\nEnabled = yes\n[setup]\nMaxSize = >=1024\n"
         path = windows_path(self.ws.file("required.ini", text))

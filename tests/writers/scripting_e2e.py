@@ -38,6 +38,8 @@ DEFAULTS = {"enabled": "1", "type": "1", "retention": "0", "autoBackup": "0", "m
 # What the output's change does to a channel row.
 CHANGED_FIELDS = ("enabled", "retention", "autoBackup", "maxSize", "records", "oldest")
 RETENTION = {"overwrite": ("0", "0"), "archive": ("1", "1"), "keep": ("0", "1")}
+# The result of enabling a disabled analytic or debug log: the service deleted its events.
+DELETED = "ok, events deleted"
 
 # computer, name, and the fields that differ from the defaults.
 BASE_ROWS = [
@@ -80,12 +82,14 @@ def apply_reported(before, lines):
     """The state the reported changes make of before."""
     expected = {key: dict(row) for key, row in before.items()}
     for computer, channel, change, result in lines:
-        if result != "ok":
+        if result not in ("ok", DELETED):
             continue
         row = expected[("" if computer == "." else computer.lower(), channel.lower())]
         word, _, value = change.partition(" ")
         if word in ("enable", "disable"):
             row["enabled"] = "1" if word == "enable" else "0"
+            if result == DELETED:
+                row["records"], row["oldest"] = "0", "0"
         elif word == "maxsize":
             row["maxSize"] = str(int(value) * 1024)
         elif word == "retention":
@@ -281,7 +285,7 @@ class Changes(unittest.TestCase):
             (["/disable", "microsoft-*/operational"], [
                 (SRV1, "Microsoft-Alpha/Operational", "disable"), (SRV2, "Microsoft-Bravo/Operational", "disable")]),
             (["/enable", "Microsoft-*"], [
-                (SRV1, "Microsoft-Alpha/Operational", "enable"), (SRV1, "Microsoft-Alpha/Debug", "enable"),
+                (SRV1, "Microsoft-Alpha/Operational", "enable"), (SRV1, "Microsoft-Alpha/Debug", "enable", DELETED),
                 (SRV2, "Microsoft-Bravo/Operational", "enable")]),
             (["/maxsize", "4096", "S*"], [
                 (SRV1, "System", "maxsize 4096"), (SRV2, "System", "maxsize 4096"), (SRV2, "Setup", "maxsize 4096")]),
@@ -299,12 +303,12 @@ class Changes(unittest.TestCase):
                 state = self.ws.state_bytes()
                 code, lines, before = self.run_changes(args + ["/whatif"])
                 self.assertEqual(code, 0, self.ws.last_stderr)
-                self.assertEqual(lines, [list(e) + ["whatif"] for e in expected])
+                self.assertEqual(lines, [list(e[:3]) + ["whatif"] for e in expected])
                 self.assertEqual(self.ws.state_bytes(), state, "/whatif changes nothing")
 
                 code, lines, before = self.run_changes(args)
                 self.assertEqual(code, 0, self.ws.last_stderr)
-                self.assertEqual(lines, [list(e) + ["ok"] for e in expected])
+                self.assertEqual(lines, [list(e[:3]) + [e[3] if len(e) > 3 else "ok"] for e in expected])
                 self.assertNotEqual(self.ws.state_bytes(), state)
                 self.assert_state_shows(before, lines)
 
@@ -486,6 +490,89 @@ class AsWindowsAnswers(unittest.TestCase):
                 self.assertEqual(self.ws.state_bytes(), state)
 
 
+class EnablingAnalyticAndDebugLogs(unittest.TestCase):
+    """Enabling a disabled analytic or debug log deletes its events: its
+    change line says so, decided by the log's type and its state before; a
+    script that wants the events backs them up first with /backupclear."""
+    FULL = "200704"
+    TIMES = {"oldestTime": "2026-01-02T03:04:05Z", "newestTime": "2026-03-04T05:06:07Z"}
+    ROWS = [
+        (SRV1, "*", {}),
+        (SRV1, "Microsoft-Alpha/Analytic", dict(TIMES, type="2", enabled="0", records="25", oldest="3",
+                                                 fileSize=FULL)),
+        (SRV1, "Microsoft-Alpha/Debug", dict(TIMES, type="3", enabled="0", records="4", oldest="1", fileSize=FULL)),
+        (SRV1, "Microsoft-Alpha/Empty", {"type": "2", "enabled": "0"}),
+        (SRV1, "Microsoft-Bravo/Analytic", dict(TIMES, type="2", enabled="1", records="7", oldest="2",
+                                                 fileSize=FULL)),
+        (SRV1, "Microsoft-Bravo/Operational", dict(TIMES, type="1", enabled="0", records="9", oldest="1",
+                                                    fileSize=FULL)),
+        (SRV1, "Microsoft-Bravo/Admin", dict(TIMES, type="0", enabled="0", records="9", oldest="1",
+                                              fileSize=FULL)),
+    ]
+    # The channels whose events the enable deletes; the others keep theirs.
+    EMPTIED = ["Microsoft-Alpha/Analytic", "Microsoft-Alpha/Debug", "Microsoft-Alpha/Empty"]
+
+    def setUp(self):
+        self.ws = ScriptWorkspace()
+        self.ws.set_rows(self.ROWS)
+
+    def tearDown(self):
+        self.ws.close()
+
+    def lines(self, out):
+        """The change lines as a tab-separated reader takes them."""
+        text = out.decode("utf-8")
+        return list(csv.reader(io.StringIO(text, newline=""), delimiter="\t", quoting=csv.QUOTE_NONE))
+
+    def state(self):
+        return {row["name"]: row for row in tmtest.state_file_rows(self.ws.state) if row.get("name") != "*"}
+
+    def test_the_line_says_events_deleted_for_disabled_analytic_and_debug_logs_only(self):
+        before = self.state()
+        code, out = self.ws.run_input(["/computer", SRV1, "/enable", "Microsoft-*", "/whatif"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        names = [name for computer, name, fields in self.ROWS if name != "*"]
+        self.assertEqual(self.lines(out), [[SRV1, name, "enable", "whatif"] for name in names])
+        self.assertEqual(self.state(), before, "/whatif changes nothing")
+
+        code, out = self.ws.run_input(["/computer", SRV1, "/enable", "Microsoft-*"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual(self.lines(out), [[SRV1, name, "enable", DELETED if name in self.EMPTIED else "ok"]
+                                           for name in names])
+        after = self.state()
+        for name in names:
+            with self.subTest(name=name):
+                self.assertEqual(after[name]["enabled"], "1")
+                if name in self.EMPTIED:
+                    self.assertEqual((after[name]["records"] or "0", after[name]["oldest"] or "0"), ("0", "0"))
+                    self.assertEqual((after[name]["oldesttime"], after[name]["newesttime"]), ("", ""))
+                else:
+                    self.assertEqual(after[name]["records"], before[name]["records"])
+                    self.assertEqual(after[name]["newesttime"], before[name]["newesttime"])
+        # Enabled now: a second enable deletes nothing and says "ok".
+        code, out = self.ws.run_input(["/computer", SRV1, "/enable", "Microsoft-Alpha/*"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        self.assertEqual([line[3] for line in self.lines(out)], ["ok"] * 3)
+
+    def test_backupclear_first_keeps_the_events_in_a_file(self):
+        folder = os.path.join(DOSDEVICES, "unc", SRV1.lower(), "c$", "TmScriptEnable")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        try:
+            code, out = self.ws.run_input(["/computer", SRV1, "/backupclear", "C:\\TmScriptEnable",
+                                           "Microsoft-Alpha/*", "/enable", "Microsoft-Alpha/*"])
+            self.assertEqual(code, 0, self.ws.last_stderr)
+            lines = self.lines(out)
+            self.assertEqual([line[:2] + [line[2].split(" ")[0], line[3]] for line in lines],
+                             [[SRV1, name, "backupclear", "ok"] for name in self.EMPTIED] +
+                             [[SRV1, name, "enable", DELETED] for name in self.EMPTIED])
+            for line in lines[:2]:
+                backup = os.path.join(folder, line[2].split("\\")[-1])
+                self.assertEqual(os.path.getsize(backup), int(self.FULL), line)
+            self.assertEqual(self.state()["Microsoft-Alpha/Debug"]["enabled"], "1")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
 class ChannelsAtRisk(unittest.TestCase):
     """/atrisk lists the full logs that overwrite too soon or discard new
     events, one line each, or keeps them in an export; exit code 5 when
@@ -514,7 +601,7 @@ class ChannelsAtRisk(unittest.TestCase):
 
     def setUp(self):
         self.ws = ScriptWorkspace()
-        self.ws.set_rows(self.ROWS, self.HEADER)
+        self.ws.set_rows(self.ROWS)
 
     def tearDown(self):
         self.ws.close()
