@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <stdio.h>
 
+#include "app/dialogs/enable_deletes_dialog.h"
 #include "app/window/main_window_rules.h"
 #include "channels/baseline.h"
 #include "resources/resource.h"
@@ -144,24 +145,29 @@ void MainWindow::ApplyBaselineCommand()
     ChannelChange changes[kMaxBaselineChanges];
     StringBuffer text;
     int skipped = 0;
+    EnableLoss loss;  // the events the baseline's enables delete
     while (ChannelRecord* channel = NextSelectedChannel(&row)) {
         BaselineExpectation expected;
         if (!baseline_.Expect(channel->name, &expected))
             continue;
         const int count = BaselineChanges(expected, *channel, channel->name, changes);
         int made = 0;
+        bool left = false;
         for (int i = 0; i < count; ++i) {
             // What Windows refuses is left out, and said afterwards.
             if (ChangeRefusal(changes[i], channel->name, IsDirectChannel(*channel))) {
-                ++skipped;
+                left = true;
                 continue;
             }
+            if (ChangeEnables(changes[i]))
+                loss.Add(*channel);
             DescribeChange(changes[i], L"", &text);
             pairs.Add(channel->name);
             pairs.Add(text.Value());
             ++made;
         }
         channelCount += made > 0 ? 1 : 0;
+        skipped += left ? 1 : 0;
     }
     if (pairs.Count() == 0) {
         if (!NoteSkippedChannels(skipped, true))
@@ -172,10 +178,17 @@ void MainWindow::ApplyBaselineCommand()
     wchar_t changesText[16];
     _snwprintf(channelsText, 16, L"%d", channelCount);
     _snwprintf(changesText, 16, L"%d", pairs.Count() / 2);
-    wchar_t question[1024];
-    _snwprintf(question, 1023, Text(IDS_CONFIRM_BASELINE), channelsText, changesText);
-    question[1023] = L'\0';
-    if (MessageBoxW(Handle(), question, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    wchar_t confirm[1024];
+    _snwprintf(confirm, 1023, Text(IDS_CONFIRM_BASELINE), channelsText, changesText);
+    confirm[1023] = L'\0';
+    // Enabling analytic and debug logs deletes their events: the question says so first.
+    StringBuffer question;
+    if (loss.logs > 0) {
+        FormatEnableLoss(loss, &question);
+        question.Append(L"\r\n\r\n");
+    }
+    question.Append(confirm);
+    if (MessageBoxW(Handle(), question.Value(), kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     NoteSkippedChannels(skipped, false);
     CommandChange change;

@@ -177,6 +177,39 @@ TEST_F(BaselineWindowTest, ColumnColoursFilterPropertiesAndApply)
     EXPECT_EQ(ReadSetting(L"BaselineFile"), L"");
 }
 
+// What Windows does not let be set is left out and said afterwards, and a
+// baseline that enables an analytic log says first that its events go.
+TEST_F(BaselineWindowTest, ApplyLeavesOutWhatWindowsRefusesAndSaysWhatEnablingDeletes)
+{
+    const std::wstring path = WriteBaseline("[Security]\r\nEnabled = no\r\n"
+                                            "[Microsoft-Beta/Analytic]\r\nEnabled = yes\r\nRetention = archive\r\n");
+    WriteSetting(L"BaselineFile", path.c_str());
+    ASSERT_TRUE(UseStateRows(folder_, {ChannelRow("Security", {{"type", "0"}}),
+                                       ChannelRow("Microsoft-Beta/Analytic",
+                                                  {{"type", "2"}, {"enabled", "0"}, {"fileSize", "500000"},
+                                                   {"logFilePath", ToUtf8(folder_.File(L"beta.evtx"))}})}));
+    harness_.reset(new WindowHarness(L""));
+    harness_->Pump();
+    W().Select({W().RowOf(L"Security"), W().RowOf(L"Microsoft-Beta/Analytic")});
+    DialogDriver driver(IDYES);
+    W().Command(IDM_APPLY_BASELINE);
+    W().Pump();
+    const std::vector<std::wstring> boxes = driver.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind(L"Windows deletes the events of an analytic or debug log each time it is enabled. "
+                             L"Enabling the selected channels deletes the events of 1 log(s).",
+                             0),
+              0u)
+        << ToUtf8(boxes[0]);
+    EXPECT_NE(boxes[0].find(L"Apply the baseline to 1 channel(s), with 1 change(s)?"), std::wstring::npos)
+        << ToUtf8(boxes[0]);
+    EXPECT_EQ(boxes[1].rfind(L"2 channel(s) were left as they are: ", 0), 0u) << ToUtf8(boxes[1]);
+    EXPECT_EQ(StateField("Security", "enabled"), "1");
+    EXPECT_EQ(StateField("Microsoft-Beta/Analytic", "enabled"), "1");
+    EXPECT_EQ(StateField("Microsoft-Beta/Analytic", "autoBackup"), "0");
+    EXPECT_EQ(StateField("Microsoft-Beta/Analytic", "fileSize"), "69632") << "enabling deleted its events";
+}
+
 TEST_F(BaselineWindowTest, AFileGoneOrBrokenAtTheStartIsOneBoxAndNoBaseline)
 {
     const struct {

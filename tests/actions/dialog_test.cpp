@@ -6,12 +6,14 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "app/dialogs/data_source_dialog.h"
 #include "app/dialogs/max_size_dialog.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -399,6 +401,40 @@ TEST(MaxSizeDialog, ShowsTheRoundedSizeBeforeSettingIt)
         // After Cancel the dialog shows the rounded size; its OK sets it without another box.
         EXPECT_EQ(shownAfterBox, answer == IDCANCEL ? L"3008" : L"");
     }
+}
+
+// The two messages in German, with the numbers in the user's own format.
+TEST(MaxSizeDialog, TheMessagesInGerman)
+{
+    const std::wstring path = SourceTranslationPath(L"de");
+    ASSERT_FALSE(path.empty());
+    // Texts read before are cached in English: forget them first.
+    UnloadLanguageFile();
+    struct Unload {
+        ~Unload() { UnloadLanguageFile(); }
+    } unload;
+    LoadLanguageFileFrom(path.c_str());
+    std::vector<std::wstring> boxes;
+    MaxSizeDialog dialog;
+    dialog.kilobytes = 1088;
+    DialogDriver driver([&](HWND d, int visit) {
+        if (!HasControl(d, IDC_MAXSIZE_EDIT)) {
+            boxes.push_back(StaticTexts(d));
+            ClickButton(d, IDOK);
+        } else if (visit == 0) {
+            SetControlText(d, IDC_MAXSIZE_EDIT, L"100");
+            ClickButton(d, IDOK);
+        } else if (visit == 10) {
+            SetControlText(d, IDC_MAXSIZE_EDIT, L"3000");
+            ClickButton(d, IDOK);
+        }
+    });
+    ASSERT_TRUE(dialog.DoModal(nullptr));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{
+                         L"Windows h\u00e4lt ein Protokoll mit mindestens 1.024 KB. Geben Sie 1024 oder mehr ein.",
+                         L"Windows h\u00e4lt Protokollgr\u00f6\u00dfen in ganzen Schritten von 64 KB, daher werden aus "
+                         L"3,000 KB 3,008 KB. Diese Gr\u00f6\u00dfe festlegen?"}));
+    EXPECT_EQ(dialog.kilobytes, 3008);
 }
 
 }  // namespace

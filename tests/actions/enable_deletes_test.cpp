@@ -55,17 +55,6 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder)
     return names;
 }
 
-// translations/LANGUAGE/tallowmere_lng.ini of the source tree, as a Wine path.
-std::wstring TranslationPath(const wchar_t* language)
-{
-    wchar_t source[MAX_PATH] = L"";
-    if (!GetEnvironmentVariableW(L"TM_SOURCE_DIR", source, MAX_PATH) || source[0] != L'/')
-        return L"";
-    std::wstring path = std::wstring(L"Z:") + source + L"/translations/" + language + L"/tallowmere_lng.ini";
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
-
 // One channel of a test: its type and state, and a log file of its own
 // (content seed 0: none; a file of an empty log's size when empty is set).
 struct Log {
@@ -256,7 +245,7 @@ TEST_F(EnableDeletesTest, TheBoxInEachLanguageAndCancelChangesNothing)
         harness_.reset();
         UnloadLanguageFile();
         if (c.language) {
-            const std::wstring path = TranslationPath(c.language);
+            const std::wstring path = SourceTranslationPath(c.language);
             ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << ToUtf8(path);
             LoadLanguageFileFrom(path.c_str());
         }

@@ -12,7 +12,9 @@
 
 #include "channels/channel_report.h"
 #include "resources/resource.h"
+#include "settings/language_file.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/files.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
 #include "tests/support/window_harness.h"
@@ -290,6 +292,28 @@ TEST_F(WindowActionsTest, EnableAndDisableLeaveTheLogsWindowsKeepsOn)
     EXPECT_EQ(StateField("Setup", "enabled"), "0");
     for (const char* name : {"Application", "Security", "System"})
         EXPECT_EQ(StateField(name, "enabled"), "1") << name;
+}
+
+TEST_F(WindowActionsTest, TheNoteOfSkippedChannelsInGerman)
+{
+    const std::wstring path = SourceTranslationPath(L"de");
+    ASSERT_FALSE(path.empty());
+    // Texts read before are cached in English: forget them first.
+    UnloadLanguageFile();
+    struct Unload {
+        ~Unload() { UnloadLanguageFile(); }
+    } unload;
+    LoadLanguageFileFrom(path.c_str());
+    Start({ChannelRow("Security"), ChannelRow("Setup")});
+    SelectNames({L"Security", L"Setup"});
+    DialogDriver driver(IDOK);
+    W().Command(IDM_DISABLE_CHANNELS);
+    EXPECT_EQ(driver.BoxTexts(),
+              (std::vector<std::wstring>{L"1 Kanal/Kan\u00e4le blieben unver\u00e4ndert: Windows l\u00e4sst Application, "
+                                         L"System und Security nicht ein- oder ausschalten und Analyse- und "
+                                         L"Debugprotokolle nicht archivieren, wenn sie voll sind."}));
+    EXPECT_EQ(StateField("Setup", "enabled"), "0");
+    EXPECT_EQ(StateField("Security", "enabled"), "1");
 }
 
 // Analytic and debug logs never archive: Archive When Full is greyed for

@@ -226,3 +226,16 @@ std::wstring Utf8FileText(const std::wstring& path)
     const size_t start = (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
     return FromUtf8(bytes.substr(start));
 }
+
+std::wstring SourceTranslationPath(const wchar_t* language)
+{
+    wchar_t source[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(L"TM_SOURCE_DIR", source, MAX_PATH) || source[0] != L'/')
+        return L"";
+    std::wstring path = std::wstring(L"Z:") + source + L"/translations/" + language + L"/tallowmere_lng.ini";
+    for (wchar_t& ch : path) {
+        if (ch == L'/')
+            ch = L'\\';
+    }
+    return path;
+}

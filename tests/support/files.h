@@ -8,6 +8,10 @@
 // Removes a folder with everything in it.
 void RemoveTree(const std::wstring& path);
 
+// translations/LANGUAGE/tallowmere_lng.ini of the source tree (TM_SOURCE_DIR),
+// as a Wine path; "" when the variable is not set.
+std::wstring SourceTranslationPath(const wchar_t* language);
+
 // A folder of its own under the temporary folder (name and process id),
 // emptied at the start and removed at the end.
 class TestFolder {

@@ -25,20 +25,6 @@
 
 namespace {
 
-// translations/LANGUAGE/tallowmere_lng.ini of the source tree, as a Wine path.
-std::wstring TranslationPath(const wchar_t* language)
-{
-    wchar_t source[MAX_PATH] = L"";
-    if (!GetEnvironmentVariableW(L"TM_SOURCE_DIR", source, MAX_PATH) || source[0] != L'/')
-        return L"";
-    std::wstring path = std::wstring(L"Z:") + source + L"/translations/" + language + L"/tallowmere_lng.ini";
-    for (wchar_t& ch : path) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    return path;
-}
-
 std::wstring FileValue(const std::wstring& file, const wchar_t* section, int key)
 {
     wchar_t value[4096] = L"";
@@ -97,7 +83,7 @@ class GermanTranslationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = TranslationPath(L"de");
+        path_ = SourceTranslationPath(L"de");
         ASSERT_NE(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES) << "no German translation";
         UnloadLanguageFile();
         LoadLanguageFileFrom(path_.c_str());
