@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "util/gdi.h"
 #include "util/handles.h"
 #include "util/system_library.h"
 
@@ -33,13 +34,7 @@ HICON LoadStockShield(int size)
 // The bitmap's pixels as 32-bit top-down rows of width x height.
 bool ReadPixels(HBITMAP bitmap, int width, int height, uint32_t* pixels)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = RgbBitmapInfo(width, height, 32);
     HDC screen = GetDC(nullptr);
     const int lines = GetDIBits(screen, bitmap, 0, height, pixels, &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
@@ -89,13 +84,7 @@ HBITMAP CreateMenuBitmapOfIcon(HICON icon)
     if (width <= 0 || height <= 0 || width > kMostIconPixels || height > kMostIconPixels)
         return nullptr;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = RgbBitmapInfo(width, height, 32);
     void* bits = nullptr;
     BitmapHandle section(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!section || !bits)

@@ -5,6 +5,7 @@
 #include "resources/resource.h"
 #include "ui/shield_icon.h"
 #include "util/dpi.h"
+#include "util/gdi.h"
 
 namespace {
 
@@ -91,13 +92,7 @@ int ShieldedButtons(int* indexes)
 // unless it is null.
 HBITMAP ComposeImages(HBITMAP strip, int size, const int* buttons, int count, HICON shield, int shieldSize)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size * count;
-    info.bmiHeader.biHeight = size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = RgbBitmapInfo(size * count, size, 24, true);
     void* bits = nullptr;
     BitmapHandle composed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!composed)

@@ -110,14 +110,6 @@ protected:
 
     WindowHarness& W() { return *harness_; }
 
-    void SelectAll()
-    {
-        std::vector<int> rows;
-        for (int row = 0; row < W().Rows(); ++row)
-            rows.push_back(row);
-        W().Select(rows);
-    }
-
     // Runs the command; the dialog gets folder (null: Cancel). Returns what
     // its edit offered.
     std::wstring BackUpAndClear(const wchar_t* folder, DialogDriver::Handler boxes = nullptr)
@@ -168,7 +160,7 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
     Start({"Alpha/Admin", "Alpha%4Admin", "Bravo"});
     const std::wstring backups = folder_.Path() + L"\\backups";
     ASSERT_TRUE(CreateDirectoryW(backups.c_str(), nullptr));
-    SelectAll();
+    W().SelectAll();
     const bool slashFirst = W().RowOf(L"Alpha/Admin") < W().RowOf(L"Alpha%4Admin");
     const std::string failed = slashFirst ? "Alpha%4Admin" : "Alpha/Admin";
     const std::string backedUp = slashFirst ? "Alpha/Admin" : "Alpha%4Admin";
@@ -215,7 +207,7 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
 TEST_F(BackupClearTest, CancelChangesNothing)
 {
     Start({"Alpha", "Bravo"});
-    SelectAll();
+    W().SelectAll();
     const std::wstring offered = BackUpAndClear(nullptr);
     EXPECT_FALSE(offered.empty()) << "the Documents folder is offered";
     EXPECT_EQ(seen_.size(), 1u) << "the dialog only";
@@ -228,7 +220,7 @@ TEST_F(BackupClearTest, CancelChangesNothing)
 TEST_F(BackupClearTest, AFolderThatIsNotAbsoluteIsRefused)
 {
     Start({"Alpha"});
-    SelectAll();
+    W().SelectAll();
     int clicks = 0;
     std::wstring stillOpen;
     DialogDriver driver([&](HWND d, int visit) {

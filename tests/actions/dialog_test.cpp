@@ -14,6 +14,7 @@
 #include "settings/language_file.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/files.h"
+#include "tests/support/translation.h"
 
 namespace {
 
@@ -406,14 +407,8 @@ TEST(MaxSizeDialog, ShowsTheRoundedSizeBeforeSettingIt)
 // The two messages in German, with the numbers in the user's own format.
 TEST(MaxSizeDialog, TheMessagesInGerman)
 {
-    const std::wstring path = SourceTranslationPath(L"de");
-    ASSERT_FALSE(path.empty());
-    // Texts read before are cached in English: forget them first.
-    UnloadLanguageFile();
-    struct Unload {
-        ~Unload() { UnloadLanguageFile(); }
-    } unload;
-    LoadLanguageFileFrom(path.c_str());
+    const ScopedTranslation german(L"de");
+    ASSERT_TRUE(german.Loaded());
     std::vector<std::wstring> boxes;
     MaxSizeDialog dialog;
     dialog.kilobytes = 1088;

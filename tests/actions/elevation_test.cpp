@@ -50,12 +50,18 @@ struct ScriptRun {
     std::string errors;  // standard error, as written
 };
 
-// commandLine run in this process, "OUT" replaced by a file of folder.
+// commandLine run in this process, "OUT" replaced by a file of folder and
+// "BASE" by a baseline that disables Alpha.
 ScriptRun RunScript(const TestFolder& folder, std::wstring commandLine)
 {
     const size_t out = commandLine.find(L"OUT");
     if (out != std::wstring::npos)
         commandLine.replace(out, 3, L"\"" + folder.File(L"out.csv") + L"\"");
+    const size_t base = commandLine.find(L"BASE");
+    if (base != std::wstring::npos) {
+        EXPECT_TRUE(WriteFileBytes(folder.File(L"base.ini"), "[Alpha]\r\nEnabled = no\r\n"));
+        commandLine.replace(base, 4, L"\"" + folder.File(L"base.ini") + L"\"");
+    }
     const std::wstring errorFile = folder.File(L"stderr.txt");
     HANDLE errors = CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(errors, INVALID_HANDLE_VALUE);
@@ -88,6 +94,9 @@ const ScriptCase kScriptCases[] = {
     // One local computer among others: nothing is changed anywhere.
     {L"/nosaveload /computer TMELEVHOST /computer . /disable Far", ElevationForTesting::Limited, 2, true, "1", "1"},
     {L"/nosaveload /disable Alpha /whatif", ElevationForTesting::Limited, 0, false, "1", "1"},
+    // A baseline applied is a change; checked with /whatif it is not.
+    {L"/nosaveload /baseline BASE", ElevationForTesting::Limited, 2, true, "1", "1"},
+    {L"/nosaveload /baseline BASE /whatif", ElevationForTesting::Limited, 5, false, "1", "1"},
     {L"/nosaveload /scomma OUT", ElevationForTesting::Limited, 0, false, "1", "1"},
     {L"/nosaveload /computer TMELEVHOST /disable Far", ElevationForTesting::Limited, 0, false, "1", "0"},
     // Elevated, the service's own refusal of this computer stays what it was.

@@ -124,14 +124,6 @@ protected:
 
     WindowHarness& W() { return *harness_; }
 
-    void SelectAll()
-    {
-        std::vector<int> rows;
-        for (int row = 0; row < W().Rows(); ++row)
-            rows.push_back(row);
-        W().Select(rows);
-    }
-
     // Runs Enable; its box, if one comes, gets button (with folder typed
     // first, unless null); every other box gets OK and is kept in boxes_.
     EnableBox Enable(int button, const wchar_t* folder = nullptr)
@@ -211,7 +203,7 @@ TEST_F(EnableDeletesTest, AsksOnlyWhenADisabledAnalyticOrDebugLogMayHoldEvents)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start({c.log});
-        SelectAll();
+        W().SelectAll();
         const EnableBox box = Enable(IDCANCEL);
         EXPECT_TRUE(boxes_.empty());
         EXPECT_EQ(box.shown, c.asks);
@@ -250,7 +242,7 @@ TEST_F(EnableDeletesTest, TheBoxInEachLanguageAndCancelChangesNothing)
             LoadLanguageFileFrom(path.c_str());
         }
         Start({kAnalytic, kDebug, kOperational, kEmptyAnalytic});
-        SelectAll();
+        W().SelectAll();
         const EnableBox box = Enable(IDCANCEL);
         ASSERT_TRUE(box.shown);
         EXPECT_EQ(box.caption, c.caption);
@@ -269,7 +261,7 @@ TEST_F(EnableDeletesTest, EnableEnablesEveryChannelAndTheServiceDeletesTheEvents
     Start({kAnalytic, kDebug, kOperational, kEmptyAnalytic});
     const std::wstring backups = folder_.Path() + L"\\backups";
     ASSERT_TRUE(CreateDirectoryW(backups.c_str(), nullptr));
-    SelectAll();
+    W().SelectAll();
     const EnableBox box = Enable(IDC_ENABLE_ONLY, backups.c_str());
     ASSERT_TRUE(box.shown);
     EXPECT_TRUE(boxes_.empty());
@@ -290,7 +282,7 @@ TEST_F(EnableDeletesTest, BackUpAndEnableKeepsTheOldBytesAndLeavesAFailedBackupD
     Start({kAnalytic, twin, kDebug, kOperational});
     const std::wstring backups = folder_.Path() + L"\\backups";
     ASSERT_TRUE(CreateDirectoryW(backups.c_str(), nullptr));
-    SelectAll();
+    W().SelectAll();
     const bool slashFirst = W().RowOf(L"Alpha/Analytic") < W().RowOf(L"Alpha%4Analytic");
     const Log& backedUp = slashFirst ? kAnalytic : twin;
     const Log& failed = slashFirst ? twin : kAnalytic;
@@ -323,7 +315,7 @@ TEST_F(EnableDeletesTest, BackUpAndEnableKeepsTheOldBytesAndLeavesAFailedBackupD
 TEST_F(EnableDeletesTest, BackUpAndEnableRefusesAFolderThatIsNotAbsolute)
 {
     Start({kAnalytic});
-    SelectAll();
+    W().SelectAll();
     std::wstring stillOpen;
     DialogDriver driver([&](HWND d, int visit) {
         if (!HasControl(d, IDC_ENABLE_ONLY))

@@ -17,6 +17,7 @@
 #include "tests/support/files.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
+#include "tests/support/translation.h"
 #include "tests/support/window_harness.h"
 
 namespace {
@@ -296,14 +297,8 @@ TEST_F(WindowActionsTest, EnableAndDisableLeaveTheLogsWindowsKeepsOn)
 
 TEST_F(WindowActionsTest, TheNoteOfSkippedChannelsInGerman)
 {
-    const std::wstring path = SourceTranslationPath(L"de");
-    ASSERT_FALSE(path.empty());
-    // Texts read before are cached in English: forget them first.
-    UnloadLanguageFile();
-    struct Unload {
-        ~Unload() { UnloadLanguageFile(); }
-    } unload;
-    LoadLanguageFileFrom(path.c_str());
+    const ScopedTranslation german(L"de");
+    ASSERT_TRUE(german.Loaded());
     Start({ChannelRow("Security"), ChannelRow("Setup")});
     SelectNames({L"Security", L"Setup"});
     DialogDriver driver(IDOK);

@@ -157,6 +157,14 @@ void WindowHarness::Select(const std::vector<int>& rows)
     Pump();
 }
 
+void WindowHarness::SelectAll()
+{
+    std::vector<int> rows;
+    for (int row = 0; row < Rows(); ++row)
+        rows.push_back(row);
+    Select(rows);
+}
+
 bool IsItemGrey(HMENU menu, int command)
 {
     const UINT state = GetMenuState(menu, static_cast<UINT>(command), MF_BYCOMMAND);

@@ -46,6 +46,7 @@ public:
     std::wstring Cell(int row, int column) const;
     std::wstring StatusText(int part = 0) const;
     void Select(const std::vector<int>& rows);
+    void SelectAll();
 
     bool MenuEnabled(int command) const;
     bool MenuChecked(int command) const;
