@@ -7,7 +7,6 @@ Against the real program and against a probe named tallowmere.exe that
 reports what it was handed."""
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -32,10 +31,6 @@ SLOW = "TmCompanion-Slow"
 SECURE = "TmCompanion-Secure"
 PASSWORD = "p\u00e4sswort"
 SLOW_CHANNELS = 30
-# Under load, Wine's client library may report a race of its own at process
-# exit ("wine client error:458: sendmsg: Bad file descriptor"): Wine's line,
-# not the programs'. The process may end before the line does.
-WINE_CLIENT_ERROR = re.compile(rb"^wine client error:\d+: [^\n]*(?:\n|\Z)", re.M)
 
 HEADER = ["computer", "name", "enabled", "records", "sessionError", "latencyMs", "user", "domain", "password"]
 
@@ -98,7 +93,7 @@ class Folder:
         proc = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--", program] + list(args),
                               input=stdin, capture_output=True, timeout=300, cwd=self.dir,
                               env=dict(os.environ, **(env or {})))
-        return proc.returncode, proc.stdout, WINE_CLIENT_ERROR.sub(b"", proc.stderr)
+        return proc.returncode, proc.stdout, tmtest.program_stderr(proc.stderr)
 
     def close(self):
         shutil.rmtree(self.dir, ignore_errors=True)

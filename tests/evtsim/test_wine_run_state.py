@@ -184,6 +184,25 @@ class WineRunLogFiles(unittest.TestCase):
             shutil.rmtree(os.path.join(DOSDEVICES, "unc", no_share), ignore_errors=True)
 
 
+class WineRunOptions(unittest.TestCase):
+    def run_tool(self, *args):
+        return subprocess.run([WINE_RUN] + list(args), capture_output=True, text=True, timeout=60)
+
+    def test_help_is_shown_and_is_no_program(self):
+        for option in ("--help", "-h"):
+            with self.subTest(option=option):
+                proc = self.run_tool(option)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertIn("--stop PREFIX", proc.stdout)
+                self.assertEqual(proc.stderr, "")
+
+    def test_stop_names_a_prefix_that_is_not_there(self):
+        proc = self.run_tool("--stop", "wineprefix-no-such-one")
+        self.assertNotEqual(proc.returncode, 0)
+        self.assertIn("no prefix", proc.stderr)
+        self.assertTrue(os.path.isdir(PREFIX), "the shared prefix is left alone")
+
+
 class WineRunDesktop(unittest.TestCase):
     """The session's desktop outlives a program whose output is captured: it
     is started with no standard handles of any caller."""

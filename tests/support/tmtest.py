@@ -25,6 +25,18 @@ WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
 PROGRAM = os.path.join(BUILD, "tallowmere.exe")
 
 
+
+# Under load, Wine's client library may report a race of its own at a
+# process's exit ("wine client error:34c: sendmsg: Bad file descriptor"),
+# sometimes cut short as the process ends: Wine's line, not the program's.
+WINE_CLIENT_ERROR = re.compile(rb"^wine client error:[0-9a-fA-F]+: [^\n]*(?:\n|\Z)", re.M)
+
+
+def program_stderr(data):
+    """A program's standard error as it wrote it, without Wine's own race line."""
+    return WINE_CLIENT_ERROR.sub(b"", data)
+
+
 def read_source(*parts):
     with open(os.path.join(ROOT, *parts), encoding="utf-8") as f:
         return f.read()
@@ -225,7 +237,7 @@ class Workspace:
         cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program] + list(args)
         proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=300)
-        self.last_stderr = proc.stderr
+        self.last_stderr = program_stderr(proc.stderr)
         return proc.returncode, proc.stdout
 
     def export(self, switch, name, *extra):

@@ -130,7 +130,7 @@ class BaselineWorkspace(Workspace):
         cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program, "/nosaveload"] + list(args)
         proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=300)
-        self.stderr = proc.stderr.decode("utf-8").split("\r\n")[:-1]
+        self.stderr = tmtest.program_stderr(proc.stderr).decode("utf-8").split("\r\n")[:-1]
         return proc.returncode, proc.stdout
 
 

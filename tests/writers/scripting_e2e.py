@@ -119,7 +119,7 @@ class ScriptWorkspace(Workspace):
     def run_input(self, args, stdin=b""):
         cmd = [WINE_RUN, "--arch", ARCH, "--state", self.state, "--", self.program] + list(args)
         proc = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-        self.last_stderr = proc.stderr
+        self.last_stderr = tmtest.program_stderr(proc.stderr)
         return proc.returncode, proc.stdout
 
     def stderr_lines(self):
