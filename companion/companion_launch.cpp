@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "app/cli/companion_link.h"
+#include "console/console_link.h"
 #include "util/errors.h"
 #include "util/handles.h"
 
@@ -12,12 +12,11 @@ namespace {
 // installed.
 HANDLE g_stopEvent = nullptr;
 
-BOOL WINAPI OnConsoleControl(DWORD type)
+// Closing the console, logging off and shutting down end this process all
+// the same; the program hears of them itself.
+void SetStopEvent()
 {
     SetEvent(g_stopEvent);
-    // Closing the console, logging off and shutting down end this process
-    // all the same; the program hears of them itself.
-    return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
 }
 
 // Installs the handler for the life of the object.
@@ -26,11 +25,11 @@ public:
     explicit ConsoleStop(HANDLE event)
     {
         g_stopEvent = event;
-        SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+        HandleConsoleStop(SetStopEvent);
     }
     ~ConsoleStop()
     {
-        SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+        StopHandlingConsoleStop();
         g_stopEvent = nullptr;
     }
     ConsoleStop(const ConsoleStop&) = delete;
@@ -94,14 +93,6 @@ FileHandle InheritableCopy(HANDLE handle, DWORD access)
     if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, access, TRUE, options))
         return FileHandle();
     return FileHandle(copy);
-}
-
-// Windows 7 gives console handles as pseudo handles (the low two bits set):
-// they cannot be copied into a list of inherited handles, and the program
-// takes the console's own once it attaches to it.
-bool IsConsolePseudoHandle(HANDLE handle)
-{
-    return (reinterpret_cast<ULONG_PTR>(handle) & 3) == 3;
 }
 
 bool IsHandle(HANDLE handle)
@@ -215,6 +206,7 @@ DWORD RunCompanion(const wchar_t* commandLine)
     for (int i = 0; i < 3; ++i) {
         own[i] = GetStdHandle(kinds[i]);
         handed[i] = IsHandle(own[i]) ? own[i] : nullptr;
+        // The program takes the console's own once it attaches to it.
         if (!handed[i] || IsConsolePseudoHandle(own[i]))
             continue;
         // Output and error are often one handle; the list takes it once.

@@ -4,7 +4,7 @@
 #define TALLOWMERE_RESOURCE_H
 
 // The exception report's dialog and controls belong to ui/.
-#include "ui/crash_report_ids.h"
+#include "resources/crash_report_ids.h"
 
 // ---- Icons ----------------------------------------------------------------
 #define IDI_MAIN                        101  // program, window class, tray, About box

@@ -4,7 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "ui/crash_report_ids.h"
+#include "resources/crash_report_ids.h"
 #include "ui/module_lookup.h"
 #include "util/paths.h"
 #include "util/strings.h"

@@ -1,6 +1,6 @@
 // The exception report: what is kept of a processor exception that escaped
 // a window or dialog handler, its text, and the dialog that shows it
-// (IDD_EXCEPTION in ui/crash_report_ids.h).
+// (IDD_EXCEPTION in resources/crash_report_ids.h).
 #pragma once
 
 #include <windows.h>

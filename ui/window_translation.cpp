@@ -4,7 +4,7 @@
 #include <wchar.h>
 
 #include "settings/language_file.h"
-#include "ui/crash_report_ids.h"
+#include "resources/crash_report_ids.h"
 #include "util/strings.h"
 
 namespace {

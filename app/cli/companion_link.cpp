@@ -57,20 +57,6 @@ void CALLBACK OnStopEvent(void*, BOOLEAN)
     RequestRunStop();
 }
 
-BOOL WINAPI OnConsoleControl(DWORD type)
-{
-    RequestRunStop();
-    // Closing the console, logging off and shutting down end the process all the same.
-    return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
-}
-
-// Windows 7 hands console handles down as pseudo handles (the low two bits
-// set), which mean something only in a console's own handle table.
-bool IsConsolePseudoHandle(HANDLE handle)
-{
-    return (reinterpret_cast<ULONG_PTR>(handle) & 3) == 3;
-}
-
 }  // namespace
 
 bool TakeCompanionStop()
@@ -100,7 +86,7 @@ void JoinCompanionConsole()
         handed[i] = GetStdHandle(kinds[i]);
     // First: once attached, Ctrl+C reaches this process, and the default
     // handler would end it.
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    HandleConsoleStop(RequestRunStop);
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return;
     // Attaching may set the standard handles to the console's; a file or a

@@ -5,9 +5,7 @@
 // its console, so that standard handles that are that console work.
 #pragma once
 
-// The environment variable through which the companion names the inherited
-// event: the handle's value in hexadecimal.
-constexpr wchar_t kCompanionStopVariable[] = L"TALLOWMERE_STOP_EVENT";
+#include "console/console_link.h"
 
 // Removes the variable from the environment at once, so that no process
 // started later sees it, and when it names an inherited event, keeps that

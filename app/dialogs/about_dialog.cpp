@@ -2,11 +2,11 @@
 
 #include <windowsx.h>
 
-#include "app/window/main_window_rules.h"
 #include "app/dialogs/scrambled_text.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/gdi.h"
+#include "util/product.h"
 #include "util/strings.h"
 #include "util/window_layout.h"
 

@@ -7,7 +7,6 @@
 #include "util/dpi.h"
 #include "util/strings.h"
 
-const wchar_t kProductName[] = L"Tallowmere";
 
 namespace {
 

@@ -5,10 +5,9 @@
 
 #include <windows.h>
 
-struct DataSource;
+#include "util/product.h"
 
-// The product name: window class, title and message-box caption.
-extern const wchar_t kProductName[];
+struct DataSource;
 
 // Characters of each status-bar string (255 plus the terminator).
 constexpr int kStatusTextChars = 256;

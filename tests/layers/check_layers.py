@@ -2,7 +2,9 @@
 """The channel model, the report model and the writers hold no window code:
 no window handle, no window message, no box and no cursor. The build already
 refuses their includes of the window layers; this catches window calls that
-reach them through <windows.h> itself."""
+reach them through <windows.h> itself. And the folders of app/ keep their
+direction: the main window and the command line use the dialogs and the
+shell, never each other, and the console companion uses none of app/."""
 import os
 import re
 import sys
@@ -58,6 +60,34 @@ class ModelLayers(unittest.TestCase):
                     found.append(f"{path}:{number}")
         self.assertEqual(found, [])
 
+
+# What each folder may include of app/: itself and the folders listed.
+APP_FOLDERS = {
+    "app/shell": [],
+    "app/dialogs": ["app/shell"],
+    "app/cli": ["app/shell", "app/dialogs"],
+    "app/window": ["app/shell", "app/dialogs"],
+    "companion": [],
+    "console": [],
+}
+APP_INCLUDE = re.compile(r'^\s*#\s*include\s+"(app/(?:[a-z_]+/)?)[^"/]+"')
+
+
+class AppFolders(unittest.TestCase):
+    def test_the_folders_include_only_what_they_may(self):
+        found = []
+        for folder, allowed in APP_FOLDERS.items():
+            names = sorted(os.listdir(os.path.join(ROOT, folder)))
+            self.assertTrue(any(name.endswith(".cpp") for name in names), folder)
+            for name in names:
+                if os.path.splitext(name)[1] not in (".cpp", ".h"):
+                    continue
+                path = os.path.join(folder, name)
+                for number, line in code_lines(path):
+                    match = APP_INCLUDE.match(line)
+                    if match and match.group(1).rstrip("/") not in [folder] + allowed:
+                        found.append(f"{path}:{number}: {line.strip()}")
+        self.assertEqual(found, [])
 
 if __name__ == "__main__":
     sys.exit(0 if unittest.main(exit=False).result.wasSuccessful() else 1)
