@@ -26,14 +26,15 @@ void ScanControl::Reset(int found)
 
 ChannelReader::ChannelReader(ScanControl* control) : control_(control), propertyBuffer_(4096) {}
 
-DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session)
+DWORD ChannelReader::EnumerateChannelPaths(EVT_HANDLE session, bool mustOpen)
 {
     paths.Clear();
     if (Stopped())
         return ERROR_CANCELLED;
+    SetLastError(0);
     EVT_HANDLE channels = eventlog::EvtOpenChannelEnum(session, 0);
     if (!channels)
-        return 0;
+        return mustOpen ? eventlog::FailureCode() : 0;
     DWORD size = kChannelPathChars;
     wchar_t* path = static_cast<wchar_t*>(calloc(size, sizeof(wchar_t)));
     DWORD error = path ? 0 : ERROR_NOT_ENOUGH_MEMORY;
@@ -270,26 +271,21 @@ void ChannelReader::ReadHistory(EVT_HANDLE session, const wchar_t* path, Channel
     record->historyPresent = 1;
 }
 
-DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control,
-                   const HistoryReading& history)
+namespace {
+
+DWORD ReadListedChannels(ChannelReader& reader, const StringList& paths, const EventLogSession& session,
+                         ChannelSink& sink, ScanControl* control, const HistoryReading& history)
 {
-    ChannelReader reader(control);
     const bool remote = session.IsRemote();
-    // A remote source whose session failed lists nothing: the null session
-    // would read this computer's channels under the remote computer's name.
-    DWORD error = 0;
-    if (session.IsUsable())
-        error = reader.EnumerateChannelPaths(session.Handle());
-    if (error == ERROR_CANCELLED)
-        return error;
-    sink.Begin(reader.paths.Count());
+    sink.Begin(paths.Count());
 
     ChannelReading* reading = static_cast<ChannelReading*>(malloc(sizeof(ChannelReading)));
     if (!reading)
         return ERROR_NOT_ENOUGH_MEMORY;
     ChannelRecord* item = &reading->record;
-    for (int p = 0; p < reader.paths.Count(); ++p) {
-        const wchar_t* path = reader.paths.Get(p);
+    DWORD error = 0;
+    for (int p = 0; p < paths.Count(); ++p) {
+        const wchar_t* path = paths.Get(p);
         reading->Reset();
         item->configRead = reader.ReadChannel(session.Handle(), path, reading);
         if (!item->configRead)
@@ -316,8 +312,35 @@ DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanContro
             break;
         }
         if (control)
-            control->SetCounts(reader.paths.Count(), p + 1);
+            control->SetCounts(paths.Count(), p + 1);
     }
     free(reading);
     return error;
+}
+
+}  // namespace
+
+DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control,
+                   const HistoryReading& history)
+{
+    ChannelReader reader(control);
+    // A remote source whose session failed lists nothing: the null session
+    // would read this computer's channels under the remote computer's name.
+    DWORD error = 0;
+    if (session.IsUsable())
+        error = reader.EnumerateChannelPaths(session.Handle());
+    if (error == ERROR_CANCELLED)
+        return error;
+    // The rows before a failing path are read; the path's code is the answer.
+    const DWORD read = ReadListedChannels(reader, reader.paths, session, sink, control, history);
+    return read ? read : error;
+}
+
+DWORD ReadChannels(const EventLogSession& session, const StringList& paths, ChannelSink& sink, ScanControl* control,
+                   const HistoryReading& history)
+{
+    ChannelReader reader(control);
+    if (reader.Stopped())
+        return ERROR_CANCELLED;
+    return ReadListedChannels(reader, paths, session, sink, control, history);
 }

@@ -84,6 +84,12 @@ struct ChannelReading {
 DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanControl* control = nullptr,
                    const HistoryReading& history = HistoryReading());
 
+// The same for paths listed before (EnumerateChannelPaths), in their order:
+// a turn that changes channels reads them without listing them again.
+// Returns 0, ERROR_CANCELLED or ERROR_NOT_ENOUGH_MEMORY.
+DWORD ReadChannels(const EventLogSession& session, const StringList& paths, ChannelSink& sink,
+                   ScanControl* control = nullptr, const HistoryReading& history = HistoryReading());
+
 // Lives for one scan: the channel paths and the property buffer.
 class ChannelReader {
 public:
@@ -94,9 +100,10 @@ public:
     // Empties the path list and fills it with every channel path of the
     // session's computer (null session: this computer), in service order.
     // Returns 0 when the enumeration ran to its end (or could not be opened
-    // at all), ERROR_CANCELLED when stopped, otherwise the code of the path
-    // that failed: the list then holds only the paths before it.
-    DWORD EnumerateChannelPaths(EVT_HANDLE session);
+    // at all, unless mustOpen: then the open's code), ERROR_CANCELLED when
+    // stopped, otherwise the code of the path that failed: the list then
+    // holds only the paths before it.
+    DWORD EnumerateChannelPaths(EVT_HANDLE session, bool mustOpen = false);
 
     // One configuration property read into the property buffer, whose first
     // 16 bytes are zeroed first; a failed read therefore reads as 0 / null.

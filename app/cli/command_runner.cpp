@@ -99,19 +99,7 @@ public:
     {
         if (result.LineCount() > 0)
             progress_.Clear();
-        for (int i = 0; i < result.LineCount(); ++i) {
-            switch (result.KindAt(i)) {
-            case ComputerResult::LineKind::Output:
-                output_.Write(result.TextAt(i));
-                break;
-            case ComputerResult::LineKind::Error:
-                WriteErrorText(result.TextAt(i));
-                break;
-            case ComputerResult::LineKind::NoChannelMatches:
-                WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i));
-                break;
-            }
-        }
+        WriteLines(target, result);
         outcome_.failed = outcome_.failed || result.failed;
         outcome_.unmatched = outcome_.unmatched || result.unmatched;
         outcome_.differs = outcome_.differs || result.differs;
@@ -130,10 +118,8 @@ public:
         if (!request_.Exports())
             return;
         if (combined_ && !combined_->AddChannels(report_, target.computer)) {
-            StringBuffer line;
-            FormatComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, &line);
             progress_.Clear();
-            WriteErrorText(line.Value());
+            WriteOutOfMemory(target);
             outcome_.failed = true;
         }
     }
@@ -141,6 +127,36 @@ public:
     void Progress(int done, int total, int failed) override { progress_.Show(done, total, failed, GetTickCount()); }
 
 private:
+    // The lines in the order the turn left them; a line lost for want of
+    // memory ends them with that error.
+    void WriteLines(const ScriptTarget& target, const ComputerResult& result)
+    {
+        if (result.LinesLost())
+            progress_.Clear();
+        for (int i = 0; i < result.LineCount(); ++i) {
+            switch (result.KindAt(i)) {
+            case ComputerResult::LineKind::Output:
+                output_.Write(result.TextAt(i));
+                break;
+            case ComputerResult::LineKind::Error:
+                WriteErrorText(result.TextAt(i));
+                break;
+            case ComputerResult::LineKind::NoChannelMatches:
+                WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i));
+                break;
+            }
+        }
+        if (result.LinesLost())
+            WriteOutOfMemory(target);
+    }
+
+    static void WriteOutOfMemory(const ScriptTarget& target)
+    {
+        StringBuffer line;
+        FormatComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, &line);
+        WriteErrorText(line.Value());
+    }
+
     const CommandRequest& request_;
     ChannelReport& report_;
     ComputerChannelReport* combined_;
@@ -172,21 +188,6 @@ bool ReadLogin(const wchar_t* user, Credentials* login)
     return set;
 }
 
-// The columns of /columns, checked before anything is read or written: an
-// unknown one leaves no file behind. False when one is unknown.
-bool ChooseColumns(const CommandRequest& request, ChannelReport& report, int* chosen, int* chosenCount)
-{
-    *chosenCount = 0;
-    if (!request.Exports() || !request.columns)
-        return true;
-    wchar_t unknown[256];
-    *chosenCount = report.ParseColumnList(request.columns, chosen, kMaxReportColumns, unknown, 256);
-    if (*chosenCount > 0)
-        return true;
-    WriteErrorTextOf(IDS_UNKNOWN_COLUMN, *chosenCount < 0 ? unknown : L"");
-    return false;
-}
-
 // The run would change this computer: a change or a baseline without
 // /whatif, with this computer among the targets.
 bool ChangesThisComputer(const CommandRequest& request, const ScriptTarget* targets, int count)
@@ -199,141 +200,225 @@ bool ChangesThisComputer(const CommandRequest& request, const ScriptTarget* targ
     return false;
 }
 
+// One command-line run, step by step: the settings, the columns, the
+// baseline, the computers, the elevation, the password, the computers'
+// turns, the export and the exit code. A step that fails has said why.
+class ScriptRun {
+public:
+    explicit ScriptRun(const CommandRequest& request)
+        : request_(request), report_(&settings_), combined_(&settings_), byComputer_(request.computersNamed)
+    {
+    }
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    int Run()
+    {
+        if (!LoadSettings() || !ChooseColumns() || !LoadBaseline())
+            return kExitExportFailed;
+        ChooseTargets();
+        if (!MayChangeThisComputer())
+            return kExitExportFailed;
+        if (!ReadPassword())
+            return kExitScanIncomplete;
+        if (byComputer_ && !combined_.Init()) {
+            ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+            return kExitExportFailed;
+        }
+        const ExportEncoding encoding = ChooseExportEncoding(settings_.saveFileEncoding, request_.exportFormat);
+        OutputLines output(request_.Exports() && !request_.exportFile[0] ? &encoding : nullptr);
+        if (!RunComputers(output) || !WriteExport(output))
+            return kExitExportFailed;
+        return ExitCode();
+    }
+
+private:
+    bool LoadSettings();
+    bool ChooseColumns();
+    bool LoadBaseline();
+    void ChooseTargets();
+    bool MayChangeThisComputer();
+    bool ReadPassword();
+    bool RunComputers(OutputLines& output);
+    bool WriteExport(const OutputLines& output);
+    int ExitCode() const;
+
+    const CommandRequest& request_;
+    AppSettings settings_;
+    ChannelReport report_;
+    ComputerChannelReport combined_;
+    const bool byComputer_;  // the export has a Computer column
+    int chosen_[kMaxReportColumns];
+    int chosenCount_ = 0;
+    Baseline baseline_;
+    GrowArrayOf<ScriptTarget> targets_;
+    const wchar_t* user_ = nullptr;
+    Credentials login_;
+    bool useLogin_ = false;
+    ScriptOutcome outcome_;
+};
+
+bool ScriptRun::LoadSettings()
+{
+    if (!report_.Init()) {
+        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    // Without the settings file a script's output is the same whatever the
+    // window last left there: default columns, no filters, no saved computer.
+    if (!request_.noSaveLoad) {
+        ExportSettingsHooks hooks(report_);
+        LoadSaveSettings(settings_, ConfigStore::Load, &hooks);
+    }
+    if (request_.encoding >= 0)
+        settings_.saveFileEncoding = request_.encoding;
+    // An export of /atrisk keeps only the channels at risk.
+    if (request_.atRisk)
+        settings_.showOnlyAtRisk = 1;
+    for (int i = 0; i < request_.sortKeys.Count(); ++i) {
+        const SortKeyRequest& key = *request_.sortKeys.At(i);
+        report_.AddCommandLineSortKey(key.column, key.descending);
+    }
+    return true;
+}
+
+// The columns of /columns, checked before anything is read or written: an
+// unknown one leaves no file behind. False when one is unknown.
+bool ScriptRun::ChooseColumns()
+{
+    chosenCount_ = 0;
+    if (!request_.Exports() || !request_.columns)
+        return true;
+    wchar_t unknown[256];
+    chosenCount_ = report_.ParseColumnList(request_.columns, chosen_, kMaxReportColumns, unknown, 256);
+    if (chosenCount_ > 0)
+        return true;
+    WriteErrorTextOf(IDS_UNKNOWN_COLUMN, chosenCount_ < 0 ? unknown : L"");
+    return false;
+}
+
+// A baseline that cannot be read is a wrong command line: nothing is read
+// or changed.
+bool ScriptRun::LoadBaseline()
+{
+    if (!request_.AppliesBaseline())
+        return true;
+    BaselineError error;
+    if (baseline_.Load(request_.baselineFile, &error))
+        return true;
+    StringBuffer text;
+    DescribeBaselineError(request_.baselineFile, error, &text);
+    WriteErrorText(text.Value());
+    return false;
+}
+
+// The computers: those of /computer and /computers, else the saved data
+// source as the window would open it, else this computer.
+void ScriptRun::ChooseTargets()
+{
+    const DataSource& saved = settings_.dataSource;
+    const bool savedLogin = saved.computerName[0] && saved.userName[0];
+    user_ = request_.user;
+    for (int i = 0; i < request_.computers.Count(); ++i) {
+        const wchar_t* computer = request_.computers.Get(i);
+        targets_.Append({computer, true, !IsThisComputer(computer)});
+    }
+    if (!request_.computersNamed && savedLogin) {
+        targets_.Append({saved.computerName, true, true});
+        user_ = saved.userName;
+    }
+    if (!request_.computersNamed && targets_.Count() == 0)
+        targets_.Append({L".", false, false});
+}
+
+// The service would refuse a limited token every channel, one by one;
+// nothing is read or changed, on any computer.
+bool ScriptRun::MayChangeThisComputer()
+{
+    if (!ChangesThisComputer(request_, targets_.Data(), targets_.Count()) || ProcessIsElevated())
+        return true;
+    WriteErrorText(Text(IDS_NEEDS_ELEVATION));
+    return false;
+}
+
+// This computer is always read as the account running the program: a
+// password only it would get is not asked for. Without its password an
+// account's computer is not read at all, rather than as the account running
+// the program.
+bool ScriptRun::ReadPassword()
+{
+    bool anyRemote = false;
+    for (int t = 0; t < targets_.Count(); ++t)
+        anyRemote = anyRemote || targets_.At(t)->remote;
+    useLogin_ = user_ && anyRemote;
+    return !useLogin_ || ReadLogin(user_, &login_);
+}
+
+// Every computer's turn, its lines written and its channels added to the
+// export in the order of the computers. False when memory ran out before
+// anything was read.
+bool ScriptRun::RunComputers(OutputLines& output)
+{
+    const HistoryReading history = HistoryOfRun(request_, settings_, report_, chosen_, chosenCount_);
+    const bool reads = request_.Exports() || request_.atRisk;
+    // One time stamp for every backup of the command.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    // A person at a console sees the computers being read; a file or a pipe gets nothing.
+    StandardErrorConsole console;
+    ProgressLine progress(targets_.Count() > 1 && console.IsConsole() ? &console : nullptr);
+    ScriptResults results(request_, report_, byComputer_ ? &combined_ : nullptr, output, progress, outcome_);
+    ComputerRuns runs(request_, reads, history, useLogin_ ? &login_ : nullptr, now);
+    if (request_.AppliesBaseline())
+        runs.SetBaseline(&baseline_);
+    const bool ran = runs.Run(targets_.Data(), targets_.Count(), request_.parallel, results);
+    progress.Clear();
+    login_.Wipe();
+    if (!ran)
+        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+    return ran;
+}
+
+bool ScriptRun::WriteExport(const OutputLines& output)
+{
+    if (!request_.Exports())
+        return true;
+    // After the scan: the quick filter's "visible columns" stay the window's.
+    report_.ChooseExportColumns(chosen_, chosenCount_);
+    ReportModel* written = &report_;
+    if (byComputer_) {
+        report_.BuildExportColumns();
+        int columns[kMaxReportColumns];
+        const int count = report_.ExportColumnCount();
+        for (int i = 0; i < count; ++i)
+            columns[i] = report_.ExportColumn(i);
+        combined_.ChooseColumnsAfterComputer(columns, count);
+        written = &combined_;
+    }
+    written->SetSaveFileEncoding(settings_.saveFileEncoding);
+    if (written->SaveAllItems(request_.exportFile, request_.exportFormat, output.MarkWritten()))
+        return true;
+    ReportRunFailure(GetLastError());
+    return false;
+}
+
+int ScriptRun::ExitCode() const
+{
+    if (outcome_.failed)
+        return kExitScanIncomplete;
+    if (outcome_.atRisk)
+        return kExitAtRisk;
+    if (outcome_.missing || outcome_.differs)
+        return kExitDiffers;
+    if (outcome_.unmatched)
+        return kExitNoChannelMatched;
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunCommandRequest(const CommandRequest& request)
 {
-    AppSettings settings;
-    ChannelReport report(&settings);
-    if (!report.Init()) {
-        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
-        return kExitExportFailed;
-    }
-    // Without the settings file a script's output is the same whatever the
-    // window last left there: default columns, no filters, no saved computer.
-    if (!request.noSaveLoad) {
-        ExportSettingsHooks hooks(report);
-        LoadSaveSettings(settings, ConfigStore::Load, &hooks);
-    }
-    if (request.encoding >= 0)
-        settings.saveFileEncoding = request.encoding;
-    // An export of /atrisk keeps only the channels at risk.
-    if (request.atRisk)
-        settings.showOnlyAtRisk = 1;
-
-    for (int i = 0; i < request.sortKeys.Count(); ++i) {
-        const SortKeyRequest& key = *request.sortKeys.At(i);
-        report.AddCommandLineSortKey(key.column, key.descending);
-    }
-    int chosen[kMaxReportColumns];
-    int chosenCount = 0;
-    if (!ChooseColumns(request, report, chosen, &chosenCount))
-        return kExitExportFailed;
-    const HistoryReading history = HistoryOfRun(request, settings, report, chosen, chosenCount);
-    const bool reads = request.Exports() || request.atRisk;
-    // A baseline that cannot be read is a wrong command line: nothing is
-    // read or changed.
-    Baseline baseline;
-    if (request.AppliesBaseline()) {
-        BaselineError error;
-        if (!baseline.Load(request.baselineFile, &error)) {
-            StringBuffer text;
-            DescribeBaselineError(request.baselineFile, error, &text);
-            WriteErrorText(text.Value());
-            return kExitExportFailed;
-        }
-    }
-
-    // The computers: those of /computer and /computers, else the saved data
-    // source as the window would open it, else this computer.
-    GrowArrayOf<ScriptTarget> targets;
-    const DataSource& saved = settings.dataSource;
-    const bool savedLogin = saved.computerName[0] && saved.userName[0];
-    const wchar_t* user = request.user;
-    for (int i = 0; i < request.computers.Count(); ++i) {
-        const wchar_t* computer = request.computers.Get(i);
-        targets.Append({computer, true, !IsThisComputer(computer)});
-    }
-    if (!request.computersNamed && savedLogin) {
-        targets.Append({saved.computerName, true, true});
-        user = saved.userName;
-    }
-    if (!request.computersNamed && targets.Count() == 0)
-        targets.Append({L".", false, false});
-
-    // The service would refuse a limited token every channel, one by one;
-    // nothing is read or changed, on any computer.
-    if (ChangesThisComputer(request, targets.Data(), targets.Count()) && !ProcessIsElevated()) {
-        WriteErrorText(Text(IDS_NEEDS_ELEVATION));
-        return kExitExportFailed;
-    }
-
-    // This computer is always read as the account running the program: a
-    // password only it would get is not asked for.
-    bool anyRemote = false;
-    for (int t = 0; t < targets.Count(); ++t)
-        anyRemote = anyRemote || targets.At(t)->remote;
-    // Without its password an account's computer is not read at all, rather
-    // than as the account running the program.
-    Credentials login;
-    const bool useLogin = user && anyRemote;
-    if (useLogin && !ReadLogin(user, &login))
-        return kExitScanIncomplete;
-
-    ComputerChannelReport combined(&settings);
-    const bool byComputer = request.computersNamed;
-    if (byComputer && !combined.Init()) {
-        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
-        return kExitExportFailed;
-    }
-    const bool exportToOutput = request.Exports() && !request.exportFile[0];
-    const ExportEncoding exportEncoding = ChooseExportEncoding(settings.saveFileEncoding, request.exportFormat);
-    OutputLines output(exportToOutput ? &exportEncoding : nullptr);
-    // One time stamp for every backup of the command.
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    ScriptOutcome outcome;
-    // A person at a console sees the computers being read; a file or a pipe gets nothing.
-    StandardErrorConsole console;
-    ProgressLine progress(targets.Count() > 1 && console.IsConsole() ? &console : nullptr);
-    ScriptResults results(request, report, byComputer ? &combined : nullptr, output, progress, outcome);
-    ComputerRuns runs(request, reads, history, useLogin ? &login : nullptr, now);
-    if (request.AppliesBaseline())
-        runs.SetBaseline(&baseline);
-    const bool ran = runs.Run(targets.Data(), targets.Count(), request.parallel, results);
-    progress.Clear();
-    login.Wipe();
-    if (!ran) {
-        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
-        return kExitExportFailed;
-    }
-
-    if (request.Exports()) {
-        // After the scan: the quick filter's "visible columns" stay the window's.
-        report.ChooseExportColumns(chosen, chosenCount);
-        ReportModel* written = &report;
-        if (byComputer) {
-            report.BuildExportColumns();
-            int columns[kMaxReportColumns];
-            const int count = report.ExportColumnCount();
-            for (int i = 0; i < count; ++i)
-                columns[i] = report.ExportColumn(i);
-            combined.ChooseColumnsAfterComputer(columns, count);
-            written = &combined;
-        }
-        written->SetSaveFileEncoding(settings.saveFileEncoding);
-        if (!written->SaveAllItems(request.exportFile, request.exportFormat, output.MarkWritten())) {
-            ReportRunFailure(GetLastError());
-            return kExitExportFailed;
-        }
-    }
-    if (outcome.failed)
-        return kExitScanIncomplete;
-    if (outcome.atRisk)
-        return kExitAtRisk;
-    if (outcome.missing || outcome.differs)
-        return kExitDiffers;
-    if (outcome.unmatched)
-        return kExitNoChannelMatched;
-    return kExitOk;
+    ScriptRun run(request);
+    return run.Run();
 }

@@ -28,24 +28,13 @@ constexpr unsigned kWorkerStackBytes = 512 * 1024;
 // How often the waiting thread looks up from the results for the progress.
 constexpr DWORD kProgressWaitMs = 200;
 
-bool AddError(const ScriptTarget& target, const wchar_t* channel, DWORD code, ComputerResult& result)
+// The turn has failed, with an error line. False when the line was lost.
+bool Fail(const ScriptTarget& target, const wchar_t* channel, DWORD code, ComputerResult& result)
 {
+    result.failed = true;
     StringBuffer line;
     FormatComputerError(target, channel, code, &line);
     return result.AddLine(ComputerResult::LineKind::Error, line.Value());
-}
-
-// The computer's whole list of channel paths into reader. A part of it is no
-// ground for changes (a pattern might take fewer channels than it should):
-// a failure is noted in result and its code returned.
-DWORD ListChannels(ChannelReader& reader, EVT_HANDLE session, const ScriptTarget& target, ComputerResult& result)
-{
-    const DWORD code = reader.EnumerateChannelPaths(session);
-    if (code) {
-        AddError(target, nullptr, code, result);
-        result.failed = true;
-    }
-    return code;
 }
 
 // A change in flight has finished; no further one starts after a stop.
@@ -53,8 +42,7 @@ bool StoppedBeforeChange(const ScanControl& control, const ScriptTarget& target,
 {
     if (!control.Cancelled())
         return false;
-    AddError(target, nullptr, ERROR_CANCELLED, result);
-    result.failed = true;
+    Fail(target, nullptr, ERROR_CANCELLED, result);
     return true;
 }
 
@@ -78,13 +66,15 @@ void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWO
 
 bool ComputerResult::AddLine(LineKind kind, const wchar_t* text)
 {
-    if (texts_.Add(text) < 0)
+    // After a gap the lines would tell less than happened: none is kept.
+    if (linesLost_)
         return false;
-    if (kinds_.Append(static_cast<int>(kind)))
+    // The kind first: the lines are counted by their texts, so a kind
+    // without its text is never read.
+    if (texts_.Count() < lineRoom_ && kinds_.Append(static_cast<int>(kind)) && texts_.Add(text) >= 0)
         return true;
-    // A line without its kind would be written as another kind.
-    texts_.Clear();
-    kinds_.Free();
+    linesLost_ = true;
+    failed = true;
     return false;
 }
 
@@ -102,16 +92,9 @@ ComputerRuns::ComputerRuns(const CommandRequest& request, bool reads, const Hist
 {
 }
 
-ComputerRuns::~ComputerRuns()
-{
-    delete[] results_;
-    if (turnEnded_)
-        CloseHandle(turnEnded_);
-}
-
 bool ComputerRuns::Run(const ScriptTarget* targets, int count, int parallel, ComputerResultSink& sink)
 {
-    results_ = new (std::nothrow) ComputerResult[count > 0 ? count : 1];
+    results_.reset(new (std::nothrow) ComputerResult[count > 0 ? count : 1]);
     if (!results_)
         return false;
     targets_ = targets;
@@ -123,7 +106,7 @@ bool ComputerRuns::Run(const ScriptTarget* targets, int count, int parallel, Com
     if (remote == 0 && login_)
         login_->Wipe();
 
-    turnEnded_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    turnEnded_.Attach(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     FileHandle threads[kMostParallel];
     int started = 0;
     const int wanted = parallel < count ? parallel : count;
@@ -150,7 +133,7 @@ bool ComputerRuns::Run(const ScriptTarget* targets, int count, int parallel, Com
             break;
         sink.Progress(static_cast<int>(InterlockedCompareExchange(&done_, 0, 0)), count,
                       static_cast<int>(InterlockedCompareExchange(&failed_, 0, 0)));
-        WaitForSingleObject(turnEnded_, kProgressWaitMs);
+        WaitForSingleObject(turnEnded_.Get(), kProgressWaitMs);
     }
     for (int i = 0; i < started; ++i)
         WaitForSingleObject(threads[i].Get(), INFINITE);
@@ -179,7 +162,7 @@ void ComputerRuns::WorkOnTargets()
         InterlockedIncrement(&done_);
         InterlockedExchange(&result.done_, 1);
         if (turnEnded_)
-            SetEvent(turnEnded_);
+            SetEvent(turnEnded_.Get());
     }
 }
 
@@ -190,55 +173,76 @@ void ComputerRuns::SessionOpened()
         login_->Wipe();
 }
 
+// The session, one listing of the channel paths, the changes in order, then
+// the reading of the channels as the changes left them.
 void ComputerRuns::RunTurn(const ScriptTarget& target, ComputerResult& result)
 {
     TurnControl control;
     EventLogSession session;
-    DWORD code = 0;
-    if (control.Cancelled())
-        code = ERROR_CANCELLED;
+    if (const DWORD code = OpenSession(target, control, session)) {
+        Fail(target, nullptr, code, result);
+        return;
+    }
+    // A session to a computer that cannot be reached opens all the same;
+    // only its first use tells, and an empty list must not pass for it.
+    const bool changes = request_.Changes() || baseline_ || request_.SavesBaseline();
+    const bool mustOpen = target.named || changes;
+    if (!mustOpen && !reads_)
+        return;
+    ChannelReader reader(&control);
+    // A part of the list is no ground for changes (a pattern might take
+    // fewer channels than it should); the rows before the failing path are
+    // still read, the list not being whole.
+    if (const DWORD code = reader.EnumerateChannelPaths(session.Handle(), mustOpen)) {
+        if (!Fail(target, nullptr, code, result) || code == ERROR_CANCELLED)
+            return;
+    } else if (changes && !RunChangeSteps(target, session.Handle(), reader, control, result)) {
+        return;
+    }
+    if (reads_)
+        ReadListed(target, session, reader, control, result);
+}
+
+DWORD ComputerRuns::OpenSession(const ScriptTarget& target, const ScanControl& control, EventLogSession& session)
+{
+    DWORD code = control.Cancelled() ? ERROR_CANCELLED : 0;
     if (target.remote) {
         if (code == 0)
             code = session.OpenRemote(target.computer, login_);
         SessionOpened();
     }
-    // A session to a computer that cannot be reached opens all the same;
-    // only its first use tells, and an empty list must not pass for it.
-    const bool changes = request_.Changes() || baseline_ || request_.SavesBaseline();
-    if (code == 0 && (target.named || changes))
-        code = control.Cancelled() ? ERROR_CANCELLED : ProbeChannelEnumeration(session.Handle());
-    if (code != 0) {
-        AddError(target, nullptr, code, result);
-        result.failed = true;
-        return;
-    }
-    if (request_.Changes() && !RunChanges(target, session.Handle(), control, result))
-        return;
-    if (baseline_ && !RunBaseline(target, session.Handle(), control, result))
-        return;
+    return code;
+}
+
+bool ComputerRuns::RunChangeSteps(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+                                  const ScanControl& control, ComputerResult& result)
+{
+    if (request_.Changes() && !RunChanges(target, session, reader, control, result))
+        return false;
+    if (baseline_ && !RunBaseline(target, session, reader, control, result))
+        return false;
     // From the first computer only: one file holds one computer's settings.
     if (request_.SavesBaseline() && &target == &targets_[0])
-        SaveBaselineOf(target, session.Handle(), control, result);
-    if (!reads_)
-        return;
-    result.scan.error = ReadChannels(session, result.scan, &control, history_);
+        return SaveBaselineOf(target, session, reader, result);
+    return true;
+}
+
+// The channels as the changes left them: a change makes no channel appear
+// or vanish, so the paths listed before the changes still hold.
+void ComputerRuns::ReadListed(const ScriptTarget& target, const EventLogSession& session, const ChannelReader& reader,
+                              ScanControl& control, ComputerResult& result)
+{
+    result.scan.error = ReadChannels(session, reader.paths, result.scan, &control, history_);
     result.scanned = true;
-    // The rows read before the failing path are written; the list is not whole.
-    if (result.scan.error != 0) {
-        AddError(target, nullptr, result.scan.error, result);
-        result.failed = true;
-    }
+    if (result.scan.error != 0)
+        Fail(target, nullptr, result.scan.error, result);
 }
 
 // The changes in order on one computer whose enumeration opens; a line per
-// channel and change, and an error line for each that failed. False when the
-// run was stopped before all were made.
-bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
-                              ComputerResult& result)
+// channel and change, and an error line for each that failed.
+bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+                              const ScanControl& control, ComputerResult& result)
 {
-    ChannelReader reader(&control);
-    if (const DWORD code = ListChannels(reader, session, target, result))
-        return code != ERROR_CANCELLED;
     ChannelReading reading;
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
@@ -260,18 +264,20 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Sc
                 if (reader.ReadConfiguration(session, channel, &reading) == 0)
                     before = &reading.record;
             }
-            RunOneChange(target, session, each, channel, before, false, result);
+            if (!RunOneChange(target, session, each, channel, before, false, result))
+                return false;
         }
         if (!matched) {
-            result.AddLine(ComputerResult::LineKind::NoChannelMatches, each.pattern);
             result.unmatched = true;
+            if (!result.AddLine(ComputerResult::LineKind::NoChannelMatches, each.pattern))
+                return false;
         }
     }
     return true;
 }
 
 // One change on one channel, made unless /whatif, and its line.
-void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
+bool ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
                                 const wchar_t* channel, const ChannelRecord* before, bool fromBaseline,
                                 ComputerResult& result)
 {
@@ -281,32 +287,28 @@ void ComputerRuns::RunOneChange(const ScriptTarget& target, EVT_HANDLE session, 
     StringBuffer line;
     ChangeBackupPath(change, channel, now_, backupPath);
     DescribeChange(change, backupPath, &described);
-    if (const wchar_t* refusal = ChangeRefusal(change, channel, before && IsDirectChannel(*before))) {
-        RefuseChange(target, change, channel, described.Value(), refusal, fromBaseline, result);
-        return;
-    }
+    if (const wchar_t* refusal = ChangeRefusal(change, channel, before && IsDirectChannel(*before)))
+        return RefuseChange(target, change, channel, described.Value(), refusal, fromBaseline, result);
     CopyBounded(outcome, request_.whatIf ? L"whatif" : L"ok", kErrorTextChars);
     DWORD failure = 0;
     if (!request_.whatIf) {
         failure = RunChannelChange(change, session, channel, now_);
-        if (failure) {
+        if (failure)
             FormatErrorOnOneLine(failure, outcome, kErrorTextChars);
-            result.failed = true;
-        } else {
+        else
             CopyBounded(outcome, ChangeDoneResult(change, before), kErrorTextChars);
-        }
     }
     FormatChangeLine(target.computer, channel, described.Value(), outcome, &line);
-    result.AddLine(ComputerResult::LineKind::Output, line.Value());
-    if (failure)
-        AddError(target, channel, failure, result);
+    if (!result.AddLine(ComputerResult::LineKind::Output, line.Value()))
+        return false;
+    return failure == 0 || Fail(target, channel, failure, result);
 }
 
 // A change Windows does not make on this channel is not tried. A pattern
 // that takes the channel among others skips it, and so does an enable of a
 // log that is on anyway; a change that names the channel fails. A
 // baseline's change names its channel, and with /whatif only differs.
-void ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
+bool ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
                                 const wchar_t* described, const wchar_t* refusal, bool fromBaseline,
                                 ComputerResult& result)
 {
@@ -317,9 +319,10 @@ void ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange&
     outcome.Append(refusal);
     StringBuffer line;
     FormatChangeLine(target.computer, channel, described, outcome.Value(), &line);
-    result.AddLine(ComputerResult::LineKind::Output, line.Value());
+    if (!result.AddLine(ComputerResult::LineKind::Output, line.Value()))
+        return false;
     if (!fails || (fromBaseline && request_.whatIf))
-        return;
+        return true;
     result.failed = true;
     line.Assign(L"");
     if (target.named) {
@@ -329,19 +332,16 @@ void ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange&
     line.Append(channel);
     line.Append(L": ");
     line.Append(refusal);
-    result.AddLine(ComputerResult::LineKind::Error, line.Value());
+    return result.AddLine(ComputerResult::LineKind::Error, line.Value());
 }
 
 // The baseline on one computer: each channel a section matches gets the
 // changes it lacks, and each channel the baseline requires and the computer
 // lacks is a line of its own. A channel whose configuration cannot be read
-// is a failure, as a change that fails. False when the run was stopped.
-bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
-                               ComputerResult& result)
+// is a failure, as a change that fails.
+bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+                               const ScanControl& control, ComputerResult& result)
 {
-    ChannelReader reader(&control);
-    if (const DWORD code = ListChannels(reader, session, target, result))
-        return code != ERROR_CANCELLED;
     ChannelReading reading;
     ChannelChange changes[kMaxBaselineChanges];
     for (int p = 0; p < reader.paths.Count(); ++p) {
@@ -353,35 +353,35 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, S
             return false;
         reading.Reset();
         if (const DWORD code = reader.ReadConfiguration(session, path, &reading)) {
-            AddError(target, path, code, result);
-            result.failed = true;
+            if (!Fail(target, path, code, result))
+                return false;
             continue;
         }
         const int count = BaselineChanges(expected, reading.record, path, changes);
         if (count > 0 && request_.whatIf)
             result.differs = true;
         for (int c = 0; c < count; ++c)
-            RunOneChange(target, session, changes[c], path, &reading.record, true, result);
+            if (!RunOneChange(target, session, changes[c], path, &reading.record, true, result))
+                return false;
     }
     StringList missing;
     baseline_->MissingChannels(reader.paths, &missing);
     StringBuffer line;
     for (int m = 0; m < missing.Count(); ++m) {
         FormatChangeLine(target.computer, missing.Get(m), L"missing", L"missing", &line);
-        result.AddLine(ComputerResult::LineKind::Output, line.Value());
         result.missing = true;
+        if (!result.AddLine(ComputerResult::LineKind::Output, line.Value()))
+            return false;
     }
     return true;
 }
 
 // /savebaseline from one computer: the channels its pattern matches, as they
-// are. Nothing is written when the pattern matches none.
-void ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
+// are. Nothing is written when the pattern matches none. A stop ends only
+// this step: the reading after it notes the stop as well.
+bool ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
                                   ComputerResult& result)
 {
-    ChannelReader reader(&control);
-    if (ListChannels(reader, session, target, result))
-        return;
     // The reading's texts change with the next channel; the kept records'
     // texts live in the pool.
     GrowArrayOf<ChannelRecord> channels(16);
@@ -393,30 +393,25 @@ void ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session
             continue;
         reading.Reset();
         if (const DWORD code = reader.ReadConfiguration(session, path, &reading)) {
-            AddError(target, path, code, result);
-            result.failed = true;
+            if (!Fail(target, path, code, result))
+                return false;
             if (code == ERROR_CANCELLED)
-                return;
+                return true;
             continue;
         }
-        if (!StoreChannelTexts(&reading.record, texts) || !channels.Append(reading.record)) {
-            AddError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
-            result.failed = true;
-            return;
-        }
+        if (!StoreChannelTexts(&reading.record, texts) || !channels.Append(reading.record))
+            return Fail(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
     }
     if (channels.Count() == 0) {
-        if (!result.failed) {
-            result.AddLine(ComputerResult::LineKind::NoChannelMatches, request_.saveBaselinePattern);
-            result.unmatched = true;
-        }
-        return;
+        if (result.failed)
+            return true;
+        result.unmatched = true;
+        return result.AddLine(ComputerResult::LineKind::NoChannelMatches, request_.saveBaselinePattern);
     }
     GrowArrayOf<const ChannelRecord*> pointers(channels.Count());
     for (int i = 0; i < channels.Count(); ++i)
         pointers.Append(channels.At(i));
-    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count())) {
-        AddError(target, nullptr, code, result);
-        result.failed = true;
-    }
+    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count()))
+        return Fail(target, nullptr, code, result);
+    return true;
 }

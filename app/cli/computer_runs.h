@@ -5,15 +5,21 @@
 #pragma once
 
 #include <windows.h>
+#include <limits.h>
+
+#include <memory>
 
 #include "app/cli/command_request.h"
 #include "channels/channel_history.h"
 #include "channels/channel_scan.h"
 #include "util/containers.h"
+#include "util/handles.h"
 
 class Baseline;
+class ChannelReader;
 struct ChannelRecord;
 struct Credentials;
+class EventLogSession;
 
 // One computer the command line reads or changes.
 struct ScriptTarget {
@@ -34,8 +40,14 @@ public:
     // A change line on standard output, a line on standard error, or the
     // translated "no channel matches" line for a pattern (formatted by the
     // thread that writes it: the translated texts are not for the pool).
+    // False when memory ran out: the lines before stay, no later one is
+    // kept, and the turn has failed (LinesLost).
     bool AddLine(LineKind kind, const wchar_t* text);
     int LineCount() const { return texts_.Count(); }
+    // A line was lost: whoever writes the lines adds ERROR_NOT_ENOUGH_MEMORY.
+    bool LinesLost() const { return linesLost_; }
+    // Tests: the lines from the count-th on find no memory.
+    void LimitLinesForTest(int count) { lineRoom_ = count; }
     LineKind KindAt(int index) const { return static_cast<LineKind>(*kinds_.At(index)); }
     const wchar_t* TextAt(int index) const { return texts_.Get(index); }
 
@@ -52,7 +64,9 @@ public:
 private:
     friend class ComputerRuns;
     StringList texts_;
-    GrowArrayOf<int> kinds_{16};
+    GrowArrayOf<int> kinds_{16};  // may hold one more than texts_ after a lost line
+    bool linesLost_ = false;
+    int lineRoom_ = INT_MAX;
     volatile LONG done_ = 0;
 };
 
@@ -75,7 +89,6 @@ public:
     // open. now: the time stamp of every backup of the command.
     ComputerRuns(const CommandRequest& request, bool reads, const HistoryReading& history, Credentials* login,
                  const SYSTEMTIME& now);
-    ~ComputerRuns();
     ComputerRuns(const ComputerRuns&) = delete;
     ComputerRuns& operator=(const ComputerRuns&) = delete;
 
@@ -94,16 +107,24 @@ private:
     static unsigned __stdcall Worker(void* self);
     void WorkOnTargets();
     void RunTurn(const ScriptTarget& target, ComputerResult& result);
-    bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
+    DWORD OpenSession(const ScriptTarget& target, const ScanControl& control, EventLogSession& session);
+    // The steps of a turn read the channel paths its reader listed once.
+    // Each returns false when the turn ends there (a stop, a lost line).
+    bool RunChangeSteps(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+                        const ScanControl& control, ComputerResult& result);
+    bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader, const ScanControl& control,
+                    ComputerResult& result);
     // before: the channel as read before the change, or null. fromBaseline:
     // the change mends a difference from the baseline.
-    void RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
+    bool RunOneChange(const ScriptTarget& target, EVT_HANDLE session, const ChannelChange& change,
                       const wchar_t* channel, const ChannelRecord* before, bool fromBaseline, ComputerResult& result);
-    void RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
+    bool RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
                       const wchar_t* described, const wchar_t* refusal, bool fromBaseline, ComputerResult& result);
-    bool RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control, ComputerResult& result);
-    void SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ScanControl& control,
-                        ComputerResult& result);
+    bool RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader, const ScanControl& control,
+                     ComputerResult& result);
+    bool SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader, ComputerResult& result);
+    void ReadListed(const ScriptTarget& target, const EventLogSession& session, const ChannelReader& reader,
+                    ScanControl& control, ComputerResult& result);
     void SessionOpened();
 
     const CommandRequest& request_;
@@ -115,11 +136,11 @@ private:
 
     // Shared with the pool while Run runs.
     const ScriptTarget* targets_ = nullptr;
-    ComputerResult* results_ = nullptr;
+    std::unique_ptr<ComputerResult[]> results_;
     int count_ = 0;
     volatile LONG next_ = 0;            // the next target a thread takes
     volatile LONG done_ = 0;            // targets whose turn ended
     volatile LONG failed_ = 0;          // of those, the ones that failed
     volatile LONG sessionsToOpen_ = 0;  // remote sessions not yet opened
-    HANDLE turnEnded_ = nullptr;        // set after every turn
+    FileHandle turnEnded_;              // an event, set after every turn
 };
