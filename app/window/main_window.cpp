@@ -118,7 +118,6 @@ void MainWindow::OnCreate()
 
     ApplyListFont();
     PostMessageW(Handle(), MsgLoadChannels, 0, 0);
-    ApplyListFont();
     layoutReady_ = true;
 }
 
@@ -260,21 +259,12 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_CLOSE:
-        if (settings_.trayIcon) {
-            ShowWindow(Handle(), SW_HIDE);
+        if (OnClose())
             return 0;
-        }
         break;
     case WM_SETCURSOR:
-        if (statusBar_.Handle() && reinterpret_cast<HWND>(wParam) == statusBar_.Handle()) {
-            SetCursor(LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDCUR_HAND)));
+        if (OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam)))
             return TRUE;
-        }
-        // Working in the background, yet open to the user.
-        if (work_.Busy() && LOWORD(lParam) == HTCLIENT) {
-            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
-            return TRUE;
-        }
         break;
     case WM_DRAWITEM:
         statusBar_.DrawLink(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -482,6 +472,29 @@ void MainWindow::UpdateMenuState(HMENU popup)
                          channels_.CurrentBaseline() != nullptr, kinds);
     ApplyMenuState(state, mainMenu_, popup, toolbar_.Handle());
     UpdateShieldMarks();
+}
+
+bool MainWindow::OnClose()
+{
+    // With the tray icon, closing hides the window; Exit ends the program.
+    if (!settings_.trayIcon)
+        return false;
+    ShowWindow(Handle(), SW_HIDE);
+    return true;
+}
+
+bool MainWindow::OnSetCursor(HWND under, UINT hitTest)
+{
+    if (statusBar_.Handle() && under == statusBar_.Handle()) {
+        SetCursor(LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDCUR_HAND)));
+        return true;
+    }
+    // Working in the background, yet open to the user.
+    if (work_.Busy() && hitTest == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+        return true;
+    }
+    return false;
 }
 
 bool MainWindow::NeedsElevationToChange() const

@@ -89,6 +89,12 @@ public:
     void OpenSession(const Credentials* login = nullptr);
     void CloseSession();
 
+    // WM_CLOSE: true when it only hid the window (the tray icon is on).
+    bool OnClose();
+    // WM_SETCURSOR: true when it set the cursor (the status bar's link, a
+    // busy list) and the default must not.
+    bool OnSetCursor(HWND under, UINT hitTest);
+
     // A change of this computer from a program that is not elevated: the
     // service refuses it, so the commands that change show the shield.
     bool NeedsElevationToChange() const;

@@ -73,34 +73,33 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
     const bool single = selectedCount == 1;
     const bool some = selectedCount >= 1;
     const bool rows = rowCount >= 1;
-    const bool idle = !busy;
     MenuState state = {
         {
             {IDM_PROPERTIES, single},
             {IDM_SAVE_SELECTED, some},
             {IDM_COPY_SELECTED, some},
-            {IDM_ENABLE_CHANNELS, some && idle && !kinds.onlyAlwaysOn},
-            {IDM_DISABLE_CHANNELS, some && idle && !kinds.onlyAlwaysOn},
-            {IDM_CLEAR_CHANNELS, some && idle},
-            {IDM_BACKUP_AND_CLEAR, some && idle},
+            {IDM_ENABLE_CHANNELS, some && !kinds.onlyAlwaysOn},
+            {IDM_DISABLE_CHANNELS, some && !kinds.onlyAlwaysOn},
+            {IDM_CLEAR_CHANNELS, some},
+            {IDM_BACKUP_AND_CLEAR, some},
             {IDM_HTML_REPORT_SELECTED, some},
             {IDM_AUTO_SIZE_COLUMNS, rows},
             {IDM_AUTO_SIZE_COLUMNS_HEADERS, rows},
             {IDM_HTML_REPORT_ALL, rows},
             {IDM_FIND, rows},
-            {IDM_REFRESH, idle},
-            {IDM_CHOOSE_DATA_SOURCE, idle},
-            {IDM_SET_MAX_FILE_SIZE, idle},
-            {IDM_RETENTION_OVERWRITE, idle},
-            {IDM_RETENTION_ARCHIVE, idle && !(some && kinds.onlyDirect)},
-            {IDM_RETENTION_DO_NOT_OVERWRITE, idle},
-            {IDM_SHOW_ONLY_ENABLED, idle},
-            {IDM_HIDE_ZERO_EVENTS, idle},
-            {IDM_SHOW_ONLY_AT_RISK, idle},
-            {IDM_WARN_SPAN, idle},
-            {IDM_APPLY_BASELINE, baseline && some && idle},
+            {IDM_REFRESH, true},
+            {IDM_CHOOSE_DATA_SOURCE, true},
+            {IDM_SET_MAX_FILE_SIZE, true},
+            {IDM_RETENTION_OVERWRITE, true},
+            {IDM_RETENTION_ARCHIVE, !(some && kinds.onlyDirect)},
+            {IDM_RETENTION_DO_NOT_OVERWRITE, true},
+            {IDM_SHOW_ONLY_ENABLED, true},
+            {IDM_HIDE_ZERO_EVENTS, true},
+            {IDM_SHOW_ONLY_AT_RISK, true},
+            {IDM_WARN_SPAN, true},
+            {IDM_APPLY_BASELINE, baseline && some},
             {IDM_CLOSE_BASELINE, baseline},
-            {IDM_SHOW_NOT_MEETING_BASELINE, baseline && idle},
+            {IDM_SHOW_NOT_MEETING_BASELINE, baseline},
             {IDM_SAVE_AS_BASELINE, some},
         },
         {
@@ -117,6 +116,12 @@ MenuState ComputeMenuState(int selectedCount, int rowCount, const AppSettings& s
         },
         IDM_ENCODING_FIRST,
     };
+    // The commands that wait for background work are greyed while it runs,
+    // from the one list that also refuses their accelerators.
+    if (busy) {
+        for (CommandSwitch& item : state.enable)
+            item.on = item.on && !WaitsForBackgroundWork(item.command);
+    }
     const int encoding = settings.saveFileEncoding;
     if (encoding >= 0 && encoding <= IDM_ENCODING_LAST - IDM_ENCODING_FIRST)
         state.encodingCommand = IDM_ENCODING_FIRST + encoding;
