@@ -76,7 +76,7 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
         RestartElevatedCommand();
         break;
     case IDM_FIND:
-        OpenFindDialog();
+        find_.Open(channelList_, Handle());
         break;
     case IDM_COPY_SELECTED:
         CopySelectedItems();

@@ -105,7 +105,7 @@ void MainWindow::OnCreate()
     channelList_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
     ApplyListStyles();
     AddExStyle(statusBar_.Handle(), WS_EX_COMPOSITED);
-    findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
+    find_.Register();
     UpdateMenuState(nullptr);
 
     statusBar_.ApplyDpi(dpi_);
@@ -311,21 +311,8 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    if (findMessage_ != 0 && message == findMessage_)
-        OnFindMessage(reinterpret_cast<FINDREPLACEW*>(lParam));
+    find_.OnMessage(message, lParam, channelList_);
     return DefaultDispatch(message, wParam, lParam);
-}
-
-void MainWindow::OnFindMessage(FINDREPLACEW* findInfo)
-{
-    if (!findInfo)
-        return;
-    if (findInfo->Flags & FR_FINDNEXT) {
-        FindNext(findInfo);
-    } else if (findInfo->Flags & FR_DIALOGTERM) {
-        findDialog_ = nullptr;
-        channelList_.SetFocus();
-    }
 }
 
 void MainWindow::OnNotify(WPARAM wParam, LPARAM lParam)
@@ -528,31 +515,7 @@ void MainWindow::ApplyListStyles()
 
 void MainWindow::ApplyListFont()
 {
-    HWND list = ListView();
-    if (!list)
-        return;
-    const LOGFONTW& stored = settings_.mainFont;
-    LOGFONTW font = {};
-    if (stored.lfFaceName[0] == L'\0') {
-        // The list's own font suits the system DPI only.
-        if (dpi_ == SystemDpi() || !SystemFontForDpi(SystemFontKind::IconTitle, dpi_, &font)) {
-            SendMessageW(list, WM_SETFONT, 0, TRUE);
-            listFont_.Close();
-            return;
-        }
-    } else {
-        font.lfCharSet = DEFAULT_CHARSET;
-        CopyBounded(font.lfFaceName, stored.lfFaceName, LF_FACESIZE);
-        // The stored height is for 96 DPI.
-        font.lfHeight = ScaleToDpi(stored.lfHeight, dpi_);
-        font.lfWeight = stored.lfWeight;
-    }
-    HFONT created = CreateFontIndirectW(&font);
-    if (!created)
-        return;
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
-    // The list no longer uses the old font once the new one is set.
-    listFont_.Attach(created);
+    listFont_.Apply(ListView(), settings_.mainFont, dpi_);
 }
 
 void MainWindow::ShowContextMenu()

@@ -9,6 +9,8 @@
 
 #include "app/window/background_work.h"
 #include "app/window/main_status_bar.h"
+#include "app/window/list_find.h"
+#include "app/window/list_font.h"
 #include "app/window/main_toolbar.h"
 #include "app/window/quick_filter_pane.h"
 #include "app/window/tray_icon.h"
@@ -101,7 +103,7 @@ public:
 
     // ---- State for the message loop and for tests ---------------------------
 
-    HWND FindDialogWindow() const { return findDialog_; }
+    HWND FindDialogWindow() const { return find_.Dialog(); }
     // The DPI the children are laid out for.
     int Dpi() const { return dpi_; }
     HWND PaneWindow() const { return pane_.Handle(); }
@@ -123,7 +125,6 @@ public:
     // The baseline the list checks against, or null.
     const Baseline* LoadedBaseline() const { return channels_.CurrentBaseline(); }
     bool NoSaveLoad() const { return options_.noSaveLoad; }
-    UINT FindMessage() const { return findMessage_; }
 
 private:
     class SettingsBridge : public SettingsHooks {
@@ -180,7 +181,6 @@ private:
     void LoadSaveSettings(bool save);
 
     // Messages.
-    void OnFindMessage(FINDREPLACEW* findInfo);
     void OnListNotify(NMHDR* header);
 
     // Commands (main_commands.cpp).
@@ -229,8 +229,6 @@ private:
     void CopySelectedItems();
     void ShowHtmlReport(bool selectedOnly);
     void ShowProperties();
-    void OpenFindDialog();
-    void FindNext(FINDREPLACEW* findInfo);
     bool RunColumnSettingsDialog();
     void ShowAboutBox();
     void UpdateTrayIcon();
@@ -252,8 +250,8 @@ private:
     bool fullLoad_ = false;  // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
     bool historyForAll_ = false;  // the last scan read every channel's event times
-    UINT findMessage_ = 0;
-    FontHandle listFont_;
+    ListFind find_;
+    ListFont listFont_;
     MenuHandle trayMenuHolder_;
     HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
     HICON smallIcon_ = nullptr; // shared
@@ -262,7 +260,6 @@ private:
     Baseline baseline_;
     StringBuffer baselineErrorOwed_;
 
-    HWND findDialog_ = nullptr;
     bool settingsLoaded_ = false;
     bool settingsHandedOn_ = false;  // saved for the elevated instance, which may be reading them
     BitmapHandle shieldBitmap_;  // the menus' shield; made once

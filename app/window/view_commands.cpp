@@ -1,7 +1,6 @@
-// Properties, Find and Column Settings of the main window.
+// Properties and Column Settings of the main window.
 #include "app/window/main_window.h"
 #include "report/ui/column_settings_dialog.h"
-#include "report/report_find.h"
 
 void MainWindow::ShowProperties()
 {
@@ -11,19 +10,6 @@ void MainWindow::ShowProperties()
         properties_.DoModal(Handle());
     }
     channelList_.SetFocus();
-}
-
-void MainWindow::OpenFindDialog()
-{
-    // An open dialog stays where it is.
-    if (findDialog_)
-        return;
-    findDialog_ = OpenReportFindDialog(channelList_, Handle());
-}
-
-void MainWindow::FindNext(FINDREPLACEW* findInfo)
-{
-    FindNextInReport(channelList_, findInfo);
 }
 
 bool MainWindow::RunColumnSettingsDialog()
