@@ -26,7 +26,6 @@ COMPANION = os.path.join(BUILD, "tallowmere.com")
 MAKE_DIST = os.path.join(ROOT, "tools", "make-dist")
 TRANSLATION = "translations/de/tallowmere_lng.ini"
 
-sys.path.insert(0, os.path.join(ROOT, "tests", "resources"))
 import peres  # noqa: E402
 
 BASELINES = ["baselines/cis-level1.ini", "baselines/event-forwarding.ini", "baselines/stig-server.ini",

@@ -7,12 +7,10 @@ import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import peres  # noqa: E402
 from peres import (RT_MENU, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_GROUP_CURSOR,  # noqa: E402
                    RT_BITMAP, RT_MANIFEST)
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from tmtest import PROGRAM as EXE, project_version, resource_id  # noqa: E402
 
 STRINGS = {
