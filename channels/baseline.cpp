@@ -380,10 +380,7 @@ void DescribeBaselineError(const wchar_t* path, const BaselineError& error, Stri
     out->Assign(path);
     if (error.code != 0) {
         wchar_t text[kErrorTextChars];
-        FormatErrorText(error.code, text, kErrorTextChars);
-        int length = static_cast<int>(wcslen(text));
-        while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
-            text[--length] = L'\0';
+        FormatErrorOnOneLine(error.code, text, kErrorTextChars);
         out->Append(L": ");
         out->Append(text);
         return;
