@@ -88,6 +88,8 @@ public:
     void MissingChannels(const StringList& names, StringList* missing) const;
 
 private:
+    bool Refuse(BaselineError* error, int line, int message, const wchar_t* first = L"", const wchar_t* second = L"");
+
     GrowArrayOf<BaselineSection> sections_{16};
     StringList strings_;
 };
