@@ -60,7 +60,7 @@ void MainWindow::ShowOwedBaselineError()
     StringBuffer text;
     text.Assign(baselineErrorOwed_.Value());
     baselineErrorOwed_.Assign(L"");
-    MessageBoxW(Handle(), text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+    ShowErrorTextBox(Handle(), text.Value());
 }
 
 void MainWindow::ShowBaselineColumn()
@@ -85,11 +85,11 @@ void MainWindow::OpenBaselineCommand()
     StringBuffer error;
     if (!candidate.Load(path, &failure)) {
         DescribeBaselineError(path, failure, &error);
-        MessageBoxW(Handle(), error.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        ShowErrorTextBox(Handle(), error.Value());
         return;
     }
     if (!LoadBaseline(path, &error)) {
-        MessageBoxW(Handle(), error.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        ShowErrorTextBox(Handle(), error.Value());
         CloseBaselineCommand();
         return;
     }
