@@ -338,7 +338,7 @@ void MainWindow::OnFindMessage(FINDREPLACEW* findInfo)
     }
 }
 
-void MainWindow::OnNotify(WPARAM wParam, LPARAM lParam)
+void MainWindow::OnNotify(WPARAM, LPARAM lParam)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header)
