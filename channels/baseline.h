@@ -71,7 +71,8 @@ public:
     // left empty.
     bool Parse(const wchar_t* text, BaselineError* error);
     // Reads the file: UTF-8 with or without a byte-order mark, or UTF-16LE
-    // with one.
+    // with one, at most 16 MB, as ReadTextFile reads it; its failure's code
+    // goes into error.
     bool Load(const wchar_t* path, BaselineError* error);
     void Clear();
 
