@@ -44,7 +44,7 @@ int RunWindow(const CommandRequest& request)
 
 }  // namespace
 
-int RunProgram(const wchar_t* commandLineText, int showCommand)
+int RunProgram(const wchar_t* commandLineText)
 {
     // Before anything can start another process.
     const bool fromCompanion = TakeCompanionStop();

@@ -6,4 +6,4 @@
 
 // Runs the program for the command-line text after its name and returns the
 // exit code.
-int RunProgram(const wchar_t* commandLineText, int showCommand);
+int RunProgram(const wchar_t* commandLineText);

@@ -3,11 +3,11 @@
 #include "app/app_modes.h"
 #include "ui/common_controls.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineText, int showCommand)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineText, int)
 {
     if (!InitCommonControlClasses())
         return kExitFailure;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-    return RunProgram(commandLineText ? commandLineText : L"", showCommand);
+    return RunProgram(commandLineText ? commandLineText : L"");
 }

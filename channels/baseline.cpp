@@ -4,19 +4,22 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "channels/channel_history.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/errors.h"
 #include "util/handles.h"
 #include "util/strings.h"
+#include "util/text_file.h"
 
 namespace {
 
 // A baseline is a page of text; anything near this is not one.
 constexpr DWORD kLargestBaselineBytes = 16u << 20;
 
-const wchar_t* const kKeys[] = {L"Enabled", L"MaxSize", L"Retention", L"Access"};
-const unsigned kKeyBits[] = {kBaselineEnabled, kBaselineMaxSize, kBaselineRetention, kBaselineAccess};
+constexpr int kKeyCount = 4;
+const wchar_t* const kKeys[kKeyCount] = {L"Enabled", L"MaxSize", L"Retention", L"Access"};
+const unsigned kKeyBits[kKeyCount] = {kBaselineEnabled, kBaselineMaxSize, kBaselineRetention, kBaselineAccess};
 
 bool IsBlank(wchar_t ch)
 {
@@ -70,30 +73,20 @@ bool IsPattern(const wchar_t* name)
     return wcschr(name, L'*') || wcschr(name, L'?');
 }
 
-// Whether the bytes are valid UTF-8 text, into out.
-bool DecodeUtf8(const char* bytes, int count, StringBuffer* out)
-{
-    if (count == 0) {
-        out->Assign(L"");
-        return true;
-    }
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, count, nullptr, 0);
-    if (length <= 0 || !out->Reserve(length))
-        return false;
-    out->Assign(L"");
-    GrowArrayOf<wchar_t> text(length + 1);
-    if (!text.SetAt(length, L'\0'))
-        return false;
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, count, text.Data(), length);
-    return out->Assign(text.Data(), length) != 0;
-}
-
 }  // namespace
 
 void Baseline::Clear()
 {
     sections_.Free();
     strings_.Clear();
+}
+
+// A baseline with an error in it is none: nothing of it is kept.
+bool Baseline::Refuse(BaselineError* error, int line, int message, const wchar_t* first, const wchar_t* second)
+{
+    NoteError(error, line, message, first, second);
+    Clear();
+    return false;
 }
 
 bool Baseline::Parse(const wchar_t* text, BaselineError* error)
@@ -120,11 +113,8 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
             continue;
         if (content[0] == L'[') {
             const int length = line.Length();
-            if (length < 3 || content[length - 1] != L']') {
-                NoteError(error, lineNumber, IDS_BASELINE_MALFORMED);
-                Clear();
-                return false;
-            }
+            if (length < 3 || content[length - 1] != L']')
+                return Refuse(error, lineNumber, IDS_BASELINE_MALFORMED);
             Trimmed(content + 1, content + length - 1, &key);
             BaselineSection added = {};
             added.line = lineNumber;
@@ -133,42 +123,27 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
             added.maxSizeText = -1;
             added.access = -1;
             const int index = sections_.Count();
-            if (key.Length() == 0 || added.name < 0 || !sections_.Append(added)) {
-                NoteError(error, lineNumber, IDS_BASELINE_MALFORMED);
-                Clear();
-                return false;
-            }
+            if (key.Length() == 0 || added.name < 0 || !sections_.Append(added))
+                return Refuse(error, lineNumber, IDS_BASELINE_MALFORMED);
             section = sections_.At(index);
             continue;
         }
         const wchar_t* equals = wcschr(content, L'=');
-        if (!equals || equals == content) {
-            NoteError(error, lineNumber, IDS_BASELINE_MALFORMED);
-            Clear();
-            return false;
-        }
+        if (!equals || equals == content)
+            return Refuse(error, lineNumber, IDS_BASELINE_MALFORMED);
         Trimmed(content, equals, &key);
         Trimmed(equals + 1, content + line.Length(), &value);
-        if (!section) {
-            NoteError(error, lineNumber, IDS_BASELINE_NO_SECTION, key.Value());
-            Clear();
-            return false;
-        }
+        if (!section)
+            return Refuse(error, lineNumber, IDS_BASELINE_NO_SECTION, key.Value());
         int which = -1;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kKeyCount; ++k) {
             if (EqualTextNoCase(key.Value(), kKeys[k]))
                 which = k;
         }
-        if (which < 0) {
-            NoteError(error, lineNumber, IDS_BASELINE_UNKNOWN_KEY, key.Value());
-            Clear();
-            return false;
-        }
-        if (section->set & kKeyBits[which]) {
-            NoteError(error, lineNumber, IDS_BASELINE_DUPLICATE_KEY, kKeys[which]);
-            Clear();
-            return false;
-        }
+        if (which < 0)
+            return Refuse(error, lineNumber, IDS_BASELINE_UNKNOWN_KEY, key.Value());
+        if (section->set & kKeyBits[which])
+            return Refuse(error, lineNumber, IDS_BASELINE_DUPLICATE_KEY, kKeys[which]);
         bool valid = false;
         switch (kKeyBits[which]) {
         case kBaselineEnabled:
@@ -182,11 +157,8 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
                 break;
             section->maxSizeWritten = section->maxSizeKb;
             section->maxSizeKb = KeptSizeOf(*section);
-            if (static_cast<uint64_t>(section->maxSizeKb) < kLeastMaxSizeKb) {
-                NoteError(error, lineNumber, IDS_BASELINE_SIZE_TOO_SMALL, kKeys[which], value.Value());
-                Clear();
-                return false;
-            }
+            if (static_cast<uint64_t>(section->maxSizeKb) < kLeastMaxSizeKb)
+                return Refuse(error, lineNumber, IDS_BASELINE_SIZE_TOO_SMALL, kKeys[which], value.Value());
             // The size that is set when it differs. A string added moves no
             // section: the index stays.
             wchar_t kept[16];
@@ -207,11 +179,8 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
             }
             break;
         }
-        if (!valid) {
-            NoteError(error, lineNumber, IDS_BAD_VALUE, kKeys[which], value.Value());
-            Clear();
-            return false;
-        }
+        if (!valid)
+            return Refuse(error, lineNumber, IDS_BAD_VALUE, kKeys[which], value.Value());
         section->set |= kKeyBits[which];
     }
     return true;
@@ -221,53 +190,10 @@ bool Baseline::Load(const wchar_t* path, BaselineError* error)
 {
     Clear();
     *error = BaselineError();
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        error->code = GetLastError();
-        return false;
-    }
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kLargestBaselineBytes) {
-        error->code = size.QuadPart > kLargestBaselineBytes ? ERROR_FILE_TOO_LARGE : GetLastError();
-        return false;
-    }
-    const DWORD count = static_cast<DWORD>(size.QuadPart);
-    ByteBuffer bytes;
-    if (!bytes.EnsureSize(static_cast<int>(count) + 2)) {
-        error->code = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-    char* data = static_cast<char*>(bytes.Data());
-    DWORD read = 0;
-    if (count > 0 && (!ReadFile(file.Get(), data, count, &read, nullptr) || read != count)) {
-        error->code = read != count ? ERROR_HANDLE_EOF : GetLastError();
-        return false;
-    }
-    data[count] = data[count + 1] = 0;
-    // A zero inside the text would end it early, silently dropping the rest.
-    bool zero = memchr(data, 0, count) != nullptr;
     StringBuffer text(4096);
-    const unsigned char* mark = reinterpret_cast<const unsigned char*>(data);
-    bool decoded;
-    if (count >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
-        const int units = static_cast<int>((count - 2) / 2);
-        GrowArrayOf<wchar_t> wide(units + 1);
-        decoded = wide.SetAt(units, L'\0') != 0;
-        if (decoded) {
-            memcpy(wide.Data(), data + 2, static_cast<size_t>(units) * 2);
-            zero = wmemchr(wide.Data(), L'\0', static_cast<size_t>(units)) != nullptr;
-            decoded = text.Assign(units ? wide.Data() : L"", units) != 0;
-        }
-    } else if (count >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
-        decoded = DecodeUtf8(data + 3, static_cast<int>(count) - 3, &text);
-    } else {
-        decoded = DecodeUtf8(data, static_cast<int>(count), &text);
-    }
-    if (!decoded || zero) {
-        error->code = ERROR_NO_UNICODE_TRANSLATION;
+    error->code = ReadTextFile(path, kLargestBaselineBytes, &text);
+    if (error->code != 0)
         return false;
-    }
     return Parse(text.Value(), error);
 }
 
@@ -317,9 +243,7 @@ void Baseline::MissingChannels(const StringList& names, StringList* missing) con
 
 int ChannelRetentionMode(const ChannelRecord& channel)
 {
-    if (!channel.retention)
-        return channel.autoBackup ? -1 : 0;
-    return channel.autoBackup ? 1 : 2;
+    return RetentionModeOf(channel.retention != 0, channel.autoBackup != 0);
 }
 
 unsigned BaselineDifferences(const BaselineExpectation& expected, const ChannelRecord& channel)
@@ -380,10 +304,7 @@ void DescribeBaselineError(const wchar_t* path, const BaselineError& error, Stri
     out->Assign(path);
     if (error.code != 0) {
         wchar_t text[kErrorTextChars];
-        FormatErrorText(error.code, text, kErrorTextChars);
-        int length = static_cast<int>(wcslen(text));
-        while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
-            text[--length] = L'\0';
+        FormatErrorOnOneLine(error.code, text, kErrorTextChars);
         out->Append(L": ");
         out->Append(text);
         return;

@@ -71,7 +71,8 @@ public:
     // left empty.
     bool Parse(const wchar_t* text, BaselineError* error);
     // Reads the file: UTF-8 with or without a byte-order mark, or UTF-16LE
-    // with one.
+    // with one, at most 16 MB, as ReadTextFile reads it; its failure's code
+    // goes into error.
     bool Load(const wchar_t* path, BaselineError* error);
     void Clear();
 
@@ -88,6 +89,8 @@ public:
     void MissingChannels(const StringList& names, StringList* missing) const;
 
 private:
+    bool Refuse(BaselineError* error, int line, int message, const wchar_t* first = L"", const wchar_t* second = L"");
+
     GrowArrayOf<BaselineSection> sections_{16};
     StringList strings_;
 };

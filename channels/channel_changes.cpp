@@ -238,15 +238,3 @@ void FormatChangeLine(const wchar_t* computer, const wchar_t* channelName, const
     out->AppendChar(L'\t');
     out->Append(result);
 }
-
-void FormatErrorOnOneLine(DWORD code, wchar_t* out, int size)
-{
-    FormatErrorText(code, out, size);
-    int length = static_cast<int>(wcslen(out));
-    while (length > 0 && (out[length - 1] == L'\r' || out[length - 1] == L'\n' || out[length - 1] == L' '))
-        out[--length] = L'\0';
-    for (int i = 0; i < length; ++i) {
-        if (out[i] == L'\r' || out[i] == L'\n' || out[i] == L'\t')
-            out[i] = L' ';
-    }
-}

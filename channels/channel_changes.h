@@ -99,7 +99,3 @@ const wchar_t* ChangeDoneResult(const ChannelChange& change, const ChannelRecord
 // "whatif" or "Error N: text" (result), made one line.
 void FormatChangeLine(const wchar_t* computer, const wchar_t* channelName, const wchar_t* change,
                       const wchar_t* result, StringBuffer* out);
-
-// "Error N: text" for code on one line: the system's line breaks and tabs
-// become spaces, so a script can split the output at tabs and lines.
-void FormatErrorOnOneLine(DWORD code, wchar_t* out, int size);

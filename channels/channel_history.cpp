@@ -34,7 +34,7 @@ namespace {
 
 bool Circular(const RiskFacts& facts)
 {
-    return !facts.retention && !facts.autoBackup;
+    return RetentionModeOf(facts.retention, facts.autoBackup) == kRetentionOverwrite;
 }
 
 bool Full(const RiskFacts& facts)
@@ -44,15 +44,23 @@ bool Full(const RiskFacts& facts)
 
 }  // namespace
 
+int RetentionModeOf(bool retention, bool autoBackup)
+{
+    if (!retention)
+        return autoBackup ? -1 : kRetentionOverwrite;
+    return autoBackup ? kRetentionArchive : kRetentionKeep;
+}
+
 LogRisk AssessRisk(const RiskFacts& facts)
 {
     if (!Full(facts))
         return LogRisk::None;
-    // Archiving when full loses nothing.
-    if (facts.autoBackup)
-        return LogRisk::None;
-    if (facts.retention)
+    const int mode = RetentionModeOf(facts.retention, facts.autoBackup);
+    if (mode == kRetentionKeep)
         return LogRisk::Discards;
+    // Archiving when full loses nothing.
+    if (mode != kRetentionOverwrite)
+        return LogRisk::None;
     if (facts.warnDays > 0 && facts.historyKnown &&
         facts.span < static_cast<uint64_t>(facts.warnDays) * kFileTimeUnitsPerDay)
         return LogRisk::Overwrites;

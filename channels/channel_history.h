@@ -46,6 +46,13 @@ struct RiskFacts {
 
 LogRisk AssessRisk(const RiskFacts& facts);
 
+// The retention mode retention and autoBackup make: 0 overwrite, 1 archive,
+// 2 keep, -1 for auto-backup without retention, which is none of them.
+constexpr int kRetentionOverwrite = 0;
+constexpr int kRetentionArchive = 1;
+constexpr int kRetentionKeep = 2;
+int RetentionModeOf(bool retention, bool autoBackup);
+
 // Whether deciding the risk needs the log's event times: an enabled,
 // circular log at least kRiskFillPercent full, while the warning is on.
 bool RiskNeedsHistory(const RiskFacts& facts);

@@ -5,6 +5,7 @@
 #include <wchar.h>
 
 #include "channels/baseline.h"
+#include "channels/channel_cells.h"
 #include "channels/channel_history.h"
 #include "channels/channel_text.h"
 #include "resources/resource.h"
@@ -15,44 +16,9 @@
 
 namespace {
 
-constexpr int kLeft = 0;
-constexpr int kRight = 1;
-constexpr int kMaskText = kColumnWidthAndText;
-constexpr int kMaskAligned = kColumnAligned;
-
-// Characters of the "%s KB" cell.
-constexpr int kSizeCellChars = 256;
-constexpr int kBaselineCellChars = 256;
-
-// The cells that show each setting a baseline checks; listed: its title
-// names the setting in the Baseline column.
-struct BaselineColumn {
-    unsigned setting;
-    int column;
-    bool listed;
-};
-
-const BaselineColumn kBaselineColumns[] = {
-    {kBaselineEnabled, kColEnabled, true},
-    {kBaselineMaxSize, kColMaximumSize, true},
-    {kBaselineRetention, kColAutoBackup, false},
-    {kBaselineRetention, kColRetention, true},
-    {kBaselineAccess, kColAccess, true},
-};
-
 // Dark red on light red, apart from the odd rows' grey.
 constexpr COLORREF kBaselineDifferText = 0x000000A0;
 constexpr COLORREF kBaselineDifferBack = 0x00D8D8FF;
-
-const wchar_t* YesNo(int32_t value)
-{
-    return Text(value ? IDS_YES : IDS_NO);
-}
-
-int64_t Signed(uint64_t value)
-{
-    return static_cast<int64_t>(value);
-}
 
 uint64_t FileTimeValue(const FILETIME& time)
 {
@@ -79,131 +45,6 @@ int OrderPresentAs(int32_t presentA, T a, int32_t presentB, T b)
 int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
 {
     return OrderPresentAs(presentA, Signed(a), presentB, Signed(b));
-}
-
-FILETIME AsFileTime(uint64_t value)
-{
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(value);
-    time.dwHighDateTime = static_cast<DWORD>(value >> 32);
-    return time;
-}
-
-const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model)
-{
-    const ChannelRecord& c = *AsChannel(item);
-    const bool utc = static_cast<const ChannelReport&>(model).UtcTimes();
-    buffer[0] = L'\0';
-    switch (column) {
-    case kColChannelName:
-        return c.name;
-    case kColPublisher:
-        return c.publisher;
-    case kColFilename:
-        return FileNamePart(c.logFilePath);
-    case kColEnabled:
-        return c.configRead ? YesNo(c.enabled) : L"";
-    case kColClassic:
-        return c.configRead ? YesNo(c.classic) : L"";
-    case kColMaximumSize: {
-        if (!c.configRead)
-            return L"";
-        wchar_t number[kGroupedNumberChars];
-        FormatGroupedNumber(Signed(c.maxSize >> 10), number, kGroupedNumberChars);
-        _snwprintf(buffer, kSizeCellChars - 1, Text(IDS_SIZE_KB), number);
-        buffer[kSizeCellChars - 1] = L'\0';
-        return buffer;
-    }
-    case kColReachedMaximumSize:
-        return c.configRead ? YesNo(c.reachedMaxSize) : L"";
-    case kColChannelType:
-        return c.channelType <= 3 ? Text(IDS_CHANNEL_TYPE_FIRST + static_cast<int>(c.channelType)) : L"";
-    case kColChannelIsolation:
-        return c.isolation <= 2 ? Text(IDS_ISOLATION_FIRST + static_cast<int>(c.isolation)) : L"";
-    case kColAutoBackup:
-        return c.configRead ? YesNo(c.autoBackup) : L"";
-    case kColRetention:
-        return c.configRead ? YesNo(c.retention) : L"";
-    case kColEventsCount:
-        if (c.eventsCountPresent)
-            FormatGroupedNumber(Signed(c.eventsCount), buffer, kGroupedNumberChars);
-        return buffer;
-    case kColOldestRecord:
-        if (c.oldestRecordPresent) {
-            _snwprintf(buffer, kGroupedNumberChars - 1, L"%I64d", static_cast<long long>(Signed(c.oldestRecord)));
-            buffer[kGroupedNumberChars - 1] = L'\0';
-        }
-        return buffer;
-    case kColFileModified:
-        if (c.fileFound)
-            FormatFileTime(c.fileEntry.ftLastWriteTime, utc, buffer, 2 * kDateTimePartChars + 2);
-        return buffer;
-    case kColFileCreated:
-        if (c.fileFound)
-            FormatFileTime(c.fileEntry.ftCreationTime, utc, buffer, 2 * kDateTimePartChars + 2);
-        return buffer;
-    case kColFileSize:
-        if (c.fileFound)
-            FormatGroupedNumber(Signed(LogFileSize(c)), buffer, kGroupedNumberChars);
-        return buffer;
-    case kColFullPath:
-        return c.logFilePath;
-    case kColAccess:
-        return c.configRead ? c.access : L"";
-    case kColLevel:
-        if (c.configRead && c.levelPresent)
-            _snwprintf(buffer, kGroupedNumberChars - 1, L"%u", static_cast<unsigned>(c.level));
-        buffer[kGroupedNumberChars - 1] = L'\0';
-        return buffer;
-    case kColKeywords:
-        if (c.configRead && c.keywordsPresent)
-            _snwprintf(buffer, kGroupedNumberChars - 1, L"0x%016I64X", static_cast<unsigned long long>(c.keywords));
-        buffer[kGroupedNumberChars - 1] = L'\0';
-        return buffer;
-    case kColOldestEvent:
-        if (c.historyPresent)
-            FormatFileTime(AsFileTime(c.oldestEvent), utc, buffer, 2 * kDateTimePartChars + 2);
-        return buffer;
-    case kColNewestEvent:
-        if (c.historyPresent)
-            FormatFileTime(AsFileTime(c.newestEvent), utc, buffer, 2 * kDateTimePartChars + 2);
-        return buffer;
-    case kColHistory:
-        if (c.historyPresent)
-            FormatHistorySpan(HistorySpan(c), Text(IDS_DAY_UNIT), buffer, kGroupedNumberChars);
-        return buffer;
-    case kColFill: {
-        const int fill = ChannelFill(c);
-        if (fill >= 0)
-            _snwprintf(buffer, kGroupedNumberChars - 1, L"%d %%", fill);
-        buffer[kGroupedNumberChars - 1] = L'\0';
-        return buffer;
-    }
-    case kColBaseline: {
-        bool matched = false;
-        const unsigned differs = static_cast<const ChannelReport&>(model).BaselineDifferencesOf(c, &matched);
-        if (!matched)
-            return buffer;
-        if (!differs)
-            return Text(IDS_BASELINE_OK);
-        // The titles of the columns that differ, in the list's order.
-        int length = 0;
-        for (const BaselineColumn& each : kBaselineColumns) {
-            if (!(differs & each.setting) || !each.listed)
-                continue;
-            const wchar_t* title = kChannelColumns[each.column].titleText;
-            if (!title)
-                title = Text(kChannelColumns[each.column].titleNumber);
-            length += _snwprintf(buffer + length, kBaselineCellChars - 1 - length, length ? L", %s" : L"%s", title);
-            if (length < 0 || length >= kBaselineCellChars - 1)
-                break;
-        }
-        buffer[kBaselineCellChars - 1] = L'\0';
-        return buffer;
-    }
-    default:
-        return buffer;
-    }
 }
 
 int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherItem)
@@ -357,42 +198,6 @@ bool UpdateChannel(ChannelRecord* record, const ChannelRecord& reading, TextPool
     return true;
 }
 
-#define CHANNEL_COLUMN(number, title, mask, align, width) \
-    {number, mask, align, width, title, nullptr, L"", 1, 20, nullptr}
-
-const ColumnDef kChannelColumns[kChannelColumnCount] = {
-    CHANNEL_COLUMN(kColChannelName, IDS_COL_CHANNEL_NAME, kMaskText, kLeft, 150),
-    CHANNEL_COLUMN(kColPublisher, IDS_COL_PUBLISHER, kMaskText, kLeft, 150),
-    CHANNEL_COLUMN(kColFilename, IDS_COL_FILENAME, kMaskText, kLeft, 150),
-    CHANNEL_COLUMN(kColEnabled, IDS_COL_ENABLED, kMaskText, kLeft, 80),
-    CHANNEL_COLUMN(kColClassic, IDS_COL_CLASSIC, kMaskText, kLeft, 80),
-    CHANNEL_COLUMN(kColMaximumSize, IDS_COL_MAXIMUM_SIZE, kMaskAligned, kRight, 100),
-    CHANNEL_COLUMN(kColReachedMaximumSize, IDS_COL_REACHED_MAXIMUM_SIZE, kMaskText, kLeft, 80),
-    CHANNEL_COLUMN(kColChannelType, IDS_COL_CHANNEL_TYPE, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColChannelIsolation, IDS_COL_CHANNEL_ISOLATION, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColAutoBackup, IDS_COL_AUTOBACKUP_MODE, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColRetention, IDS_COL_RETENTION_MODE, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColEventsCount, IDS_COL_EVENTS_COUNT, kMaskAligned, kRight, 100),
-    CHANNEL_COLUMN(kColOldestRecord, IDS_COL_OLDEST_RECORD_NUMBER, kMaskAligned, kRight, 100),
-    CHANNEL_COLUMN(kColFileModified, IDS_COL_FILE_MODIFIED_TIME, kMaskText, kLeft, 120),
-    CHANNEL_COLUMN(kColFileCreated, IDS_COL_FILE_CREATED_TIME, kMaskText, kLeft, 120),
-    CHANNEL_COLUMN(kColFileSize, IDS_COL_FILE_SIZE, kMaskAligned, kRight, 120),
-    CHANNEL_COLUMN(kColFullPath, IDS_COL_FULL_PATH, kMaskText, kLeft, 350),
-    // Hidden until the user shows them, so exports and layouts saved before
-    // these columns existed keep their columns.
-    CHANNEL_COLUMN(kColAccess, IDS_COL_ACCESS, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColLevel, IDS_COL_LEVEL, kMaskAligned, kRight, 0),
-    CHANNEL_COLUMN(kColKeywords, IDS_COL_KEYWORDS, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColOldestEvent, IDS_COL_OLDEST_EVENT, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColNewestEvent, IDS_COL_NEWEST_EVENT, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColHistory, IDS_COL_HISTORY, kMaskAligned, kRight, 0),
-    CHANNEL_COLUMN(kColFill, IDS_COL_FILL, kMaskAligned, kRight, 0),
-    // Shown when a baseline is loaded.
-    CHANNEL_COLUMN(kColBaseline, IDS_COL_BASELINE, kMaskText, kLeft, 0),
-};
-
-#undef CHANNEL_COLUMN
-
 const COLORREF kAtRiskText = RGB(0x5C, 0x2B, 0x00);
 const COLORREF kAtRiskBack = RGB(0xFF, 0xD8, 0x8C);
 
@@ -501,11 +306,8 @@ const wchar_t* ChannelReport::PropertyText(const ReportItem* item, int column, w
         break;
     case kColMaximumSize:
         if (expected.set & kBaselineMaxSize) {
-            wchar_t number[kGroupedNumberChars];
             wchar_t size[kSizeCellChars];
-            FormatGroupedNumber(expected.maxSizeKb, number, kGroupedNumberChars);
-            _snwprintf(size, kSizeCellChars - 1, Text(IDS_SIZE_KB), number);
-            size[kSizeCellChars - 1] = L'\0';
+            FormatSizeKb(expected.maxSizeKb, size);
             _snwprintf(wanted, kAccessChars - 1, L"%s%s",
                        expected.sizeRule == SizeRule::AtLeast  ? L">= "
                        : expected.sizeRule == SizeRule::AtMost ? L"<= "

@@ -31,7 +31,7 @@ int AppendEscapedTitle(StringBuffer* out, const wchar_t* title)
 }
 
 // " bgcolor=\"RRGGBB\"" for the header cells, or nothing.
-int AppendHeaderBackAttribute(StringBuffer* out, ReportModel& report)
+int AppendHeaderBackAttribute(StringBuffer* out)
 {
     return out->Append(L" bgcolor=\"") && AppendColor(out, kHeaderBackColor) && out->Append(L"\"");
 }
@@ -116,7 +116,7 @@ int WriteHtmlRow(ReportModel& report, ExportOutput& file, const ReportItem* item
 int WriteHtmlTable(ReportModel& report, ExportOutput& file, const ReportItem* item)
 {
     StringBuffer headerBack;
-    if (!headerBack.Assign(L"") || !AppendHeaderBackAttribute(&headerBack, report))
+    if (!headerBack.Assign(L"") || !AppendHeaderBackAttribute(&headerBack))
         return WriteBuiltText(report, file, headerBack, false);
 
     StringBuffer table(kLineBufferStep);
@@ -172,7 +172,7 @@ int WriteJsonItem(ReportModel& report, ExportOutput& file, const ReportItem* ite
 
 // ---- ReportModel: the markup operations ------------------------------------------
 
-void ReportModel::CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style)
+void ReportModel::CellStyle(int, int, const ReportItem*, struct CellStyle* style)
 {
     style->backColor = kWhite;
     style->textColor = -1;
@@ -199,7 +199,7 @@ int ReportModel::WriteHtmlHeader(ExportOutput& file, int format)
             AppendEscapedTitle(&text, ProductName()) && text.Append(L"</a></h4><p>");
 
     if (built && format == kFormatHtmlHorizontal) {
-        built = text.Append(kTableStart) && text.Append(L"<tr") && AppendHeaderBackAttribute(&text, *this) &&
+        built = text.Append(kTableStart) && text.Append(L"<tr") && AppendHeaderBackAttribute(&text) &&
                 text.Append(L">\r\n");
         for (int p = 0; built && p < ExportColumnCount(); ++p) {
             const ColumnDef& column = Column(ExportColumn(p));

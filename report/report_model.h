@@ -170,12 +170,12 @@ public:
     // Small-image index of the item's row.
     virtual int ItemImage(const ReportItem*) { return 0; }
     // Whether two records denote the same item.
-    virtual int SameItem(const ReportItem* candidate, const ReportItem* existing) { return 0; }
+    virtual int SameItem(const ReportItem*, const ReportItem*) { return 0; }
     virtual int IsColumnSearchable(int column) { return column == 0; }
     // 1 when the item passes the view filters (index: its item index).
-    virtual int ItemShown(const ReportItem* item, int index) { return 1; }
+    virtual int ItemShown(const ReportItem*, int) { return 1; }
     // Colours of list row `row`; false keeps the list's.
-    virtual bool ItemColors(const ReportItem* item, int row, RowColors* colors) { return false; }
+    virtual bool ItemColors(const ReportItem*, int, RowColors*) { return false; }
     // The text of one cell in the Properties window: the cell's, unless a
     // model has more to say there.
     virtual const wchar_t* PropertyText(const ReportItem* item, int column, wchar_t* buffer)
@@ -183,7 +183,7 @@ public:
         return CellText(item, column, buffer);
     }
     // The colours of one cell; those of its row unless a model says more.
-    virtual bool CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+    virtual bool CellColors(const ReportItem* item, int row, int, RowColors* colors)
     {
         return ItemColors(item, row, colors);
     }

@@ -224,6 +224,7 @@
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
 #define IDS_BASELINE_SIZE_TOO_SMALL     86    // "%s ... %s": the key and its value
 #define IDS_CHANGES_SKIPPED             87    // "%s": how many
+#define IDS_ERROR_CAPTION               90    // the caption of a failure's box
 // Enabling analytic and debug logs deletes their events: the box's texts.
 #define IDS_ENABLE_DELETES_EVENTS       60    // "%s ... %s": events, logs
 #define IDS_ENABLE_DELETES_AT_LEAST     61    // "%s ... %s": events (some logs without a count), logs

@@ -95,18 +95,18 @@ public:
     virtual ~SettingsHooks() = default;
 
     // Save: the main window's placement; return 0 to write no "WinPos".
-    virtual int MainPlacement(WINDOWPLACEMENT* placement) { return 0; }
+    virtual int MainPlacement(WINDOWPLACEMENT*) { return 0; }
     // Load: the stored "WinPos", all zero when absent or empty.
-    virtual void SetMainPlacement(const WINDOWPLACEMENT& placement) {}
+    virtual void SetMainPlacement(const WINDOWPLACEMENT&) {}
 
     // Save: the properties window's last placement; return 0 when it was not
     // opened this run, which keeps the stored value.
-    virtual int PropertiesPlacement(WINDOWPLACEMENT* placement) { return 0; }
+    virtual int PropertiesPlacement(WINDOWPLACEMENT*) { return 0; }
     // Load: the stored "PropertiesPos", all zero when absent or empty.
-    virtual void SetPropertiesPlacement(const WINDOWPLACEMENT& placement) {}
+    virtual void SetPropertiesPlacement(const WINDOWPLACEMENT&) {}
 
     // Reads or writes "Columns" and "Sort" (the report's own values).
-    virtual void LoadSaveColumns(ConfigStore& store) {}
+    virtual void LoadSaveColumns(ConfigStore&) {}
 };
 
 // Walks every stored value, in file order, with store (load or save). hooks

@@ -44,7 +44,7 @@ void InitReportDialog(HWND dialog)
     SetFocus(GetDlgItem(dialog, IDC_EXC_REPORT));
 }
 
-INT_PTR CALLBACK ReportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK ReportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:

@@ -51,7 +51,7 @@ INT_PTR CALLBACK DialogBase::ClassDialogProc(HWND dialog, UINT message, WPARAM w
     return result;
 }
 
-INT_PTR DialogBase::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR DialogBase::DialogProc(UINT, WPARAM, LPARAM)
 {
     return 0;
 }
@@ -105,7 +105,7 @@ INT_PTR StandardDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-INT_PTR StandardDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam)
+INT_PTR StandardDialog::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
 {
     const int id = LOWORD(wParam);
     if (notifyCode == 0) {

@@ -19,7 +19,7 @@ public:
     // Every message of the dialog; non-zero means handled. Default: 0.
     virtual INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Copies the object's values into the controls (true) or back (false).
-    virtual void ExchangeData(bool toControls) {}
+    virtual void ExchangeData(bool) {}
     // Shows the dialog modally; true when it was closed with IDOK.
     virtual bool DoModal(HWND parent);
     // Creates the dialog modeless and shows it; false when it could not be
@@ -70,7 +70,7 @@ public:
     // Fills the controls, updates their states and centres the dialog on
     // its parent.
     virtual INT_PTR OnInitDialog();
-    virtual INT_PTR OnNotify(WPARAM wParam, LPARAM lParam) { return 1; }
+    virtual INT_PTR OnNotify(WPARAM, LPARAM) { return 1; }
     // Refreshes enabled and disabled states.
     virtual void UpdateControls() {}
 };

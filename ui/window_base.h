@@ -23,8 +23,8 @@ public:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Handlers called by DefaultDispatch; each may call SetResult to answer
     // the message itself instead of DefWindowProcW.
-    virtual void OnCommand(int notifyCode, WPARAM wParam, LPARAM lParam) {}
-    virtual void OnNotify(WPARAM wParam, LPARAM lParam) {}
+    virtual void OnCommand(int, WPARAM, LPARAM) {}
+    virtual void OnNotify(WPARAM, LPARAM) {}
     virtual void OnDestroy() {}  // WM_DESTROY and WM_QUERYENDSESSION
     virtual void OnSize() {}
     virtual void OnCreate() {}

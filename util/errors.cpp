@@ -37,6 +37,15 @@ void AppendBounded(wchar_t* out, int size, const wchar_t* src)
         CopyBounded(out + used, src, size - used);
 }
 
+// The length of text without the line break and spaces the system's texts end with.
+int LengthWithoutLineEnd(const wchar_t* text)
+{
+    int length = static_cast<int>(wcslen(text));
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
+        --length;
+    return length;
+}
+
 } // namespace
 
 int MessageTableText(HMODULE module, DWORD code, wchar_t* out, int size)
@@ -101,6 +110,19 @@ void FormatErrorText(DWORD code, wchar_t* out, int size)
     AppendBounded(out, size, text);
 }
 
+void FormatErrorOnOneLine(DWORD code, wchar_t* out, int size)
+{
+    FormatErrorText(code, out, size);
+    if (!out || size < 1)
+        return;
+    const int length = LengthWithoutLineEnd(out);
+    out[length] = L'\0';
+    for (int i = 0; i < length; ++i) {
+        if (out[i] == L'\r' || out[i] == L'\n' || out[i] == L'\t')
+            out[i] = L' ';
+    }
+}
+
 void ShowErrorBox(HWND owner, DWORD code)
 {
     if (code == 0)
@@ -133,9 +155,7 @@ void WriteStandardLine(DWORD which, const wchar_t* text)
     if (out == nullptr || out == INVALID_HANDLE_VALUE || !text)
         return;
     // The system's text ends with its own line break; the line gets one.
-    int length = static_cast<int>(wcslen(text));
-    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
-        --length;
+    const int length = LengthWithoutLineEnd(text);
     // A console shows UTF-8 bytes in its own code page: it gets the
     // characters themselves.
     DWORD mode = 0;

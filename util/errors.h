@@ -22,6 +22,10 @@ int MessageTableText(HMODULE module, DWORD code, wchar_t* out, int size = kError
 // size - 1 characters (at most 1023).
 void FormatErrorText(DWORD code, wchar_t* out, int size = kErrorTextChars);
 
+// FormatErrorText on one line: the system's line breaks and tabs become
+// spaces and none trail, so a script can split output at tabs and lines.
+void FormatErrorOnOneLine(DWORD code, wchar_t* out, int size = kErrorTextChars);
+
 // Shows FormatErrorText in a warning box captioned "Error" with one OK
 // button, owned by owner. Code 0 means the calling thread's last error, read
 // before anything else can change it. Returns when the box is closed.

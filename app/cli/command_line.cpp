@@ -39,17 +39,6 @@ int CommandLine::Parse(const wchar_t* text)
     return count_;
 }
 
-int CommandLine::Find(const wchar_t* switchText) const
-{
-    if (!switchText)
-        return -1;
-    for (int i = 0; i < count_; ++i) {
-        if (EqualTextNoCase(arguments_.Get(i), switchText))
-            return i;
-    }
-    return -1;
-}
-
 const wchar_t* CommandLine::Argument(int index) const
 {
     const wchar_t* argument = arguments_.Get(index);

@@ -15,9 +15,6 @@ public:
     // A quoted empty argument counts wherever it stands, the end included.
     int Parse(const wchar_t* text);
 
-    // Index of the first argument equal to switchText (A-Z case folded), or -1.
-    int Find(const wchar_t* switchText) const;
-
     // The argument at index, or "" when index is out of range. Valid until
     // the next Parse.
     const wchar_t* Argument(int index) const;

@@ -7,6 +7,7 @@
 #include "channels/remote_login.h"
 #include "report/export_output.h"
 #include "resources/resource.h"
+#include "util/errors.h"
 #include "util/strings.h"
 
 namespace {

@@ -1,9 +1,6 @@
 #include "app/cli/computer_list.h"
 
-#include <stdlib.h>
-#include <string.h>
-
-#include "util/handles.h"
+#include "util/text_file.h"
 
 namespace {
 
@@ -33,8 +30,6 @@ DWORD TakeLines(const wchar_t* text, int length, StringList* names)
     StringList found;
     int start = 0;
     for (int i = 0; i <= length; ++i) {
-        if (i < length && text[i] == L'\0')
-            return ERROR_NO_UNICODE_TRANSLATION;
         if (i < length && text[i] != L'\n' && text[i] != L'\r')
             continue;
         if (!TakeLine(text + start, i - start, &found))
@@ -54,69 +49,19 @@ DWORD ParseComputerList(const unsigned char* bytes, DWORD size, StringList* name
 {
     if (size > kComputerListMaxBytes)
         return ERROR_FILE_TOO_LARGE;
-    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        if (size % 2 != 0)
-            return ERROR_NO_UNICODE_TRANSLATION;
-        const int length = static_cast<int>((size - 2) / 2);
-        wchar_t* text = static_cast<wchar_t*>(malloc((static_cast<size_t>(length) + 1) * sizeof(wchar_t)));
-        if (!text)
-            return ERROR_NOT_ENOUGH_MEMORY;
-        memcpy(text, bytes + 2, static_cast<size_t>(length) * sizeof(wchar_t));
-        const DWORD error = TakeLines(text, length, names);
-        free(text);
+    StringBuffer text;
+    const DWORD error = DecodeText(bytes, size, &text);
+    if (error != 0)
         return error;
-    }
-    // UTF-16 big-endian has a mark of its own and is no UTF-8.
-    if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
-        return ERROR_NO_UNICODE_TRANSLATION;
-    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        bytes += 3;
-        size -= 3;
-    }
-    if (size == 0)
-        return 0;
-    const char* utf8 = reinterpret_cast<const char*>(bytes);
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(size), nullptr, 0);
-    if (length <= 0)
-        return ERROR_NO_UNICODE_TRANSLATION;
-    wchar_t* text = static_cast<wchar_t*>(malloc((static_cast<size_t>(length) + 1) * sizeof(wchar_t)));
-    if (!text)
-        return ERROR_NOT_ENOUGH_MEMORY;
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(size), text, length);
-    const DWORD error = TakeLines(text, length, names);
-    free(text);
-    return error;
+    return TakeLines(text.Value(), text.Length(), names);
 }
 
 DWORD ReadComputerList(const wchar_t* path, StringList* names)
 {
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return GetLastError();
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.Get(), &size))
-        return GetLastError();
-    if (size.QuadPart > static_cast<LONGLONG>(kComputerListMaxBytes))
-        return ERROR_FILE_TOO_LARGE;
-    const DWORD total = static_cast<DWORD>(size.QuadPart);
-    unsigned char* bytes = static_cast<unsigned char*>(malloc(total ? total : 1));
-    if (!bytes)
-        return ERROR_NOT_ENOUGH_MEMORY;
-    DWORD used = 0;
-    DWORD error = 0;
-    while (used < total) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes + used, total - used, &read, nullptr)) {
-            error = GetLastError();
-            break;
-        }
-        if (read == 0)
-            break;  // the file shrank meanwhile: what is there is the list
-        used += read;
-    }
-    if (error == 0)
-        error = ParseComputerList(bytes, used, names);
-    free(bytes);
-    return error;
+    ByteBuffer bytes;
+    DWORD count = 0;
+    const DWORD error = ReadWholeFile(path, kComputerListMaxBytes, &bytes, &count);
+    if (error != 0)
+        return error;
+    return ParseComputerList(static_cast<const unsigned char*>(bytes.Data()), count, names);
 }

@@ -101,7 +101,7 @@ bool BackgroundWork::ShowOwedBoxes(HWND owner)
     if (failuresOwed_.Length() != 0) {
         text.Assign(failuresOwed_.Value());
         failuresOwed_.Assign(L"");
-        MessageBoxW(owner, text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        ShowErrorTextBox(owner, text.Value());
     }
     if (noteOwed_.Length() != 0) {
         text.Assign(noteOwed_.Value());
@@ -153,4 +153,9 @@ void BackgroundWork::PostProgress(unsigned serial)
         progressPostedAt_ = now;
         PostMessageW(window_, MsgWorkProgress, serial, 0);
     }
+}
+
+void ShowErrorTextBox(HWND owner, const wchar_t* text)
+{
+    MessageBoxW(owner, text, Text(IDS_ERROR_CAPTION), MB_OK | MB_ICONWARNING);
 }

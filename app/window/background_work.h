@@ -89,3 +89,7 @@ private:
     ChannelScanJob scan_{&BackgroundWork::ScanNotify, this};
     ChannelChangeJob change_{&BackgroundWork::ChangeNotify, this};
 };
+
+// A failure whose text is made already, in a warning box captioned "Error"
+// in the user's language and owned by owner.
+void ShowErrorTextBox(HWND owner, const wchar_t* text);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "app/dialogs/enable_deletes_dialog.h"
+#include "app/shell/file_dialog.h"
 #include "app/window/main_window_rules.h"
 #include "channels/baseline.h"
 #include "resources/resource.h"
@@ -18,38 +19,12 @@ namespace {
 // The Baseline column's width when a baseline shows it, at 96 DPI.
 constexpr int kBaselineColumnWidth = 160;
 
-// "Baseline File (*.ini)", "*.ini", and the double terminator.
-void BaselineFilter(wchar_t* filter, int size)
-{
-    const int length = _snwprintf(filter, static_cast<size_t>(size - 3), L"%s (*.ini)", Text(IDS_BASELINE_FILTER));
-    if (length < 0 || length + 8 > size) {
-        filter[0] = filter[1] = L'\0';
-        return;
-    }
-    wchar_t* pattern = filter + length + 1;
-    CopyBounded(pattern, L"*.ini", 6);
-    pattern[6] = L'\0';
-}
+const FileFilter kBaselineFilter = {IDS_BASELINE_FILTER, L"*.ini"};
 
 bool ChooseBaselineFile(HWND owner, bool save, wchar_t* path)
 {
-    wchar_t filter[256];
-    BaselineFilter(filter, 256);
-    wchar_t file[MAX_PATH] = {};
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = L"ini";
-    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
-        return false;
-    CopyBounded(path, file, MAX_PATH);
-    return true;
+    FileDialogRequest request = {save, &kBaselineFilter, 1, 1, nullptr, L"ini"};
+    return ChooseFile(owner, &request, path);
 }
 
 }  // namespace
@@ -85,7 +60,7 @@ void MainWindow::ShowOwedBaselineError()
     StringBuffer text;
     text.Assign(baselineErrorOwed_.Value());
     baselineErrorOwed_.Assign(L"");
-    MessageBoxW(Handle(), text.Value(), L"Error", MB_OK | MB_ICONWARNING);
+    ShowErrorTextBox(Handle(), text.Value());
 }
 
 void MainWindow::ShowBaselineColumn()
@@ -110,11 +85,11 @@ void MainWindow::OpenBaselineCommand()
     StringBuffer error;
     if (!candidate.Load(path, &failure)) {
         DescribeBaselineError(path, failure, &error);
-        MessageBoxW(Handle(), error.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        ShowErrorTextBox(Handle(), error.Value());
         return;
     }
     if (!LoadBaseline(path, &error)) {
-        MessageBoxW(Handle(), error.Value(), L"Error", MB_OK | MB_ICONWARNING);
+        ShowErrorTextBox(Handle(), error.Value());
         CloseBaselineCommand();
         return;
     }

@@ -10,7 +10,7 @@
 #include "util/errors.h"
 #include "util/strings.h"
 
-const SaveFilter kSaveFilters[kSaveFilterCount] = {
+const FileFilter kSaveFilters[kSaveFilterCount] = {
     {IDS_FILTER_TEXT, L"*.txt"},
     {IDS_FILTER_TAB, L"*.txt"},
     {IDS_FILTER_TABULAR, L"*.txt"},
@@ -23,69 +23,16 @@ const SaveFilter kSaveFilters[kSaveFilterCount] = {
 
 namespace {
 
-constexpr int kDescriptionChars = 1024;
 constexpr int kTempPathChars = MAX_PATH;
-
-// Appends text and its terminating zero at *used; false when it does not fit.
-bool AppendWithZero(wchar_t* out, int size, int* used, const wchar_t* text)
-{
-    const int length = lstrlenW(text);
-    if (*used + length + 1 > size)
-        return false;
-    memcpy(out + *used, text, length * sizeof(wchar_t));
-    *used += length;
-    out[(*used)++] = L'\0';
-    return true;
-}
 
 }  // namespace
 
-int BuildFilterString(const SaveFilter* entries, int count, wchar_t* out, int size)
-{
-    if (!out || size <= 0)
-        return 0;
-    out[0] = L'\0';
-    int used = 0;
-    wchar_t description[kDescriptionChars];
-    for (int i = 0; i < count; ++i) {
-        _snwprintf(description, kDescriptionChars - 1, L"%s (%s)", Text(entries[i].descriptionNumber),
-                   entries[i].pattern);
-        description[kDescriptionChars - 1] = L'\0';
-        if (!AppendWithZero(out, size, &used, description) || !AppendWithZero(out, size, &used, entries[i].pattern)) {
-            out[0] = L'\0';
-            return 0;
-        }
-    }
-    if (used + 1 > size) {
-        out[0] = L'\0';
-        return 0;
-    }
-    out[used++] = L'\0';
-    return used;
-}
-
 bool ChooseSaveFile(HWND owner, int* filterIndex, wchar_t* path)
 {
-    wchar_t filter[kFilterTextChars];
-    BuildFilterString(kSaveFilters, kSaveFilterCount, filter, kFilterTextChars);
-    wchar_t file[MAX_PATH] = {};
-
-    OPENFILENAMEW dialog = {};
-    // The full record of the build's own width: a fixed size of the 32-bit
-    // record would be rejected by the 64-bit dialog.
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = static_cast<DWORD>(*filterIndex);
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = Text(IDS_SAVE_TITLE);
-    dialog.lpstrDefExt = L"txt";
-    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameW(&dialog))
+    FileDialogRequest request = {true, kSaveFilters, kSaveFilterCount, *filterIndex, Text(IDS_SAVE_TITLE), L"txt"};
+    if (!ChooseFile(owner, &request, path))
         return false;
-    *filterIndex = static_cast<int>(dialog.nFilterIndex);
-    CopyBounded(path, file, MAX_PATH);
+    *filterIndex = request.filterIndex;
     return true;
 }
 

@@ -5,25 +5,13 @@
 
 #include <windows.h>
 
+#include "app/shell/file_dialog.h"
 #include "report/ui/report_list.h"
 
-// One entry of the Save As filter list; its 1-based position is the
-// ExportFormat it writes.
-struct SaveFilter {
-    int descriptionNumber;  // string-table number of the description
-    const wchar_t* pattern;
-};
-
+// The Save As filter list; an entry's 1-based position is the ExportFormat
+// it writes.
 constexpr int kSaveFilterCount = 8;
-extern const SaveFilter kSaveFilters[kSaveFilterCount];
-
-// Characters of the filter text given to the Save As dialog.
-constexpr int kFilterTextChars = 1024;
-
-// "Description (pattern)", zero, pattern, zero for each entry, and one more
-// zero at the end. Returns the units written including every zero, or 0
-// (out empty) when the text does not fit in size units.
-int BuildFilterString(const SaveFilter* entries, int count, wchar_t* out, int size);
+extern const FileFilter kSaveFilters[kSaveFilterCount];
 
 // The Save As dialog for the eight export formats. *filterIndex selects the
 // preset entry (0: the first) and receives the chosen one; path (MAX_PATH

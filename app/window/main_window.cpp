@@ -315,7 +315,7 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefaultDispatch(message, wParam, lParam);
 }
 
-void MainWindow::OnNotify(WPARAM wParam, LPARAM lParam)
+void MainWindow::OnNotify(WPARAM, LPARAM lParam)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header)

@@ -199,6 +199,11 @@ TEST_F(BackupClearTest, BacksUpAndClearsEachChannelAndNamesTheOneThatFailed)
     EXPECT_EQ(box.find(L"These channels were not backed up and cleared:"), 0u) << ToUtf8(box);
     EXPECT_NE(box.find(FromUtf8(failed) + L": Error 183: "), std::wstring::npos) << ToUtf8(box);
     EXPECT_EQ(box.find(L"Bravo"), std::wstring::npos) << ToUtf8(box);
+    for (const SeenDialog& d : seen_) {
+        if (d.isBox) {
+            EXPECT_EQ(d.caption, L"Error");
+        }
+    }
     EXPECT_EQ(bravoAtBox, L"0") << "the list was reloaded before the box";
     EXPECT_EQ(W().Window().Work().LastChangeError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_STREQ(W().Window().Settings().backupFolder, backups.c_str()) << "kept without the blanks";

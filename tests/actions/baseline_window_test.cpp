@@ -20,6 +20,7 @@
 #include "tests/support/files.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
+#include "tests/support/translation.h"
 #include "tests/support/window_harness.h"
 
 namespace {
@@ -228,12 +229,25 @@ TEST_F(BaselineWindowTest, AFileGoneOrBrokenAtTheStartIsOneBoxAndNoBaseline)
         const std::vector<std::wstring> boxes = driver.BoxTexts();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.start), std::wstring::npos) << ToUtf8(boxes[0]);
+        EXPECT_EQ(driver.Seen()[0].caption, L"Error");
         EXPECT_EQ(W().Window().LoadedBaseline(), nullptr);
         EXPECT_EQ(Width(kColBaseline), 0);
         W().Close();
         EXPECT_EQ(ReadSetting(L"BaselineFile"), L"");
         harness_.reset();
     }
+}
+
+// The box's caption comes from the translation like its text.
+TEST_F(BaselineWindowTest, TheBoxOfABrokenFileIsCaptionedInGerman)
+{
+    const ScopedTranslation german(L"de");
+    ASSERT_TRUE(german.Loaded());
+    WriteSetting(L"BaselineFile", folder_.File(L"gone.ini").c_str());
+    DialogDriver driver(IDOK);
+    Start();
+    ASSERT_EQ(driver.BoxTexts().size(), 1u);
+    EXPECT_EQ(driver.Seen()[0].caption, L"Fehler");
 }
 
 }  // namespace

@@ -130,16 +130,6 @@ TEST(ChannelChange, BackupPathAndOutputLine)
                                L"backupclear C:\\Backups\\Microsoft-Windows-DNS%4Operational_20261214-030405.evtx\tok");
 }
 
-TEST(FormatErrorOnOneLine, NoLineBreakOrTabLeft)
-{
-    wchar_t text[kErrorTextChars];
-    FormatErrorOnOneLine(ERROR_ACCESS_DENIED, text, kErrorTextChars);
-    const std::wstring line(text);
-    EXPECT_EQ(line.rfind(L"Error 5: ", 0), 0u) << line;
-    EXPECT_EQ(line.find_first_of(L"\r\n\t"), std::wstring::npos);
-    EXPECT_NE(line.back(), L' ');
-}
-
 TEST(ChangeDoneResult, EventsDeletedOnlyWhenADisabledAnalyticOrDebugChannelIsEnabled)
 {
     using K = ChangeKind;

@@ -11,6 +11,7 @@
 #include "report/export_output.h"
 #include "report/report_model.h"
 #include "tests/support/files.h"
+#include "util/errors.h"
 #include "util/strings.h"
 
 namespace {

@@ -181,7 +181,7 @@ int wmain(int argc, wchar_t** argv)
     } else {
         if (!InitCommonControlClasses())
             return 1;
-        code = RunProgram(Arguments(), SW_SHOWNORMAL);
+        code = RunProgram(Arguments());
     }
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);

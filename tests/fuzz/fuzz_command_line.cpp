@@ -52,8 +52,6 @@ void FuzzCommandLine(FuzzInput& input)
             return;
         }
     }
-    for (int i = 0; i < SwitchCount(); ++i)
-        commandLine.Find(SwitchAt(i).text);
 
     CommandRequest request;
     const bool wellFormed = ParseCommandRequest(commandLine, &request);

@@ -46,6 +46,7 @@ STRINGS = {
     86: "%s is under 1,024 KB after rounding to 64 KB: \"%s\"",
     87: ("%s channel(s) were left as they are: Windows does not let Application, System and Security be switched "
          "on or off, nor analytic and debug logs archive when full."),
+    90: "Error",
     50: "%s, line %s",
     51: "Not a section, a setting or a comment",
     52: "%s comes before the first section",

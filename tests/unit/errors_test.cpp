@@ -147,6 +147,16 @@ TEST(FormatErrorText, CutToTheBuffer)
     EXPECT_EQ(one[0], L'\0');
 }
 
+TEST(FormatErrorOnOneLine, NoLineBreakOrTabLeft)
+{
+    wchar_t text[kErrorTextChars];
+    FormatErrorOnOneLine(ERROR_ACCESS_DENIED, text, kErrorTextChars);
+    const std::wstring line(text);
+    EXPECT_EQ(line.rfind(L"Error 5: ", 0), 0u) << line;
+    EXPECT_EQ(line.find_first_of(L"\r\n\t"), std::wstring::npos);
+    EXPECT_NE(line.back(), L' ');
+}
+
 // Captures the first message box of this thread and closes it with OK.
 struct BoxCapture {
     std::wstring caption;

@@ -1,0 +1,34 @@
+// The texts of the channel list's cells, and what the list and its
+// properties share of them.
+#pragma once
+
+#include <stdint.h>
+
+#include "channels/channel_report.h"
+
+// Characters of the "%s KB" cell.
+constexpr int kSizeCellChars = 256;
+
+// The cells that show each setting a baseline checks; listed: its title
+// names the setting in the Baseline column.
+struct BaselineColumn {
+    unsigned setting;
+    int column;
+    bool listed;
+};
+extern const BaselineColumn kBaselineColumns[5];
+
+inline int64_t Signed(uint64_t value)
+{
+    return static_cast<int64_t>(value);
+}
+
+// "Yes" or "No" in the user's language.
+const wchar_t* YesNo(int32_t value);
+
+// kilobytes as "N KB", grouped, into out of kSizeCellChars.
+void FormatSizeKb(int64_t kilobytes, wchar_t* out);
+
+// The text of column for item, formatted into buffer (kReportTextChars)
+// where it is not a text the record or the translation holds.
+const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model);
