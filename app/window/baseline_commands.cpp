@@ -29,40 +29,6 @@ bool ChooseBaselineFile(HWND owner, bool save, wchar_t* path)
 
 }  // namespace
 
-bool MainWindow::LoadBaseline(const wchar_t* path, StringBuffer* error)
-{
-    BaselineError failure;
-    if (!baseline_.Load(path, &failure)) {
-        DescribeBaselineError(path, failure, error);
-        return false;
-    }
-    CopyBounded(settings_.baselineFile, path, MAX_PATH);
-    channels_.SetBaseline(&baseline_);
-    return true;
-}
-
-void MainWindow::LoadSavedBaseline()
-{
-    if (!settings_.baselineFile[0])
-        return;
-    wchar_t path[MAX_PATH];
-    CopyBounded(path, settings_.baselineFile, MAX_PATH);
-    // Gone or broken: said once, and forgotten, so the next start is quiet.
-    if (!LoadBaseline(path, &baselineErrorOwed_))
-        settings_.baselineFile[0] = L'\0';
-    ShowBaselineColumn();
-}
-
-void MainWindow::ShowOwedBaselineError()
-{
-    if (baselineErrorOwed_.Length() == 0)
-        return;
-    StringBuffer text;
-    text.Assign(baselineErrorOwed_.Value());
-    baselineErrorOwed_.Assign(L"");
-    ShowErrorTextBox(Handle(), text.Value());
-}
-
 void MainWindow::ShowBaselineColumn()
 {
     const bool shown = channels_.CurrentBaseline() != nullptr;
@@ -88,7 +54,7 @@ void MainWindow::OpenBaselineCommand()
         ShowErrorTextBox(Handle(), error.Value());
         return;
     }
-    if (!LoadBaseline(path, &error)) {
+    if (!baseline_.Load(path, channels_, settings_, &error)) {
         ShowErrorTextBox(Handle(), error.Value());
         CloseBaselineCommand();
         return;
@@ -100,9 +66,7 @@ void MainWindow::OpenBaselineCommand()
 
 void MainWindow::CloseBaselineCommand()
 {
-    channels_.SetBaseline(nullptr);
-    baseline_.Clear();
-    settings_.baselineFile[0] = L'\0';
+    baseline_.Close(channels_, settings_);
     ShowBaselineColumn();
     ApplyFilterAndRefresh();
     UpdateMenuState(nullptr);
@@ -123,7 +87,7 @@ void MainWindow::ApplyBaselineCommand()
     EnableLoss loss;  // the events the baseline's enables delete
     while (ChannelRecord* channel = NextSelectedChannel(&row)) {
         BaselineExpectation expected;
-        if (!baseline_.Expect(channel->name, &expected))
+        if (!baseline_.Get().Expect(channel->name, &expected))
             continue;
         const int count = BaselineChanges(expected, *channel, channel->name, changes);
         int made = 0;

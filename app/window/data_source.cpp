@@ -29,7 +29,7 @@ void MainWindow::CloseSession()
 
 void MainWindow::SetTitleAndLoad()
 {
-    ShowOwedBaselineError();
+    baseline_.ShowOwedError(Handle());
     // The session may change below: work going through it ends first.
     work_.Stop();
     const DataSource& source = settings_.dataSource;

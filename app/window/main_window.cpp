@@ -96,7 +96,9 @@ void MainWindow::OnCreate()
     contextMenu_.Attach(LoadTranslatedMenu(IDR_MENU_CONTEXT));
     PrepareRestartItem();
     LoadSaveSettings(false);
-    LoadSavedBaseline();
+    // The box of a file gone or broken comes once the window shows.
+    baseline_.LoadSaved(channels_, settings_);
+    ShowBaselineColumn();
     CreateQuickFilterPane();
     settingsLoaded_ = true;
     channelList_.SetFocus();

@@ -11,6 +11,7 @@
 #include "app/window/main_status_bar.h"
 #include "app/window/list_find.h"
 #include "app/window/list_font.h"
+#include "app/window/list_baseline.h"
 #include "app/window/main_toolbar.h"
 #include "app/window/quick_filter_pane.h"
 #include "app/window/tray_icon.h"
@@ -210,12 +211,6 @@ private:
     void CloseBaselineCommand();
     void ApplyBaselineCommand();
     void SaveSelectedAsBaselineCommand();
-    // Reads the file as the list's baseline; false with the reason in error.
-    bool LoadBaseline(const wchar_t* path, StringBuffer* error);
-    // The settings file's baseline at the start; the box of a file gone or
-    // broken comes once the window shows.
-    void LoadSavedBaseline();
-    void ShowOwedBaselineError();
     // The Baseline column shown while a baseline is loaded, hidden otherwise.
     void ShowBaselineColumn();
     // Dialog 115 on a copy of the data source; on OK the copy is stored and
@@ -257,8 +252,7 @@ private:
     HICON smallIcon_ = nullptr; // shared
     QuickFilterPane pane_;
 
-    Baseline baseline_;
-    StringBuffer baselineErrorOwed_;
+    ListBaseline baseline_;
 
     bool settingsLoaded_ = false;
     bool settingsHandedOn_ = false;  // saved for the elevated instance, which may be reading them

@@ -1,0 +1,31 @@
+// The baseline the channel list checks against: read from a file, named in
+// the settings file for the next start, and closed again.
+#pragma once
+
+#include <windows.h>
+
+#include "channels/baseline.h"
+#include "util/containers.h"
+
+class AppSettings;
+class ChannelReport;
+
+class ListBaseline {
+public:
+    // Reads path as the list's baseline and names it in settings; false
+    // with the reason in error, the list keeping none.
+    bool Load(const wchar_t* path, ChannelReport& channels, AppSettings& settings, StringBuffer* error);
+    // The baseline the settings file names, at the start. A file gone or
+    // broken is said once, by ShowOwedError, and forgotten, so that the
+    // next start is quiet.
+    void LoadSaved(ChannelReport& channels, AppSettings& settings);
+    // The box LoadSaved owes, once the window shows.
+    void ShowOwedError(HWND owner);
+    void Close(ChannelReport& channels, AppSettings& settings);
+
+    const Baseline& Get() const { return baseline_; }
+
+private:
+    Baseline baseline_;
+    StringBuffer errorOwed_;
+};
