@@ -33,24 +33,26 @@ bool StopsAt(const CommandChange& change, DWORD code, ChannelChangeFailures* fai
     return true;
 }
 
-// The pairs of a change per channel, each counted once.
+// The pairs of a change per channel with their edits, each counted once.
 void RunPerChannelChanges(const EventLogSession& session, const CommandChange& perChannel, const StringList& pairs,
-                          ChannelChangeFailures* failures, ScanControl* control)
+                          const GrowArrayOf<ChannelEdit>* edits, ChannelChangeFailures* failures,
+                          ScanControl* control)
 {
     const int count = pairs.Count() / 2;
     if (control)
         control->SetCounts(count, 0);
-    SYSTEMTIME none = {};
     for (int i = 0; i < count; ++i) {
         if (control && control->Cancelled())
             return;
         const wchar_t* name = pairs.Get(2 * i);
-        ChannelChange change;
+        const ChannelEdit* edit = edits ? edits->At(i) : nullptr;
         DWORD code = ERROR_INVALID_PARAMETER;
         if (!session.IsUsable())
             code = ERROR_INVALID_HANDLE;
-        else if (ParseChangeText(pairs.Get(2 * i + 1), name, &change))
-            code = RunChannelChange(change, session.Handle(), name, none);
+        else if (edit && edit->setsAccess)
+            code = SetChannelAccess(session.Handle(), name, pairs.Get(2 * i + 1));
+        else if (edit)
+            code = RunChannelAction(edit->action, session.Handle(), name, edit->maxSize);
         if (StopsAt(perChannel, code, failures))
             return;
         if (code != 0)
@@ -63,10 +65,10 @@ void RunPerChannelChanges(const EventLogSession& session, const CommandChange& p
 }  // namespace
 
 void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,
-                       ChannelChangeFailures* failures, ScanControl* control)
+                       ChannelChangeFailures* failures, ScanControl* control, const GrowArrayOf<ChannelEdit>* edits)
 {
     if (change.perChannel) {
-        RunPerChannelChanges(session, change, names, failures, control);
+        RunPerChannelChanges(session, change, names, edits, failures, control);
         return;
     }
     const int count = names.Count();
@@ -95,7 +97,8 @@ ChannelChangeJob::~ChannelChangeJob()
     thread_.Wait();
 }
 
-bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChange& change, const StringList& names)
+bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                               const GrowArrayOf<ChannelEdit>* edits)
 {
     if (Running())
         return false;
@@ -108,29 +111,35 @@ bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChan
     for (int i = 0; i < names.Count(); ++i)
         if (names_.Add(names.Get(i)) < 0)
             return false;
+    edits_.Free();
+    for (int i = 0; edits && i < edits->Count(); ++i)
+        if (!edits_.Append(*edits->At(i)))
+            return false;
     return true;
 }
 
-bool ChannelChangeJob::Start(const EventLogSession& session, const CommandChange& change, const StringList& names)
+bool ChannelChangeJob::Start(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                             const GrowArrayOf<ChannelEdit>* edits)
 {
     // Counted from the start: the window shows "0 of M" before the thread runs.
-    return Prepare(session, change, names) &&
+    return Prepare(session, change, names, edits) &&
            thread_.Start(&ChannelChangeJob::Run, this, change_.perChannel ? names_.Count() / 2 : names_.Count());
 }
 
-void ChannelChangeJob::RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names)
+void ChannelChangeJob::RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                              const GrowArrayOf<ChannelEdit>* edits)
 {
     if (Running())
         return;
-    if (!Prepare(session, change, names)) {
+    if (!Prepare(session, change, names, edits)) {
         failures_.lastError = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
-    RunChannelChanges(*session_, change_, names_, &failures_);
+    RunChannelChanges(*session_, change_, names_, &failures_, nullptr, &edits_);
 }
 
 void ChannelChangeJob::Run(void* job, ScanControl& control)
 {
     ChannelChangeJob* self = static_cast<ChannelChangeJob*>(job);
-    RunChannelChanges(*self->session_, self->change_, self->names_, &self->failures_, &control);
+    RunChannelChanges(*self->session_, self->change_, self->names_, &self->failures_, &control, &self->edits_);
 }

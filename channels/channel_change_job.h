@@ -13,10 +13,20 @@
 
 class EventLogSession;
 
+// One change of a channel that has changes of its own (a baseline's), as
+// the values it sets; the access it writes is a text beside the channel's
+// name.
+struct ChannelEdit {
+    ChannelAction action;
+    bool setsAccess;
+    uint64_t maxSize;  // of SetMaxSize, in bytes
+};
+
 // What one command does to each of its channels.
 struct CommandChange {
     // Each channel has changes of its own (a baseline's): the names come in
-    // pairs, the channel and then the change as ParseChangeText reads it.
+    // pairs, the channel and then the access a change writes ("" for none),
+    // and the edits, one a pair, say the rest.
     bool perChannel = false;
     bool backUpAndClear = false;  // otherwise action
     // A program that is not elevated changing this computer: the service
@@ -48,7 +58,8 @@ struct ChannelChangeFailures {
 // session that is not open changes nothing: every channel fails with
 // ERROR_INVALID_HANDLE rather than landing on this computer.
 void RunChannelChanges(const EventLogSession& session, const CommandChange& change, const StringList& names,
-                       ChannelChangeFailures* failures, ScanControl* control = nullptr);
+                       ChannelChangeFailures* failures, ScanControl* control = nullptr,
+                       const GrowArrayOf<ChannelEdit>* edits = nullptr);
 
 class ChannelChangeJob : public ChannelJob {
 public:
@@ -58,19 +69,24 @@ public:
     // Copies change and names and starts changing on a new thread. The
     // session must stay open and unchanged until Wait returns. False when a
     // run is going on already or no thread could be started.
-    bool Start(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    // edits: of a change per channel, one for each pair of names.
+    bool Start(const EventLogSession& session, const CommandChange& change, const StringList& names,
+               const GrowArrayOf<ChannelEdit>* edits = nullptr);
     // The same on the calling thread, for when no thread can be had.
-    void RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    void RunHere(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                 const GrowArrayOf<ChannelEdit>* edits = nullptr);
     // Of the last run, once waited for.
     const CommandChange& Change() const { return change_; }
     const ChannelChangeFailures& Failures() const { return failures_; }
 
 private:
-    bool Prepare(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    bool Prepare(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                 const GrowArrayOf<ChannelEdit>* edits);
     static void Run(void* job, ScanControl& control);
 
     const EventLogSession* session_ = nullptr;
     CommandChange change_;
     StringList names_;
+    GrowArrayOf<ChannelEdit> edits_{16};
     ChannelChangeFailures failures_;
 };

@@ -132,22 +132,6 @@ bool ParseChannelChange(ChangeKind kind, const wchar_t* const* values, ChannelCh
     }
 }
 
-bool ParseChangeText(const wchar_t* text, const wchar_t* channelName, ChannelChange* change)
-{
-    const wchar_t* space = wcschr(text, L' ');
-    const int wordLength = space ? static_cast<int>(space - text) : static_cast<int>(wcslen(text));
-    for (const ChangeEntry& entry : kChanges) {
-        if (entry.kind == ChangeKind::BackupClear || static_cast<int>(wcslen(entry.word)) != wordLength ||
-            wcsncmp(entry.word, text, static_cast<size_t>(wordLength)) != 0)
-            continue;
-        if ((entry.values > 0) != (space != nullptr))
-            return false;
-        const wchar_t* values[2] = {space ? space + 1 : channelName, channelName};
-        return ParseChannelChange(entry.kind, values, change);
-    }
-    return false;
-}
-
 bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName)
 {
     return MatchesWildcardNoCase(change.pattern, channelName);

@@ -47,10 +47,6 @@ bool ParseKilobytes(const wchar_t* text, int32_t* kilobytes);
 const wchar_t* RetentionModeWord(int mode);
 int RetentionModeOfWord(const wchar_t* word);
 
-// The change a DescribeChange text names ("maxsize 4096", "enable", ...;
-// not backupclear) made to channelName alone; both must outlive change.
-bool ParseChangeText(const wchar_t* text, const wchar_t* channelName, ChannelChange* change);
-
 // Whether the change's pattern takes the channel.
 bool ChangeMatches(const ChannelChange& change, const wchar_t* channelName);
 

@@ -117,7 +117,7 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
         return true;
     case SwitchKind::Sort: {
         const bool descending = value[0] == L'~';
-        return request->sortKeys.Append({descending ? value + 1 : value, descending}) >= 0;
+        return request->sortKeys.Append({descending ? value + 1 : value, descending}) != 0;
     }
     case SwitchKind::NoSort:
         request->noSort = true;
@@ -152,7 +152,7 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
     }
     case SwitchKind::Change: {
         ChannelChange change;
-        return ParseChannelChange(info.change, values, &change) && request->changes.Append(change) >= 0;
+        return ParseChannelChange(info.change, values, &change) && request->changes.Append(change) != 0;
     }
     case SwitchKind::Baseline:
         request->baselineFile = value;

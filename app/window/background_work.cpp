@@ -20,15 +20,15 @@ bool BackgroundWork::StartScan(const EventLogSession& session, const HistoryRead
 }
 
 bool BackgroundWork::StartChange(const EventLogSession& session, const CommandChange& change,
-                                 const StringList& names)
+                                 const StringList& names, const GrowArrayOf<ChannelEdit>* edits)
 {
     if (Busy())
         return false;
     ResetProgress();
-    if (change_.Start(session, change, names))
+    if (change_.Start(session, change, names, edits))
         return true;
     // No thread to be had: change here, as the command line does.
-    change_.RunHere(session, change, names);
+    change_.RunHere(session, change, names, edits);
     OweBoxesOfChange();
     return false;
 }

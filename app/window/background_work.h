@@ -39,7 +39,9 @@ public:
     // Starts change on names (copied); MsgChangeDone follows and true is
     // returned. Without a thread the change is made here, its boxes owed
     // at once, and false returned. Nothing while work runs.
-    bool StartChange(const EventLogSession& session, const CommandChange& change, const StringList& names);
+    // edits: of a change per channel (see CommandChange), one a pair of names.
+    bool StartChange(const EventLogSession& session, const CommandChange& change, const StringList& names,
+                     const GrowArrayOf<ChannelEdit>* edits = nullptr);
     // Any thread (Esc): the scan stops before its next call, the change
     // after the channel in flight.
     void Cancel();

@@ -76,13 +76,14 @@ void MainWindow::ApplyBaselineCommand()
 {
     if (work_.Busy() || !channels_.CurrentBaseline())
         return;
-    // The changes are worked out here from the list; the job gets them as
-    // texts, so that a baseline closed meanwhile takes nothing from under it.
+    // The changes are worked out here from the list; the job gets copies of
+    // their values and texts, so that a baseline closed meanwhile takes
+    // nothing from under it.
     StringList pairs;
+    GrowArrayOf<ChannelEdit> edits(16);
     int channelCount = 0;
     int row = -1;
     ChannelChange changes[kMaxBaselineChanges];
-    StringBuffer text;
     int skipped = 0;
     EnableLoss loss;  // the events the baseline's enables delete
     while (ChannelRecord* channel = NextSelectedChannel(&row)) {
@@ -100,9 +101,10 @@ void MainWindow::ApplyBaselineCommand()
             }
             if (ChangeEnables(changes[i]))
                 loss.Add(*channel);
-            DescribeChange(changes[i], L"", &text);
+            const ChannelChange& each = changes[i];
             pairs.Add(channel->name);
-            pairs.Add(text.Value());
+            pairs.Add(each.setsAccess ? each.value : L"");
+            edits.Append({each.action, each.setsAccess, each.maxSize});
             ++made;
         }
         channelCount += made > 0 ? 1 : 0;
@@ -130,9 +132,13 @@ void MainWindow::ApplyBaselineCommand()
     if (MessageBoxW(Handle(), question.Value(), kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     NoteSkippedChannels(skipped, false);
+    if (edits.Count() != pairs.Count() / 2) {
+        ShowErrorBox(Handle(), ERROR_NOT_ENOUGH_MEMORY);
+        return;
+    }
     CommandChange change;
     change.perChannel = true;
-    StartChangeOf(change, pairs);
+    StartChangeOf(change, pairs, &edits);
 }
 
 void MainWindow::SaveSelectedAsBaselineCommand()

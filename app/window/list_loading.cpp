@@ -136,14 +136,15 @@ bool MainWindow::NoteSkippedChannels(int skipped, bool nothingElse)
     return true;
 }
 
-void MainWindow::StartChangeOf(const CommandChange& change, const StringList& names)
+void MainWindow::StartChangeOf(const CommandChange& change, const StringList& names,
+                               const GrowArrayOf<ChannelEdit>* edits)
 {
     if (work_.Busy())
         return;
     channelList_.SetFocus();
     CommandChange made = change;
     made.stopAtRefusal = NeedsElevationToChange();
-    if (work_.StartChange(session_, made, names)) {
+    if (work_.StartChange(session_, made, names, edits)) {
         UpdateStatusBar();
         UpdateMenuState(nullptr);
         return;

@@ -172,7 +172,8 @@ private:
     bool NoteSkippedChannels(int skipped, bool nothingElse);
     // change made to names in the background (see CommandChange), then the
     // reload, as ChangeSelectedChannels does.
-    void StartChangeOf(const CommandChange& change, const StringList& names);
+    void StartChangeOf(const CommandChange& change, const StringList& names,
+                       const GrowArrayOf<ChannelEdit>* edits = nullptr);
     // MsgChangeDone of the change with that serial number.
     void OnChangeDone(unsigned serial);
     // The boxes the last change owes; the restart when the user takes it.

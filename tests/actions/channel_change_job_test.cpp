@@ -56,6 +56,35 @@ protected:
     StringList names_;
 };
 
+// A change per channel (a baseline's) carries its values: each pair of
+// names is a channel and the access it writes, and its edit says the rest.
+// The job keeps copies, so the caller's lists may go once it started.
+TEST_F(ChannelChangeJobTest, EachChannelGetsItsOwnEditWithTheValuesItCarries)
+{
+    StringList pairs;
+    Fill(&pairs, {L"Alpha", L"", L"Charlie", L"O:BAG:SYD:(A;;0x7;;;BA)", L"Delta", L"", L"Bravo", L""});
+    GrowArrayOf<ChannelEdit> edits(4);
+    edits.Append({ChannelAction::SetMaxSize, false, 4u << 20});
+    edits.Append({ChannelAction::Enable, true, 0});  // the access, whatever the action says
+    edits.Append({ChannelAction::DoNotOverwrite, false, 0});
+    edits.Append({ChannelAction::Disable, false, 0});
+    CommandChange perChannel;
+    perChannel.perChannel = true;
+    const auto quiet = [](void*, bool) {};
+    ChannelChangeJob job(quiet, nullptr);
+    ASSERT_TRUE(job.Start(thisComputer_, perChannel, pairs, &edits));
+    pairs.Clear();
+    edits.Free();
+    job.Wait();
+    EXPECT_EQ(StateField("Alpha", "maxSize"), "4194304");
+    EXPECT_EQ(StateField("Charlie", "access"), "O:BAG:SYD:(A;;0x7;;;BA)");
+    EXPECT_EQ(StateField("Charlie", "enabled"), "1");
+    EXPECT_EQ(StateField("Delta", "retention"), "1");
+    EXPECT_EQ(StateField("Delta", "autoBackup"), "0");
+    EXPECT_EQ(job.Failures().lastError, 1359u) << "Bravo's set fails";
+    EXPECT_EQ(job.Control().Read(), 4);
+}
+
 TEST_F(ChannelChangeJobTest, EveryNamedChannelIsChangedInTurnAndTheLastFailureKept)
 {
     CommandChange disable;
