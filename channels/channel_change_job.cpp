@@ -11,14 +11,13 @@ DWORD ChangeOne(const EventLogSession& session, const CommandChange& change, con
     // computer whose session failed must not land here.
     if (!session.IsUsable())
         return ERROR_INVALID_HANDLE;
-    wchar_t target[kBackupPathChars];
-    if (change.backUpAndClear)
-        return BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
-    // The channel is disabled: the service lets the backing-up clear through,
-    // and the enable that follows would clear it anyway.
-    if (backUpFirst) {
+    // Before an enable the channel is disabled: the service lets the
+    // backing-up clear through, and the enable that follows would clear it
+    // anyway.
+    if (change.backUpAndClear || backUpFirst) {
+        wchar_t target[kBackupPathChars];
         const DWORD code = BackUpAndClearIntoFolder(session.Handle(), change.backupFolder, name, change.time, target);
-        if (code != 0)
+        if (change.backUpAndClear || code != 0)
             return code;
     }
     return RunChannelAction(change.action, session.Handle(), name, change.newMaxSize);
@@ -49,10 +48,9 @@ void RunPerChannelChanges(const EventLogSession& session, const CommandChange& p
         DWORD code = ERROR_INVALID_PARAMETER;
         if (!session.IsUsable())
             code = ERROR_INVALID_HANDLE;
-        else if (edit && edit->setsAccess)
-            code = SetChannelAccess(session.Handle(), name, pairs.Get(2 * i + 1));
         else if (edit)
-            code = RunChannelAction(edit->action, session.Handle(), name, edit->maxSize);
+            code = RunChannelSetting(session.Handle(), name, edit->action, edit->setsAccess, edit->maxSize,
+                                     pairs.Get(2 * i + 1));
         if (StopsAt(perChannel, code, failures))
             return;
         if (code != 0)

@@ -188,15 +188,26 @@ void ChangeBackupPath(const ChannelChange& change, const wchar_t* channelName, c
         BuildBackupPath(change.folder, channelName, time, backupPath, kBackupPathChars);
 }
 
+DWORD RunChannelSetting(EVT_HANDLE session, const wchar_t* channelName, ChannelAction action, bool setsAccess,
+                        uint64_t maxSize, const wchar_t* access)
+{
+    if (setsAccess)
+        return SetChannelAccess(session, channelName, access);
+    return RunChannelAction(action, session, channelName, maxSize);
+}
+
 DWORD RunChannelChange(const ChannelChange& change, EVT_HANDLE session, const wchar_t* channelName,
                        const SYSTEMTIME& time)
 {
-    if (change.setsAccess)
-        return SetChannelAccess(session, channelName, change.value);
     if (!change.backUpFirst)
-        return RunChannelAction(change.action, session, channelName, change.maxSize);
+        return RunChannelSetting(session, channelName, change.action, change.setsAccess, change.maxSize, change.value);
     wchar_t target[kBackupPathChars];
     return BackUpAndClearIntoFolder(session, change.folder, channelName, time, target);
+}
+
+bool ChangeArchives(const ChannelChange& change)
+{
+    return change.action == ChannelAction::ArchiveWhenFull && !change.setsAccess && !change.backUpFirst;
 }
 
 bool ChangeEnables(const ChannelChange& change)

@@ -78,13 +78,20 @@ void DescribeChange(const ChannelChange& change, const wchar_t* backupPath, Stri
 void ChangeBackupPath(const ChannelChange& change, const wchar_t* channelName, const SYSTEMTIME& time,
                       wchar_t* backupPath);
 
+// Writes one setting of a channel through the session: the access (SDDL)
+// when setsAccess, else action with maxSize. 0 or the error code.
+DWORD RunChannelSetting(EVT_HANDLE session, const wchar_t* channelName, ChannelAction action, bool setsAccess,
+                        uint64_t maxSize, const wchar_t* access);
+
 // Runs the change on one channel through the session, as the window's
 // command does: 0 or the error code.
 DWORD RunChannelChange(const ChannelChange& change, EVT_HANDLE session, const wchar_t* channelName,
                        const SYSTEMTIME& time);
 
-// Whether the change is an enable (not a /backupclear, not an access).
+// Whether the change is an enable, or sets "archive when full" (not a
+// /backupclear, not an access).
 bool ChangeEnables(const ChannelChange& change);
+bool ChangeArchives(const ChannelChange& change);
 
 // The result of a change that succeeded: "ok, events deleted" when it
 // enabled an Analytic or Debug channel that was disabled (before: the

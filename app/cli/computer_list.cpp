@@ -58,10 +58,9 @@ DWORD ParseComputerList(const unsigned char* bytes, DWORD size, StringList* name
 
 DWORD ReadComputerList(const wchar_t* path, StringList* names)
 {
-    ByteBuffer bytes;
-    DWORD count = 0;
-    const DWORD error = ReadWholeFile(path, kComputerListMaxBytes, &bytes, &count);
+    StringBuffer text;
+    const DWORD error = ReadTextFile(path, kComputerListMaxBytes, &text);
     if (error != 0)
         return error;
-    return ParseComputerList(static_cast<const unsigned char*>(bytes.Data()), count, names);
+    return TakeLines(text.Value(), text.Length(), names);
 }

@@ -48,10 +48,8 @@ bool StoppedBeforeChange(const ScanControl& control, const ScriptTarget& target,
 
 }  // namespace
 
-void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code, StringBuffer* out)
+void FormatComputerLine(const ScriptTarget& target, const wchar_t* channel, const wchar_t* text, StringBuffer* out)
 {
-    wchar_t error[kErrorTextChars];
-    FormatErrorOnOneLine(code, error, kErrorTextChars);
     out->Assign(L"");
     if (target.named) {
         out->Append(target.computer);
@@ -61,7 +59,14 @@ void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWO
         out->Append(channel);
         out->Append(L": ");
     }
-    out->Append(error);
+    out->Append(text);
+}
+
+void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code, StringBuffer* out)
+{
+    wchar_t error[kErrorTextChars];
+    FormatErrorOnOneLine(code, error, kErrorTextChars);
+    FormatComputerLine(target, channel, error, out);
 }
 
 bool ComputerResult::AddLine(LineKind kind, const wchar_t* text)
@@ -246,7 +251,6 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Ch
     ChannelReading reading;
     for (int c = 0; c < request_.changes.Count(); ++c) {
         const ChannelChange& each = *request_.changes.At(c);
-        const bool needsConfig = !each.setsAccess && !each.backUpFirst && each.action == ChannelAction::ArchiveWhenFull;
         bool matched = false;
         for (int p = 0; p < reader.paths.Count(); ++p) {
             const wchar_t* channel = reader.paths.Get(p);
@@ -259,7 +263,7 @@ bool ComputerRuns::RunChanges(const ScriptTarget& target, EVT_HANDLE session, Ch
             // disabled analytic or debug log deletes its events, which the
             // line says: both read the channel as it is before the change.
             const ChannelRecord* before = nullptr;
-            if (needsConfig || (ChangeEnables(each) && !request_.whatIf)) {
+            if (ChangeArchives(each) || (ChangeEnables(each) && !request_.whatIf)) {
                 reading.Reset();
                 if (reader.ReadConfiguration(session, channel, &reading) == 0)
                     before = &reading.record;
@@ -324,14 +328,7 @@ bool ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange&
     if (!fails || (fromBaseline && request_.whatIf))
         return true;
     result.failed = true;
-    line.Assign(L"");
-    if (target.named) {
-        line.Append(target.computer);
-        line.Append(L": ");
-    }
-    line.Append(channel);
-    line.Append(L": ");
-    line.Append(refusal);
+    FormatComputerLine(target, channel, refusal, &line);
     return result.AddLine(ComputerResult::LineKind::Error, line.Value());
 }
 

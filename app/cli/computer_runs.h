@@ -28,8 +28,10 @@ struct ScriptTarget {
     bool remote;
 };
 
-// "NAME: CHANNEL: Error N: text", the name only for a named computer and the
-// channel only when there is one.
+// "NAME: CHANNEL: text", the name only for a named computer and the channel
+// only when there is one.
+void FormatComputerLine(const ScriptTarget& target, const wchar_t* channel, const wchar_t* text, StringBuffer* out);
+// The same with "Error N: text" for code.
 void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code, StringBuffer* out);
 
 // What one computer's turn left behind, in the order it happened.

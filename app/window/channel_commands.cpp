@@ -95,7 +95,7 @@ void MainWindow::EnableSelectedChannels()
     // The logs that lose events come first: the change backs up that many.
     // Application, System and Security, which are on anyway, are left out.
     EnableLoss loss;
-    StringList emptied;
+    StringList names;  // the logs that lose events, then the others
     StringList others;
     int skipped = 0;
     int row = -1;
@@ -103,7 +103,7 @@ void MainWindow::EnableSelectedChannels()
         if (ActionRefusal(ChannelAction::Enable, channel->name, IsDirectChannel(*channel)))
             ++skipped;
         else
-            (loss.Add(*channel) ? emptied : others).Add(channel->name);
+            (loss.Add(*channel) ? names : others).Add(channel->name);
     }
     CommandChange change;
     change.action = ChannelAction::Enable;
@@ -127,12 +127,9 @@ void MainWindow::EnableSelectedChannels()
     }
     CopyBounded(settings_.backupFolder, dialog.folder, kBackupFolderChars);
     NoteSkippedChannels(skipped, false);
-    change.backUpBeforeEnable = emptied.Count();
+    change.backUpBeforeEnable = names.Count();
     CopyBounded(change.backupFolder, dialog.folder, MAX_PATH);
     GetLocalTime(&change.time);
-    StringList names;
-    for (int i = 0; i < emptied.Count(); ++i)
-        names.Add(emptied.Get(i));
     for (int i = 0; i < others.Count(); ++i)
         names.Add(others.Get(i));
     StartChangeOf(change, names);

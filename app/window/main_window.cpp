@@ -131,12 +131,10 @@ void MainWindow::PrepareRestartItem()
         return;
     }
     // It leads to the UAC prompt, wherever the list comes from.
-    IconHandle shield(LoadShieldIcon(GetSystemMetrics(SM_CXSMICON)));
-    restartBitmap_.Attach(CreateMenuBitmapOfIcon(shield.Get()));
     MENUITEMINFOW info = {};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_BITMAP;
-    info.hbmpItem = restartBitmap_.Get();
+    info.hbmpItem = ShieldMenuBitmap();
     SetMenuItemInfoW(mainMenu_, IDM_RESTART_ELEVATED, FALSE, &info);
 }
 
@@ -499,13 +497,19 @@ void MainWindow::UpdateShieldMarks()
     if (shieldShown_ == (shown ? 1 : 0))
         return;
     shieldShown_ = shown ? 1 : 0;
-    if (shown && !shieldBitmap_) {
+    HBITMAP bitmap = shown ? ShieldMenuBitmap() : nullptr;
+    SetShieldBitmap(mainMenu_, bitmap);
+    SetShieldBitmap(contextMenu_.Get(), bitmap);
+}
+
+HBITMAP MainWindow::ShieldMenuBitmap()
+{
+    // A menu item does not own its bitmap: every item shares this one.
+    if (!shieldBitmap_) {
         IconHandle shield(LoadShieldIcon(GetSystemMetrics(SM_CXSMICON)));
         shieldBitmap_.Attach(CreateMenuBitmapOfIcon(shield.Get()));
     }
-    HBITMAP bitmap = shown ? shieldBitmap_.Get() : nullptr;
-    SetShieldBitmap(mainMenu_, bitmap);
-    SetShieldBitmap(contextMenu_.Get(), bitmap);
+    return shieldBitmap_.Get();
 }
 
 void MainWindow::ApplyListStyles()

@@ -74,6 +74,8 @@ public:
     // The UAC shield on the commands that change channels while
     // NeedsElevationToChange, on the menus and the toolbar.
     void UpdateShieldMarks();
+    // The shield beside a menu item, made at the first use.
+    HBITMAP ShieldMenuBitmap();
     // Starts a scan on its own thread; at its end the rows follow it:
     // changed rows in place, new rows at the end. Nothing while work runs.
     void Reload();
@@ -257,8 +259,7 @@ private:
 
     bool settingsLoaded_ = false;
     bool settingsHandedOn_ = false;  // saved for the elevated instance, which may be reading them
-    BitmapHandle shieldBitmap_;  // the menus' shield; made once
-    BitmapHandle restartBitmap_; // the restart item's own, shown whatever the data source
+    BitmapHandle shieldBitmap_;  // the menus' shield, made once by ShieldMenuBitmap
     int shieldShown_ = -1;       // on the menus now: 1, 0, or -1 before the first
     bool savedLoginAsked_ = false;
     bool shutDown_ = false;
