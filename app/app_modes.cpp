@@ -65,6 +65,12 @@ int RunProgram(const wchar_t* commandLineText)
     if (!wellFormed) {
         StringBuffer problem;
         DescribeProblem(request, &problem);
+        // A monitoring system reads a wrong command line as UNKNOWN.
+        if (request.Checks()) {
+            CheckFindings findings;
+            findings.problem = problem.Value();
+            return WriteCheck(request.check, findings);
+        }
         WriteErrorText(problem.Value());
         return kExitExportFailed;
     }

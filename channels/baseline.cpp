@@ -17,9 +17,10 @@ namespace {
 // A baseline is a page of text; anything near this is not one.
 constexpr DWORD kLargestBaselineBytes = 16u << 20;
 
-constexpr int kKeyCount = 4;
-const wchar_t* const kKeys[kKeyCount] = {L"Enabled", L"MaxSize", L"Retention", L"Access"};
-const unsigned kKeyBits[kKeyCount] = {kBaselineEnabled, kBaselineMaxSize, kBaselineRetention, kBaselineAccess};
+constexpr int kKeyCount = 5;
+const wchar_t* const kKeys[kKeyCount] = {L"Enabled", L"MaxSize", L"Retention", L"Access", L"KeepDays"};
+const unsigned kKeyBits[kKeyCount] = {kBaselineEnabled, kBaselineMaxSize, kBaselineRetention, kBaselineAccess,
+                                      kBaselineKeepDays};
 
 bool IsBlank(wchar_t ch)
 {
@@ -178,6 +179,12 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
                 valid = section->access >= 0;
             }
             break;
+        case kBaselineKeepDays: {
+            int32_t days = 0;
+            valid = ParseKilobytes(value.Value(), &days) && days >= 1 && days <= kMostKeepDays;
+            section->keepDays = days;
+            break;
+        }
         }
         if (!valid)
             return Refuse(error, lineNumber, IDS_BAD_VALUE, kKeys[which], value.Value());
@@ -220,8 +227,30 @@ bool Baseline::Expect(const wchar_t* channelName, BaselineExpectation* expected)
             expected->retentionMode = section.retentionMode;
         if (section.set & kBaselineAccess)
             expected->access = strings_.Get(section.access);
+        if (section.set & kBaselineKeepDays)
+            expected->keepDays = section.keepDays;
     }
     return matched;
+}
+
+bool Baseline::KeepsDays() const
+{
+    for (int i = 0; i < sections_.Count(); ++i) {
+        if (sections_.At(i)->set & kBaselineKeepDays)
+            return true;
+    }
+    return false;
+}
+
+bool Baseline::AddKeepDaysForAll(int days)
+{
+    BaselineSection added = {};
+    added.name = strings_.Add(L"*");
+    added.maxSizeText = -1;
+    added.access = -1;
+    added.set = kBaselineKeepDays;
+    added.keepDays = days;
+    return added.name >= 0 && sections_.Append(added);
 }
 
 void Baseline::MissingChannels(const StringList& names, StringList* missing) const
@@ -272,7 +301,31 @@ unsigned BaselineDifferences(const BaselineExpectation& expected, const ChannelR
         differs |= kBaselineRetention;
     if ((expected.set & kBaselineAccess) && wcscmp(channel.access, expected.access) != 0)
         differs |= kBaselineAccess;
+    if (ShortOfPlan(channel, KeepDaysPlan(expected, channel)))
+        differs |= kBaselineKeepDays;
     return differs;
+}
+
+SizePlan KeepDaysPlan(const BaselineExpectation& expected, const ChannelRecord& channel)
+{
+    if (!(expected.set & kBaselineKeepDays) || !channel.configRead)
+        return SizePlan();
+    return PlanSize(channel, expected.keepDays);
+}
+
+// The size the baseline sets, in KB, or 0 to leave it: MaxSize's when it
+// differs, raised to what KeepDays needs (the ceiling for a log that cannot
+// hold the days); KeepDays alone never lowers a size.
+uint64_t BaselineSizeKb(const BaselineExpectation& expected, const ChannelRecord& channel, unsigned differs)
+{
+    uint64_t kilobytes = (differs & kBaselineMaxSize) ? static_cast<uint64_t>(expected.maxSizeKb) : 0;
+    const SizePlan plan = KeepDaysPlan(expected, channel);
+    if (!plan.known)
+        return kilobytes;
+    const uint64_t kept = plan.cannotHold ? kPlanCeilingKb : plan.neededKb;
+    if (kilobytes == 0 && kept <= (channel.maxSize >> 10))
+        return 0;
+    return kilobytes > kept ? kilobytes : kept;
 }
 
 int BaselineChanges(const BaselineExpectation& expected, const ChannelRecord& channel, const wchar_t* channelName,
@@ -288,8 +341,12 @@ int BaselineChanges(const BaselineExpectation& expected, const ChannelRecord& ch
     const bool enable = (differs & kBaselineEnabled) && expected.enabled;
     if ((differs & kBaselineEnabled) && !expected.enabled)
         add(ChangeKind::Disable, nullptr);
-    if (differs & kBaselineMaxSize)
-        add(ChangeKind::MaxSize, expected.maxSizeText);
+    if (const uint64_t kilobytes = BaselineSizeKb(expected, channel, differs)) {
+        add(ChangeKind::MaxSize, L"1024");
+        // The size as a number: KeepDays' size is in no text of the file.
+        if (count > 0 && changes[count - 1].action == ChannelAction::SetMaxSize)
+            changes[count - 1].maxSize = kilobytes << 10;
+    }
     if (differs & kBaselineRetention)
         add(ChangeKind::Retention, RetentionModeWord(expected.retentionMode));
     if (differs & kBaselineAccess)

@@ -8,6 +8,7 @@
 
 #include "channels/channel_changes.h"
 #include "channels/channel_record.h"
+#include "channels/retention_plan.h"
 #include "util/containers.h"
 
 // The settings a baseline checks, as bits; each is one column of the list.
@@ -16,6 +17,7 @@ enum BaselineSetting : unsigned {
     kBaselineMaxSize = 2,
     kBaselineRetention = 4,
     kBaselineAccess = 8,
+    kBaselineKeepDays = 16,  // a size that keeps N days; shown as Maximum Size
 };
 
 enum class SizeRule { Exactly, AtLeast, AtMost };
@@ -33,6 +35,7 @@ struct BaselineSection {
     int maxSizeText;    // string index: maxSizeKb as text
     int retentionMode;  // 0 overwrite, 1 archive, 2 keep
     int access;         // string index
+    int keepDays;       // KeepDays: 1 to kMostKeepDays
 };
 
 // What a channel is expected to have: each setting from the last section
@@ -46,6 +49,7 @@ struct BaselineExpectation {
     const wchar_t* maxSizeText = L"";
     int retentionMode = 0;
     const wchar_t* access = L"";
+    int keepDays = 0;
 };
 
 // Why a baseline file was refused: the line (0: the file as a whole) and a
@@ -84,6 +88,13 @@ public:
     // What the channel is expected to have; false when no section matches it.
     bool Expect(const wchar_t* channelName, BaselineExpectation* expected) const;
 
+    // Whether a section asks for KeepDays: the channels' event times must be
+    // read for it.
+    bool KeepsDays() const;
+    // Adds a last section "[*]" with KeepDays = days, as /plan asks: it
+    // overrides the KeepDays of the file's sections. False without memory.
+    bool AddKeepDaysForAll(int days);
+
     // The required channels (sections naming one channel exactly) that
     // names lacks, each once, in file order.
     void MissingChannels(const StringList& names, StringList* missing) const;
@@ -103,11 +114,17 @@ int ChannelRetentionMode(const ChannelRecord& channel);
 // whose configuration could not be read differs in everything expected.
 unsigned BaselineDifferences(const BaselineExpectation& expected, const ChannelRecord& channel);
 
+// The size KeepDays asks of channel, with expected.keepDays 0 for none: a
+// plan that is not known is no finding.
+SizePlan KeepDaysPlan(const BaselineExpectation& expected, const ChannelRecord& channel);
+
 // The changes that give channel what expected asks for, in the order they
 // must run: a disable first and an enable last, so that an Analytic or
 // Debug channel is changed while disabled; between them size, retention,
 // access. Their texts point into expected (and the baseline behind it) and
 // channelName. Returns how many.
+// A size never goes down for KeepDays; with MaxSize as well, the larger of
+// the two is set, and a log that cannot hold the days gets the ceiling.
 int BaselineChanges(const BaselineExpectation& expected, const ChannelRecord& channel, const wchar_t* channelName,
                     ChannelChange* changes);
 

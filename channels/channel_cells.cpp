@@ -6,6 +6,7 @@
 #include "channels/baseline.h"
 #include "channels/channel_history.h"
 #include "channels/channel_text.h"
+#include "channels/retention_plan.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/paths.h"
@@ -125,9 +126,12 @@ const wchar_t* BaselineCellText(const ChannelRecord& c, const ChannelReport& rep
     if (!differs)
         return Text(IDS_BASELINE_OK);
     int length = 0;
+    int listedColumn = -1;
     for (const BaselineColumn& each : kBaselineColumns) {
-        if (!(differs & each.setting) || !each.listed)
+        // MaxSize and KeepDays share one column: named once.
+        if (!(differs & each.setting) || !each.listed || each.column == listedColumn)
             continue;
+        listedColumn = each.column;
         const wchar_t* title = kChannelColumns[each.column].titleText;
         if (!title)
             title = Text(kChannelColumns[each.column].titleNumber);
@@ -139,11 +143,29 @@ const wchar_t* BaselineCellText(const ChannelRecord& c, const ChannelReport& rep
     return buffer;
 }
 
+// Growth per Day and Size Needed; empty while the rate is unknown.
+const wchar_t* PlanCellText(const ChannelRecord& c, int column, int days, wchar_t* buffer)
+{
+    double perDay = 0;
+    if (column == kColGrowthPerDay) {
+        if (GrowthPerDay(c, &perDay))
+            FormatSizeKb(static_cast<int64_t>(perDay / 1024.0 + 0.5), buffer);
+        return buffer;
+    }
+    const SizePlan plan = PlanSize(c, days);
+    if (plan.cannotHold)
+        FormatCannotHoldDays(days, buffer, kSizeCellChars);
+    else if (plan.known)
+        FormatSizeKb(Signed(plan.neededKb), buffer);
+    return buffer;
+}
+
 }  // namespace
 
-const BaselineColumn kBaselineColumns[5] = {
+const BaselineColumn kBaselineColumns[6] = {
     {kBaselineEnabled, kColEnabled, true},
     {kBaselineMaxSize, kColMaximumSize, true},
+    {kBaselineKeepDays, kColMaximumSize, true},
     {kBaselineRetention, kColAutoBackup, false},
     {kBaselineRetention, kColRetention, true},
     {kBaselineAccess, kColAccess, true},
@@ -160,6 +182,15 @@ void FormatSizeKb(int64_t kilobytes, wchar_t* out)
     FormatGroupedNumber(kilobytes, number, kGroupedNumberChars);
     _snwprintf(out, kSizeCellChars - 1, Text(IDS_SIZE_KB), number);
     out[kSizeCellChars - 1] = L'\0';
+}
+
+void FormatCannotHoldDays(int days, wchar_t* out, int size)
+{
+    wchar_t number[16];
+    _snwprintf(number, 16, L"%d", days);
+    number[15] = L'\0';
+    _snwprintf(out, static_cast<size_t>(size - 1), Text(IDS_CANNOT_HOLD_DAYS), number);
+    out[size - 1] = L'\0';
 }
 
 const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model)
@@ -192,6 +223,9 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
         return ConfigCellText(c, column, buffer);
     case kColBaseline:
         return BaselineCellText(c, report, buffer);
+    case kColGrowthPerDay:
+    case kColSizeNeeded:
+        return PlanCellText(c, column, report.PlanDays(), buffer);
     default:
         return LogCellText(c, column, report.UtcTimes(), buffer);
     }
@@ -229,6 +263,8 @@ const ColumnDef kChannelColumns[kChannelColumnCount] = {
     CHANNEL_COLUMN(kColFill, IDS_COL_FILL, kMaskAligned, kRight, 0),
     // Shown when a baseline is loaded.
     CHANNEL_COLUMN(kColBaseline, IDS_COL_BASELINE, kMaskText, kLeft, 0),
+    CHANNEL_COLUMN(kColGrowthPerDay, IDS_COL_GROWTH_PER_DAY, kMaskAligned, kRight, 0),
+    CHANNEL_COLUMN(kColSizeNeeded, IDS_COL_SIZE_NEEDED, kMaskAligned, kRight, 0),
 };
 
 #undef CHANNEL_COLUMN

@@ -16,7 +16,7 @@ struct BaselineColumn {
     int column;
     bool listed;
 };
-extern const BaselineColumn kBaselineColumns[5];
+extern const BaselineColumn kBaselineColumns[6];
 
 inline int64_t Signed(uint64_t value)
 {
@@ -28,6 +28,8 @@ const wchar_t* YesNo(int32_t value);
 
 // kilobytes as "N KB", grouped, into out of kSizeCellChars.
 void FormatSizeKb(int64_t kilobytes, wchar_t* out);
+// "cannot hold N days" in the user's language, into out of size characters.
+void FormatCannotHoldDays(int days, wchar_t* out, int size);
 
 // The text of column for item, formatted into buffer (kReportTextChars)
 // where it is not a text the record or the translation holds.

@@ -271,12 +271,32 @@ void ChannelReader::ReadHistory(EVT_HANDLE session, const wchar_t* path, Channel
     record->historyPresent = 1;
 }
 
+void ReadWholeChannel(ChannelReader& reader, const EventLogSession& session, const wchar_t* path,
+                      ChannelReading* reading, const HistoryReading& history)
+{
+    ChannelRecord* item = &reading->record;
+    item->configRead = reader.ReadChannel(session.Handle(), path, reading);
+    if (!item->configRead)
+        CopyBounded(reading->name, path, kChannelNameKeep);
+
+    const wchar_t* lookup = reading->logFilePath;
+    if (session.IsRemote()) {
+        BuildRemoteFilePath(session.Computer(), reading->logFilePath, reading->remoteFilePath);
+        lookup = reading->remoteFilePath;
+    }
+    if (lookup[0] && !reader.Stopped())
+        item->fileFound = FindLogFile(lookup, &item->fileEntry);
+    reader.ReadFileFromService(item);
+    item->reachedMaxSize = HasReachedMaxSize(*item);
+    if (ShouldReadHistory(history, *item))
+        reader.ReadHistory(session.Handle(), path, item);
+}
+
 namespace {
 
 DWORD ReadListedChannels(ChannelReader& reader, const StringList& paths, const EventLogSession& session,
                          ChannelSink& sink, ScanControl* control, const HistoryReading& history)
 {
-    const bool remote = session.IsRemote();
     sink.Begin(paths.Count());
 
     ChannelReading* reading = static_cast<ChannelReading*>(malloc(sizeof(ChannelReading)));
@@ -287,21 +307,7 @@ DWORD ReadListedChannels(ChannelReader& reader, const StringList& paths, const E
     for (int p = 0; p < paths.Count(); ++p) {
         const wchar_t* path = paths.Get(p);
         reading->Reset();
-        item->configRead = reader.ReadChannel(session.Handle(), path, reading);
-        if (!item->configRead)
-            CopyBounded(reading->name, path, kChannelNameKeep);
-
-        const wchar_t* lookup = reading->logFilePath;
-        if (remote) {
-            BuildRemoteFilePath(session.Computer(), reading->logFilePath, reading->remoteFilePath);
-            lookup = reading->remoteFilePath;
-        }
-        if (lookup[0] && !reader.Stopped())
-            item->fileFound = FindLogFile(lookup, &item->fileEntry);
-        reader.ReadFileFromService(item);
-        item->reachedMaxSize = HasReachedMaxSize(*item);
-        if (ShouldReadHistory(history, *item))
-            reader.ReadHistory(session.Handle(), path, item);
+        ReadWholeChannel(reader, session, path, reading, history);
         // A record cut short by the stop is not the channel's.
         if (reader.Stopped()) {
             error = ERROR_CANCELLED;

@@ -90,6 +90,14 @@ DWORD ReadChannels(const EventLogSession& session, ChannelSink& sink, ScanContro
 DWORD ReadChannels(const EventLogSession& session, const StringList& paths, ChannelSink& sink,
                    ScanControl* control = nullptr, const HistoryReading& history = HistoryReading());
 
+class ChannelReader;
+
+// One channel as a scan reads it into a reset reading: configuration, log
+// statistics, log file, and the event times history asks for. configRead
+// says whether its configuration could be opened.
+void ReadWholeChannel(ChannelReader& reader, const EventLogSession& session, const wchar_t* path,
+                      ChannelReading* reading, const HistoryReading& history);
+
 // Lives for one scan: the channel paths and the property buffer.
 class ChannelReader {
 public:

@@ -8,6 +8,7 @@
 #include "channels/channel_cells.h"
 #include "channels/channel_history.h"
 #include "channels/channel_text.h"
+#include "channels/retention_plan.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "settings/language_file.h"
@@ -47,6 +48,23 @@ int OrderPresent(int32_t presentA, uint64_t a, int32_t presentB, uint64_t b)
     return OrderPresentAs(presentA, Signed(a), presentB, Signed(b));
 }
 
+// What KeepDays asks of the maximum size: ">= N KB", or that it cannot
+// hold the days; empty while the rate is unknown.
+void KeepDaysText(const BaselineExpectation& expected, const ChannelRecord& channel, wchar_t* wanted)
+{
+    const SizePlan plan = KeepDaysPlan(expected, channel);
+    if (!plan.known)
+        return;
+    if (plan.cannotHold) {
+        FormatCannotHoldDays(expected.keepDays, wanted, kAccessChars);
+        return;
+    }
+    wchar_t size[kSizeCellChars];
+    FormatSizeKb(Signed(plan.neededKb), size);
+    _snwprintf(wanted, kAccessChars - 1, L">= %s", size);
+    wanted[kAccessChars - 1] = L'\0';
+}
+
 int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherItem)
 {
     const ChannelRecord& a = *AsChannel(item);
@@ -77,6 +95,18 @@ int ChannelCompare(const ReportItem* item, int column, const ReportItem* otherIt
         return OrderPresent(a.historyPresent, HistorySpan(a), b.historyPresent, HistorySpan(b));
     case kColFill:
         return Order(ChannelFill(a), ChannelFill(b));
+    case kColGrowthPerDay:
+    case kColSizeNeeded: {
+        // The size needed grows with the rate, and "cannot hold" is the
+        // fastest: one order serves both, whatever the days.
+        double growthA = 0;
+        double growthB = 0;
+        const bool knownA = GrowthPerDay(a, &growthA);
+        const bool knownB = GrowthPerDay(b, &growthB);
+        if (knownA != knownB)
+            return knownA ? 1 : -1;
+        return knownA ? Order(growthA, growthB) : 0;
+    }
     default:
         return kCompareByText;
     }
@@ -243,7 +273,8 @@ bool ChannelReport::UtcTimes() const
 
 bool ChannelReport::NeedsEventTimes(int column)
 {
-    return column == kColOldestEvent || column == kColNewestEvent || column == kColHistory;
+    return column == kColOldestEvent || column == kColNewestEvent || column == kColHistory ||
+           column == kColGrowthPerDay || column == kColSizeNeeded;
 }
 
 bool ChannelReport::ExportsHistory()
@@ -256,6 +287,13 @@ bool ChannelReport::ExportsHistory()
     return false;
 }
 
+int ChannelReport::PlanDays() const
+{
+    if (planDays_ > 0)
+        return planDays_;
+    return settings_ ? settings_->warnDays : 0;
+}
+
 LogRisk ChannelReport::RiskOf(const ReportItem* item) const
 {
     return settings_ ? ChannelRisk(*AsChannel(item), settings_->warnDays) : LogRisk::None;
@@ -264,6 +302,8 @@ LogRisk ChannelReport::RiskOf(const ReportItem* item) const
 int ChannelReport::ItemShown(const ReportItem* item, int)
 {
     const ChannelRecord& c = *AsChannel(item);
+    if (onlyShortOfPlan_ && !ShortOfPlan(c, PlanSize(c, PlanDays())))
+        return 0;
     if (!settings_)
         return 1;
     if (settings_->showOnlyAtRisk && RiskOf(item) == LogRisk::None)
@@ -305,7 +345,9 @@ const wchar_t* ChannelReport::PropertyText(const ReportItem* item, int column, w
             CopyBounded(wanted, YesNo(expected.enabled), kAccessChars);
         break;
     case kColMaximumSize:
-        if (expected.set & kBaselineMaxSize) {
+        // The rule the size falls short of: KeepDays' when it does.
+        if ((expected.set & kBaselineMaxSize) &&
+            !(BaselineDifferences(expected, *AsChannel(item)) & kBaselineKeepDays)) {
             wchar_t size[kSizeCellChars];
             FormatSizeKb(expected.maxSizeKb, size);
             _snwprintf(wanted, kAccessChars - 1, L"%s%s",
@@ -314,6 +356,8 @@ const wchar_t* ChannelReport::PropertyText(const ReportItem* item, int column, w
                                                                : L"",
                        size);
             wanted[kAccessChars - 1] = L'\0';
+        } else {
+            KeepDaysText(expected, *AsChannel(item), wanted);
         }
         break;
     case kColAutoBackup:
@@ -352,6 +396,14 @@ bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowC
                 colors->back = kBaselineDifferBack;
                 return true;
             }
+        }
+    }
+    if (column == kColSizeNeeded) {
+        const ChannelRecord& channel = *AsChannel(item);
+        if (ShortOfPlan(channel, PlanSize(channel, PlanDays()))) {
+            colors->text = kAtRiskText;
+            colors->back = kAtRiskBack;
+            return true;
         }
     }
     return ItemColors(item, row, colors);

@@ -39,7 +39,9 @@ enum ChannelColumn {
     kColHistory = 22,
     kColFill = 23,
     kColBaseline = 24,
-    kChannelColumnCount = 25,
+    kColGrowthPerDay = 25,
+    kColSizeNeeded = 26,
+    kChannelColumnCount = 27,
 };
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];
@@ -76,13 +78,19 @@ public:
     bool UtcTimes() const;
 
     // Whether a column that needs the event times (Oldest Event, Newest
-    // Event, History) is among the export columns (BuildExportColumns): in
+    // Event, History, Growth per Day, Size Needed) is among the export columns (BuildExportColumns): in
     // the window those shown, on the command line those chosen.
     bool ExportsHistory();
     // Whether the column's cells need the event times.
     static bool NeedsEventTimes(int column);
     // The item's risk under the settings' warning span (none without settings).
     LogRisk RiskOf(const ReportItem* item) const;
+    // The days Size Needed keeps: those of SetPlanDays, else the settings'
+    // warning span; 0 for none.
+    int PlanDays() const;
+    void SetPlanDays(int days) { planDays_ = days; }
+    // Shows only the logs whose maximum size cannot keep PlanDays.
+    void ShowOnlyShortOfPlan(bool only) { onlyShortOfPlan_ = only; }
     // The baseline the Baseline column and its view option check against;
     // null for none. It must outlive its use here.
     void SetBaseline(const Baseline* baseline) { baseline_ = baseline; }
@@ -117,4 +125,6 @@ private:
     const QuickFilterParams* quickFilter_ = nullptr;
     StringList quickFilterTokens_;
     DWORD scanError_ = 0;
+    int planDays_ = 0;
+    bool onlyShortOfPlan_ = false;
 };

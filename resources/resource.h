@@ -220,6 +220,20 @@
 #define IDS_CONFIRM_BASELINE            57    // "%s ... %s": channels, changes
 #define IDS_BASELINE_MET                58
 #define IDS_BASELINE_EXPECTED           59    // "%s (expected: %s)": actual, expected
+#define IDS_CANNOT_HOLD_DAYS            100
+#define IDS_CHECK_AT_RISK_ONE           101
+#define IDS_CHECK_AT_RISK_MANY          102
+#define IDS_CHECK_DIFFERS_ONE           103
+#define IDS_CHECK_DIFFERS_MANY          104
+#define IDS_CHECK_SHORT_ONE             105
+#define IDS_CHECK_SHORT_MANY            106
+#define IDS_CHECK_FAILED_ONE            107
+#define IDS_CHECK_FAILED_MANY           108
+#define IDS_CHECK_OK                    109
+#define IDS_PRTG_AT_RISK                110
+#define IDS_PRTG_DIFFERS                111
+#define IDS_PRTG_SHORT                  112
+#define IDS_PRTG_FAILED                 113
 #define IDS_MAXSIZE_TOO_SMALL           84
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
 #define IDS_BASELINE_SIZE_TOO_SMALL     86    // "%s ... %s": the key and its value
@@ -261,6 +275,9 @@
 #define IDS_USAGE_ATRISK                326
 #define IDS_USAGE_COMPUTERS             330
 #define IDS_USAGE_PARALLEL              331
+#define IDS_USAGE_PLAN                  332
+#define IDS_USAGE_CHECK                 333
+#define IDS_USAGE_KEEPDAYS              334
 #define IDS_USAGE_BASELINE              327
 #define IDS_USAGE_SAVEBASELINE          328
 
@@ -325,5 +342,7 @@
 #define IDS_COL_HISTORY                 1024
 #define IDS_COL_FILL                    1025
 #define IDS_COL_BASELINE                1026
+#define IDS_COL_GROWTH_PER_DAY          1027
+#define IDS_COL_SIZE_NEEDED             1028
 
 #endif  // TALLOWMERE_RESOURCE_H

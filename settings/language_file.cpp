@@ -45,8 +45,9 @@ bool IsFormatText(const wchar_t* text)
 
 // ---- Text cache ------------------------------------------------------------
 
-constexpr int kPoolChars = 32768;
-constexpr int kMaxEntries = 256;
+constexpr int kPoolChars = 65536;
+// Room for every string of the table.
+constexpr int kMaxEntries = 512;
 
 struct TextCache {
     wchar_t pool[kPoolChars];

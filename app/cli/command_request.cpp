@@ -5,6 +5,7 @@
 #include "app/cli/output_lines.h"
 #include "app/cli/switch_table.h"
 #include "channels/remote_login.h"
+#include "channels/retention_plan.h"
 #include "report/export_output.h"
 #include "resources/resource.h"
 #include "util/errors.h"
@@ -106,6 +107,16 @@ bool ParseParallel(const wchar_t* value, int* parallel)
     return true;
 }
 
+// Whole days from low to high, in decimal digits only.
+bool ParseDays(const wchar_t* value, int low, int high, int* days)
+{
+    int32_t number = 0;
+    if (!ParseKilobytes(value, &number) || number < low || number > high)
+        return false;
+    *days = number;
+    return true;
+}
+
 // Takes one switch with its values; false when a value is not valid.
 bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandRequest* request)
 {
@@ -167,6 +178,17 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
     case SwitchKind::AtRisk:
         request->atRisk = true;
         return true;
+    // A plan and a check only look: the run is one with /whatif.
+    case SwitchKind::Plan:
+        request->whatIf = true;
+        return ParseDays(value, 1, kMostKeepDays, &request->planDays);
+    case SwitchKind::Check:
+        request->whatIf = true;
+        request->atRisk = true;
+        request->check = CheckFormatOfWord(value);
+        return request->check != CheckFormat::None;
+    case SwitchKind::KeepDays:
+        return ParseDays(value, 0, kMostKeepDays, &request->keepDays);
     case SwitchKind::NoSaveLoad:
         request->noSaveLoad = true;
         return true;
@@ -209,7 +231,8 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
         // empty value in a script ends it instead of opening the window; an
         // export needs its file.
         if (info->kind == SwitchKind::Change || info->kind == SwitchKind::AtRisk ||
-            info->kind == SwitchKind::Baseline || info->kind == SwitchKind::SaveBaseline)
+            info->kind == SwitchKind::Baseline || info->kind == SwitchKind::SaveBaseline ||
+            info->kind == SwitchKind::Plan || info->kind == SwitchKind::Check)
             scriptRun = true;
         if (i + info->values >= count) {
             NoteProblem(request, IDS_MISSING_VALUE, argument);

@@ -3,6 +3,7 @@
 // the request, never the arguments.
 #pragma once
 
+#include "app/cli/check_report.h"
 #include "channels/channel_changes.h"
 #include "util/containers.h"
 #include "util/errors.h"
@@ -53,11 +54,17 @@ struct CommandRequest {
     const wchar_t* saveBaselinePattern = L"";
     bool whatIf = false;
     bool atRisk = false;               // /atrisk: only the channels at risk, listed without an export
+    int planDays = 0;                  // /plan: KeepDays for every channel, checked; 0 for none
+    int keepDays = -1;                 // /keepdays: the warning span of this run, or -1 for the saved one
+    CheckFormat check = CheckFormat::None;  // /check: judged and written for a monitoring system
     bool noSaveLoad = false;
 
     bool Exports() const { return exportFormat != 0; }
     bool Changes() const { return changes.Count() > 0; }
     bool AppliesBaseline() const { return baselineFile != nullptr; }
+    // A baseline file or /plan: the turns check (or apply) a baseline.
+    bool UsesBaseline() const { return AppliesBaseline() || planDays > 0; }
+    bool Checks() const { return check != CheckFormat::None; }
     bool SavesBaseline() const { return saveBaselineFile != nullptr; }
 };
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <stdio.h>
 
+#include <initializer_list>
+
 #include "app/cli/command_request.h"
 #include "app/cli/computer_runs.h"
 #include "app/cli/output_lines.h"
@@ -49,15 +51,18 @@ struct ScriptOutcome {
 // column that needs them, else those the risk decision needs, where it is
 // asked for (/atrisk, or the saved view filter of the export).
 HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& settings, ChannelReport& report,
-                            const int* chosen, int chosenCount)
+                            const int* chosen, int chosenCount, const Baseline& baseline)
 {
     HistoryReading history;
+    // KeepDays is judged from the logs' rates, in the export's Baseline
+    // column as in the check.
+    history.always = baseline.KeepsDays() && request.Exports();
     if (request.Exports()) {
         if (chosenCount > 0) {
             for (int i = 0; i < chosenCount; ++i)
                 history.always = history.always || ChannelReport::NeedsEventTimes(chosen[i]);
         } else {
-            history.always = report.ExportsHistory();
+            history.always = history.always || report.ExportsHistory();
         }
     }
     if (request.atRisk || settings.showOnlyAtRisk)
@@ -65,33 +70,28 @@ HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& se
     return history;
 }
 
-// The channels of the report at risk, in its order; each a line on standard
-// output when there is no export.
-void NoteChannelsAtRisk(const CommandRequest& request, const ScriptTarget& target, ChannelReport& report,
-                        OutputLines& output, ScriptOutcome* outcome)
+// A log as the check's summary names it: with its computer when the
+// computer was named.
+void NameOfLog(const ScriptTarget& target, const wchar_t* channel, StringBuffer* out)
 {
-    StringBuffer line;
-    for (int i = 0; i < report.ItemCount(); ++i) {
-        const ReportItem* item = report.ItemAt(i);
-        const LogRisk risk = report.RiskOf(item);
-        if (item->IsVanished() || risk == LogRisk::None)
-            continue;
-        outcome->atRisk = true;
-        if (request.Exports())
-            continue;
-        FormatRiskLine(target.computer, *AsChannel(item), risk, &line);
-        output.Write(line.Value());
+    out->Assign(L"");
+    if (target.named) {
+        out->Append(target.computer);
+        out->AppendChar(L' ');
     }
+    out->Append(channel);
 }
 
 // Writes each computer's lines and adds its channels to the export, in the
 // order of the computers, while the pool reads the next ones.
 class ScriptResults : public ComputerResultSink {
 public:
+    // findings: a check's, which takes every line instead of the standard
+    // handles; null for any other run.
     ScriptResults(const CommandRequest& request, ChannelReport& report, ComputerChannelReport* combined,
-                  OutputLines& output, ProgressLine& progress, ScriptOutcome& outcome)
+                  OutputLines& output, ProgressLine& progress, ScriptOutcome& outcome, CheckFindings* findings)
         : request_(request), report_(report), combined_(combined), output_(output), progress_(progress),
-          outcome_(outcome)
+          outcome_(outcome), findings_(findings)
     {
     }
 
@@ -104,16 +104,20 @@ public:
         outcome_.unmatched = outcome_.unmatched || result.unmatched;
         outcome_.differs = outcome_.differs || result.differs;
         outcome_.missing = outcome_.missing || result.missing;
+        if (findings_)
+            NoteFindings(target, result);
         if (!result.scanned)
             return;
         report_.ClearItems();
         report_.MergeScan(result.scan);
         if (!request_.noSort)
             report_.SortItemsForExport();
+        if (findings_)
+            NoteChannelsRead();
         if (request_.atRisk) {
             if (!request_.Exports())
                 progress_.Clear();
-            NoteChannelsAtRisk(request_, target, report_, output_, &outcome_);
+            NoteChannelsAtRisk(target);
         }
         if (!request_.Exports())
             return;
@@ -127,6 +131,70 @@ public:
     void Progress(int done, int total, int failed) override { progress_.Show(done, total, failed, GetTickCount()); }
 
 private:
+    void Emit(const wchar_t* line, bool error)
+    {
+        if (findings_)
+            findings_->lines.Add(line);
+        else if (error)
+            WriteErrorText(line);
+        else
+            output_.Write(line);
+    }
+
+    // The channels of the report at risk, in its order; each a line when
+    // there is no export.
+    void NoteChannelsAtRisk(const ScriptTarget& target)
+    {
+        StringBuffer line;
+        for (int i = 0; i < report_.ItemCount(); ++i) {
+            const ReportItem* item = report_.ItemAt(i);
+            const LogRisk risk = report_.RiskOf(item);
+            if (item->IsVanished() || risk == LogRisk::None)
+                continue;
+            outcome_.atRisk = true;
+            if (findings_) {
+                NameOfLog(target, AsChannel(item)->name, &line);
+                findings_->atRisk.Add(line.Value());
+            }
+            if (request_.Exports())
+                continue;
+            FormatRiskLine(target.computer, *AsChannel(item), risk, &line);
+            Emit(line.Value(), false);
+        }
+    }
+
+    void NoteFindings(const ScriptTarget& target, const ComputerResult& result)
+    {
+        ++findings_->computers;
+        if (result.failed)
+            findings_->failedComputers.Add(target.computer);
+        StringBuffer name;
+        for (int i = 0; i < result.differing.Count(); ++i) {
+            NameOfLog(target, result.differing.Get(i), &name);
+            findings_->differs.Add(name.Value());
+        }
+        for (int i = 0; i < result.shortOfPlan.Count(); ++i) {
+            NameOfLog(target, result.shortOfPlan.Get(i), &name);
+            findings_->shortOfPlan.Add(name.Value());
+        }
+    }
+
+    // The channels read, and the shortest span of events of a full log.
+    void NoteChannelsRead()
+    {
+        for (int i = 0; i < report_.ItemCount(); ++i) {
+            const ChannelRecord& c = *report_.ChannelAt(i);
+            if (c.IsVanished())
+                continue;
+            ++findings_->channels;
+            if (!c.enabled || ChannelFill(c) < kRiskFillPercent || !c.historyPresent)
+                continue;
+            const int64_t seconds = static_cast<int64_t>(HistorySpan(c) / kFileTimeUnitsPerSecond);
+            if (findings_->shortestHistory < 0 || seconds < findings_->shortestHistory)
+                findings_->shortestHistory = seconds;
+        }
+    }
+
     // The lines in the order the turn left them; a line lost for want of
     // memory ends them with that error.
     void WriteLines(const ScriptTarget& target, const ComputerResult& result)
@@ -134,15 +202,19 @@ private:
         if (result.LinesLost())
             progress_.Clear();
         for (int i = 0; i < result.LineCount(); ++i) {
+            StringBuffer text;
             switch (result.KindAt(i)) {
             case ComputerResult::LineKind::Output:
-                output_.Write(result.TextAt(i));
+                // /plan's export is its answer, as /atrisk's is.
+                if (request_.planDays == 0 || !request_.Exports())
+                    Emit(result.TextAt(i), false);
                 break;
             case ComputerResult::LineKind::Error:
-                WriteErrorText(result.TextAt(i));
+                Emit(result.TextAt(i), true);
                 break;
             case ComputerResult::LineKind::NoChannelMatches:
-                WriteErrorTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i));
+                FormatTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i), &text);
+                Emit(text.Value(), true);
                 break;
             }
         }
@@ -150,11 +222,11 @@ private:
             WriteOutOfMemory(target);
     }
 
-    static void WriteOutOfMemory(const ScriptTarget& target)
+    void WriteOutOfMemory(const ScriptTarget& target)
     {
         StringBuffer line;
         FormatComputerError(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, &line);
-        WriteErrorText(line.Value());
+        Emit(line.Value(), true);
     }
 
     const CommandRequest& request_;
@@ -163,6 +235,7 @@ private:
     OutputLines& output_;
     ProgressLine& progress_;
     ScriptOutcome& outcome_;
+    CheckFindings* findings_;
 };
 
 // The account of /user or of the saved data source, its password read from
@@ -170,7 +243,7 @@ private:
 // error, when there is none to read, it is too long or the account name is
 // not well formed (a settings file's RemoteUser): the account's computers are
 // then not read at all, rather than as the account running the program.
-bool ReadLogin(const wchar_t* user, Credentials* login)
+bool ReadLogin(const wchar_t* user, Credentials* login, StringBuffer* problem)
 {
     wchar_t password[kPasswordChars];
     const PasswordLine read = ReadPasswordLine(GetStdHandle(STD_INPUT_HANDLE), password, kPasswordChars);
@@ -179,11 +252,11 @@ bool ReadLogin(const wchar_t* user, Credentials* login)
     if (read == PasswordLine::TooLong) {
         wchar_t limit[16];
         _snwprintf(limit, 16, L"%d", kPasswordChars - 1);
-        WriteErrorTextOf(IDS_PASSWORD_TOO_LONG, user, limit);
+        FormatTextOf(IDS_PASSWORD_TOO_LONG, user, limit, problem);
     } else if (read != PasswordLine::Read) {
-        WriteErrorTextOf(IDS_NO_PASSWORD, user);
+        FormatTextOf(IDS_NO_PASSWORD, user, L"", problem);
     } else if (!set) {
-        WriteErrorTextOf(IDS_BAD_VALUE, L"RemoteUser", user);
+        FormatTextOf(IDS_BAD_VALUE, L"RemoteUser", user, problem);
     }
     return set;
 }
@@ -192,7 +265,7 @@ bool ReadLogin(const wchar_t* user, Credentials* login)
 // /whatif, with this computer among the targets.
 bool ChangesThisComputer(const CommandRequest& request, const ScriptTarget* targets, int count)
 {
-    if ((!request.Changes() && !request.AppliesBaseline()) || request.whatIf)
+    if ((!request.Changes() && !request.UsesBaseline()) || request.whatIf)
         return false;
     for (int t = 0; t < count; ++t)
         if (!targets[t].remote)
@@ -215,26 +288,33 @@ public:
     int Run()
     {
         if (!LoadSettings() || !ChooseColumns() || !LoadBaseline())
-            return kExitExportFailed;
+            return Refused(kExitExportFailed);
         ChooseTargets();
         if (!MayChangeThisComputer())
-            return kExitExportFailed;
+            return Refused(kExitExportFailed);
         if (!ReadPassword())
-            return kExitScanIncomplete;
+            return Refused(kExitScanIncomplete);
         if (byComputer_ && !combined_.Init()) {
             ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
-            return kExitExportFailed;
+            return Refused(kExitExportFailed);
         }
         const ExportEncoding encoding = ChooseExportEncoding(settings_.saveFileEncoding, request_.exportFormat);
         OutputLines output(request_.Exports() && !request_.exportFile[0] ? &encoding : nullptr);
         if (!RunComputers(output) || !WriteExport(output))
-            return kExitExportFailed;
+            return Refused(kExitExportFailed);
+        if (request_.Checks())
+            return WriteCheck(request_.check, findings_);
         return ExitCode();
     }
 
 private:
+    // Why the run cannot go on: on standard error, or a check's UNKNOWN.
+    void Refuse(const wchar_t* text);
+    // The exit code of a run that ended early; a check says UNKNOWN.
+    int Refused(int code);
     bool LoadSettings();
     bool ChooseColumns();
+    void AddPlanColumns();
     bool LoadBaseline();
     void ChooseTargets();
     bool MayChangeThisComputer();
@@ -256,7 +336,25 @@ private:
     Credentials login_;
     bool useLogin_ = false;
     ScriptOutcome outcome_;
+    CheckFindings findings_;
+    StringBuffer problem_;
 };
+
+void ScriptRun::Refuse(const wchar_t* text)
+{
+    if (request_.Checks())
+        problem_.Assign(text);
+    else
+        WriteErrorText(text);
+}
+
+int ScriptRun::Refused(int code)
+{
+    if (!request_.Checks())
+        return code;
+    findings_.problem = problem_.Value();
+    return WriteCheck(request_.check, findings_);
+}
 
 bool ScriptRun::LoadSettings()
 {
@@ -272,6 +370,15 @@ bool ScriptRun::LoadSettings()
     }
     if (request_.encoding >= 0)
         settings_.saveFileEncoding = request_.encoding;
+    if (request_.keepDays >= 0)
+        settings_.warnDays = request_.keepDays;
+    // An export of /plan keeps the logs that cannot keep its days.
+    if (request_.planDays > 0) {
+        for (ChannelReport* report : {&report_, static_cast<ChannelReport*>(&combined_)}) {
+            report->SetPlanDays(request_.planDays);
+            report->ShowOnlyShortOfPlan(true);
+        }
+    }
     // An export of /atrisk keeps only the channels at risk.
     if (request_.atRisk)
         settings_.showOnlyAtRisk = 1;
@@ -287,29 +394,60 @@ bool ScriptRun::LoadSettings()
 bool ScriptRun::ChooseColumns()
 {
     chosenCount_ = 0;
-    if (!request_.Exports() || !request_.columns)
+    if (!request_.Exports())
         return true;
-    wchar_t unknown[256];
-    chosenCount_ = report_.ParseColumnList(request_.columns, chosen_, kMaxReportColumns, unknown, 256);
-    if (chosenCount_ > 0)
-        return true;
-    WriteErrorTextOf(IDS_UNKNOWN_COLUMN, chosenCount_ < 0 ? unknown : L"");
-    return false;
+    if (request_.columns) {
+        wchar_t unknown[256];
+        chosenCount_ = report_.ParseColumnList(request_.columns, chosen_, kMaxReportColumns, unknown, 256);
+        if (chosenCount_ <= 0) {
+            StringBuffer text;
+            FormatTextOf(IDS_UNKNOWN_COLUMN, chosenCount_ < 0 ? unknown : L"", L"", &text);
+            Refuse(text.Value());
+            return false;
+        }
+    }
+    if (request_.planDays > 0)
+        AddPlanColumns();
+    return true;
+}
+
+// /plan's export shows the rate and the size needed, after the columns it
+// would have written anyway.
+void ScriptRun::AddPlanColumns()
+{
+    if (chosenCount_ == 0) {
+        report_.BuildExportColumns();
+        for (int i = 0; i < report_.ExportColumnCount(); ++i)
+            chosen_[chosenCount_++] = report_.ExportColumn(i);
+    }
+    const int planColumns[] = {kColGrowthPerDay, kColSizeNeeded};
+    for (const int column : planColumns) {
+        bool present = false;
+        for (int i = 0; i < chosenCount_; ++i)
+            present = present || chosen_[i] == column;
+        if (!present && chosenCount_ < kMaxReportColumns)
+            chosen_[chosenCount_++] = column;
+    }
 }
 
 // A baseline that cannot be read is a wrong command line: nothing is read
 // or changed.
 bool ScriptRun::LoadBaseline()
 {
-    if (!request_.AppliesBaseline())
-        return true;
-    BaselineError error;
-    if (baseline_.Load(request_.baselineFile, &error))
-        return true;
-    StringBuffer text;
-    DescribeBaselineError(request_.baselineFile, error, &text);
-    WriteErrorText(text.Value());
-    return false;
+    if (request_.AppliesBaseline()) {
+        BaselineError error;
+        if (!baseline_.Load(request_.baselineFile, &error)) {
+            StringBuffer text;
+            DescribeBaselineError(request_.baselineFile, error, &text);
+            Refuse(text.Value());
+            return false;
+        }
+    }
+    if (request_.planDays > 0 && !baseline_.AddKeepDaysForAll(request_.planDays)) {
+        ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
 }
 
 // The computers: those of /computer and /computers, else the saved data
@@ -337,7 +475,7 @@ bool ScriptRun::MayChangeThisComputer()
 {
     if (!ChangesThisComputer(request_, targets_.Data(), targets_.Count()) || ProcessIsElevated())
         return true;
-    WriteErrorText(Text(IDS_NEEDS_ELEVATION));
+    Refuse(Text(IDS_NEEDS_ELEVATION));
     return false;
 }
 
@@ -351,7 +489,11 @@ bool ScriptRun::ReadPassword()
     for (int t = 0; t < targets_.Count(); ++t)
         anyRemote = anyRemote || targets_.At(t)->remote;
     useLogin_ = user_ && anyRemote;
-    return !useLogin_ || ReadLogin(user_, &login_);
+    StringBuffer problem;
+    if (!useLogin_ || ReadLogin(user_, &login_, &problem))
+        return true;
+    Refuse(problem.Value());
+    return false;
 }
 
 // Every computer's turn, its lines written and its channels added to the
@@ -359,17 +501,19 @@ bool ScriptRun::ReadPassword()
 // anything was read.
 bool ScriptRun::RunComputers(OutputLines& output)
 {
-    const HistoryReading history = HistoryOfRun(request_, settings_, report_, chosen_, chosenCount_);
+    const HistoryReading history = HistoryOfRun(request_, settings_, report_, chosen_, chosenCount_, baseline_);
     const bool reads = request_.Exports() || request_.atRisk;
     // One time stamp for every backup of the command.
     SYSTEMTIME now;
     GetLocalTime(&now);
     // A person at a console sees the computers being read; a file or a pipe gets nothing.
     StandardErrorConsole console;
-    ProgressLine progress(targets_.Count() > 1 && console.IsConsole() ? &console : nullptr);
-    ScriptResults results(request_, report_, byComputer_ ? &combined_ : nullptr, output, progress, outcome_);
+    const bool showsProgress = targets_.Count() > 1 && console.IsConsole() && !request_.Checks();
+    ProgressLine progress(showsProgress ? &console : nullptr);
+    ScriptResults results(request_, report_, byComputer_ ? &combined_ : nullptr, output, progress, outcome_,
+                          request_.Checks() ? &findings_ : nullptr);
     ComputerRuns runs(request_, reads, history, useLogin_ ? &login_ : nullptr, now);
-    if (request_.AppliesBaseline())
+    if (request_.UsesBaseline())
         runs.SetBaseline(&baseline_);
     const bool ran = runs.Run(targets_.Data(), targets_.Count(), request_.parallel, results);
     progress.Clear();

@@ -1,6 +1,7 @@
 #include "app/cli/computer_runs.h"
 
 #include <process.h>
+#include <stdio.h>
 
 #include <new>
 
@@ -87,6 +88,8 @@ void ComputerResult::Free()
 {
     texts_.Clear();
     kinds_.Free();
+    differing.Clear();
+    shortOfPlan.Clear();
     scan.Records().Free();
     scan.Texts().Clear();
 }
@@ -201,7 +204,7 @@ void ComputerRuns::RunTurn(const ScriptTarget& target, ComputerResult& result)
     if (const DWORD code = reader.EnumerateChannelPaths(session.Handle(), mustOpen)) {
         if (!Fail(target, nullptr, code, result) || code == ERROR_CANCELLED)
             return;
-    } else if (changes && !RunChangeSteps(target, session.Handle(), reader, control, result)) {
+    } else if (changes && !RunChangeSteps(target, session, reader, control, result)) {
         return;
     }
     if (reads_)
@@ -219,16 +222,16 @@ DWORD ComputerRuns::OpenSession(const ScriptTarget& target, const ScanControl& c
     return code;
 }
 
-bool ComputerRuns::RunChangeSteps(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+bool ComputerRuns::RunChangeSteps(const ScriptTarget& target, const EventLogSession& session, ChannelReader& reader,
                                   const ScanControl& control, ComputerResult& result)
 {
-    if (request_.Changes() && !RunChanges(target, session, reader, control, result))
+    if (request_.Changes() && !RunChanges(target, session.Handle(), reader, control, result))
         return false;
     if (baseline_ && !RunBaseline(target, session, reader, control, result))
         return false;
     // From the first computer only: one file holds one computer's settings.
     if (request_.SavesBaseline() && &target == &targets_[0])
-        return SaveBaselineOf(target, session, reader, result);
+        return SaveBaselineOf(target, session.Handle(), reader, result);
     return true;
 }
 
@@ -336,11 +339,12 @@ bool ComputerRuns::RefuseChange(const ScriptTarget& target, const ChannelChange&
 // changes it lacks, and each channel the baseline requires and the computer
 // lacks is a line of its own. A channel whose configuration cannot be read
 // is a failure, as a change that fails.
-bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+bool ComputerRuns::RunBaseline(const ScriptTarget& target, const EventLogSession& session, ChannelReader& reader,
                                const ScanControl& control, ComputerResult& result)
 {
     ChannelReading reading;
     ChannelChange changes[kMaxBaselineChanges];
+    StringBuffer line;
     for (int p = 0; p < reader.paths.Count(); ++p) {
         const wchar_t* path = reader.paths.Get(p);
         BaselineExpectation expected;
@@ -349,28 +353,63 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, C
         if (StoppedBeforeChange(control, target, result))
             return false;
         reading.Reset();
-        if (const DWORD code = reader.ReadConfiguration(session, path, &reading)) {
+        if (const DWORD code = ReadForBaseline(session, reader, path, expected, &reading)) {
             if (!Fail(target, path, code, result))
                 return false;
             continue;
         }
-        const int count = BaselineChanges(expected, reading.record, path, changes);
-        if (count > 0 && request_.whatIf)
+        const unsigned differs = BaselineDifferences(expected, reading.record);
+        if (differs && request_.whatIf)
             result.differs = true;
+        if ((differs & ~kBaselineKeepDays) && result.differing.Add(path) < 0)
+            return Fail(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
+        if ((differs & kBaselineKeepDays) && result.shortOfPlan.Add(path) < 0)
+            return Fail(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
+        const int count = BaselineChanges(expected, reading.record, path, changes);
         for (int c = 0; c < count; ++c)
-            if (!RunOneChange(target, session, changes[c], path, &reading.record, true, result))
+            if (!RunOneChange(target, session.Handle(), changes[c], path, &reading.record, true, result))
                 return false;
+        // Even at the ceiling the log loses events before the days are up.
+        const SizePlan plan = KeepDaysPlan(expected, reading.record);
+        if (plan.cannotHold) {
+            wchar_t what[48];
+            wchar_t needed[24];
+            _snwprintf(what, 48, L"cannot keep %d days", expected.keepDays);
+            _snwprintf(needed, 24, L"%llu", static_cast<unsigned long long>(plan.neededKb));
+            what[47] = needed[23] = L'\0';
+            FormatChangeLine(target.computer, path, what, needed, &line);
+            if (!result.AddLine(ComputerResult::LineKind::Output, line.Value()))
+                return false;
+        }
     }
     StringList missing;
     baseline_->MissingChannels(reader.paths, &missing);
-    StringBuffer line;
     for (int m = 0; m < missing.Count(); ++m) {
         FormatChangeLine(target.computer, missing.Get(m), L"missing", L"missing", &line);
         result.missing = true;
+        if (result.differing.Add(missing.Get(m)) < 0)
+            return Fail(target, nullptr, ERROR_NOT_ENOUGH_MEMORY, result);
         if (!result.AddLine(ComputerResult::LineKind::Output, line.Value()))
             return false;
     }
     return true;
+}
+
+DWORD ComputerRuns::ReadForBaseline(const EventLogSession& session, ChannelReader& reader, const wchar_t* path,
+                                    const BaselineExpectation& expected, ChannelReading* reading)
+{
+    if (!(expected.set & kBaselineKeepDays))
+        return reader.ReadConfiguration(session.Handle(), path, reading);
+    HistoryReading always;
+    always.always = true;
+    ReadWholeChannel(reader, session, path, reading, always);
+    if (reader.Stopped())
+        return ERROR_CANCELLED;
+    if (reading->record.configRead)
+        return 0;
+    // The whole reading keeps no code: the configuration's own read names it.
+    reading->Reset();
+    return reader.ReadConfiguration(session.Handle(), path, reading);
 }
 
 // /savebaseline from one computer: the channels its pattern matches, as they

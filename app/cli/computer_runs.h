@@ -16,6 +16,8 @@
 #include "util/handles.h"
 
 class Baseline;
+struct BaselineExpectation;
+struct ChannelReading;
 class ChannelReader;
 struct ChannelRecord;
 struct Credentials;
@@ -62,6 +64,10 @@ public:
     bool unmatched = false;  // a pattern took no channel of this computer
     bool differs = false;    // /whatif: a channel does not meet the baseline
     bool missing = false;    // a channel the baseline requires is not there
+    // The channels that do not meet the baseline (or are missing), and
+    // those that cannot keep KeepDays' days at their size.
+    StringList differing;
+    StringList shortOfPlan;
 
 private:
     friend class ComputerRuns;
@@ -112,7 +118,7 @@ private:
     DWORD OpenSession(const ScriptTarget& target, const ScanControl& control, EventLogSession& session);
     // The steps of a turn read the channel paths its reader listed once.
     // Each returns false when the turn ends there (a stop, a lost line).
-    bool RunChangeSteps(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
+    bool RunChangeSteps(const ScriptTarget& target, const EventLogSession& session, ChannelReader& reader,
                         const ScanControl& control, ComputerResult& result);
     bool RunChanges(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader, const ScanControl& control,
                     ComputerResult& result);
@@ -122,8 +128,12 @@ private:
                       const wchar_t* channel, const ChannelRecord* before, bool fromBaseline, ComputerResult& result);
     bool RefuseChange(const ScriptTarget& target, const ChannelChange& change, const wchar_t* channel,
                       const wchar_t* described, const wchar_t* refusal, bool fromBaseline, ComputerResult& result);
-    bool RunBaseline(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader, const ScanControl& control,
-                     ComputerResult& result);
+    bool RunBaseline(const ScriptTarget& target, const EventLogSession& session, ChannelReader& reader,
+                     const ScanControl& control, ComputerResult& result);
+    // The channel as the baseline judges it: its configuration, and for
+    // KeepDays its statistics, file and event times. 0 or the error code.
+    DWORD ReadForBaseline(const EventLogSession& session, ChannelReader& reader, const wchar_t* path,
+                          const BaselineExpectation& expected, ChannelReading* reading);
     bool SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader, ComputerResult& result);
     void ReadListed(const ScriptTarget& target, const EventLogSession& session, const ChannelReader& reader,
                     ScanControl& control, ComputerResult& result);

@@ -20,6 +20,9 @@ enum class SwitchKind {
     SaveBaseline,  // values: the file to write, the pattern of its channels
     WhatIf,
     AtRisk,
+    Plan,          // value: the days every log should keep
+    Check,         // value: nagios or prtg
+    KeepDays,      // value: the warning span's days for this run
     NoSaveLoad,
     SaveLangFile,
     DeleteRegKey,

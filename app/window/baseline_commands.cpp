@@ -60,8 +60,9 @@ void MainWindow::OpenBaselineCommand()
         return;
     }
     ShowBaselineColumn();
-    ApplyFilterAndRefresh();
     UpdateMenuState(nullptr);
+    if (!ReloadForEventTimes())
+        ApplyFilterAndRefresh();
 }
 
 void MainWindow::CloseBaselineCommand()

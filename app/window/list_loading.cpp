@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "app/window/main_window_rules.h"
+#include "channels/baseline.h"
 #include "channels/channel_changes.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
@@ -39,9 +40,19 @@ HistoryReading MainWindow::HistoryWanted()
 {
     channels_.ReadColumnLayout();
     HistoryReading history;
-    history.always = channels_.ExportsHistory();
+    // A baseline's KeepDays is judged from the logs' rates.
+    const Baseline* baseline = channels_.CurrentBaseline();
+    history.always = channels_.ExportsHistory() || (baseline && baseline->KeepsDays());
     history.warnDays = settings_.warnDays;
     return history;
+}
+
+bool MainWindow::ReloadForEventTimes()
+{
+    if (historyForAll_ || work_.Busy() || !HistoryWanted().always)
+        return false;
+    Reload();
+    return true;
 }
 
 void MainWindow::OnScanDone(unsigned serial)

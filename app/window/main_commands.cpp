@@ -213,12 +213,8 @@ void MainWindow::ToggleQuickFilter()
 void MainWindow::ChooseColumnsCommand()
 {
     RunColumnSettingsDialog();
-    // The event times are read only while a history column is shown: one
-    // that comes into view needs them read.
-    if (!historyForAll_ && !work_.Busy() && HistoryWanted().always) {
-        Reload();
+    if (ReloadForEventTimes())
         return;
-    }
     // Confirmed or not: with visible-columns matching the filter follows the columns.
     if (settings_.useQuickFilter && settings_.quickFilter.columnsMode == QuickFilterParams::kColumnsVisible)
         ApplyFilterAndRefresh();

@@ -159,6 +159,10 @@ private:
     // Which channels the next scan reads the event times of: all while a
     // history column is shown, else those the warning needs.
     HistoryReading HistoryWanted();
+    // The event times are read only while something needs them: a column
+    // that comes into view or a baseline's KeepDays reads the list again.
+    // Whether it did.
+    bool ReloadForEventTimes();
     // The rows of the list whose channels are at risk of losing events.
     int RowsAtRisk();
     // MsgScanDone of the scan with that serial number.

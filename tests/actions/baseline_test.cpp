@@ -36,6 +36,8 @@ std::wstring Rules(const Baseline& baseline)
             text += L" r=" + std::to_wstring(s.retentionMode);
         if (s.set & kBaselineAccess)
             text += std::wstring(L" a=") + baseline.String(s.access);
+        if (s.set & kBaselineKeepDays)
+            text += L" k=" + std::to_wstring(s.keepDays);
         text += L"\n";
     }
     return text;
@@ -71,6 +73,8 @@ TEST(BaselineParse, TextsTable)
         {L"[A]\nMaxSize = <=1087\n", L"A! s<=1024(1087)\n"},
         {L"[A]\nMaxSize = 961\n", L"A! s=1024(961)\n"},
         {L"[A]\n; Enabled = maybe\nEnabled = yes\n", L"A! e=yes\n"},
+        {L"[Security]\nKeepDays = 90\nMaxSize = >=20480\n", L"Security! s>=20480 k=90\n"},
+        {L"[*]\nkeepdays=1\n[A]\nKEEPDAYS = 36500\n", L"* k=1\nA! k=36500\n"},
         // Refused, each with its line.
         {L"Enabled = yes\n", nullptr, 1, IDS_BASELINE_NO_SECTION, L"Enabled"},
         {L"[A]\nEnabled yes\n", nullptr, 2, IDS_BASELINE_MALFORMED, L""},
@@ -94,6 +98,10 @@ TEST(BaselineParse, TextsTable)
         {L"[A]\nMaxSize = 0\n", nullptr, 2, IDS_BASELINE_SIZE_TOO_SMALL, L"MaxSize"},
         {L"[A]\nMaxSize = >=64\n", nullptr, 2, IDS_BASELINE_SIZE_TOO_SMALL, L"MaxSize"},
         {L"[A]\nAccess =\n", nullptr, 2, IDS_BAD_VALUE, L"Access"},
+        {L"[A]\nKeepDays = 0\n", nullptr, 2, IDS_BAD_VALUE, L"KeepDays"},
+        {L"[A]\nKeepDays = 36501\n", nullptr, 2, IDS_BAD_VALUE, L"KeepDays"},
+        {L"[A]\nKeepDays = 90 days\n", nullptr, 2, IDS_BAD_VALUE, L"KeepDays"},
+        {L"[A]\nKeepDays = 7\nKeepDays = 8\n", nullptr, 3, IDS_BASELINE_DUPLICATE_KEY, L"KeepDays"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -290,6 +298,95 @@ TEST(BaselineDecision, ChannelStatesTable)
     BaselineExpectation expected;
     ASSERT_TRUE(baseline.Expect(unread.name, &expected));
     EXPECT_EQ(BaselineDifferences(expected, unread), S | R);
+}
+
+// A log with a rate: file bytes written over spanMinutes.
+ChannelRecord MakeLogWithRate(const wchar_t* name, uint64_t maxSizeKb, uint64_t fileKb, uint64_t spanMinutes)
+{
+    ChannelRecord record = MakeChannel({name, 1, maxSizeKb, 0, 0, L""});
+    record.fileFound = 1;
+    record.fileEntry.nFileSizeLow = static_cast<DWORD>(fileKb * 1024);
+    record.fileEntry.nFileSizeHigh = static_cast<DWORD>((fileKb * 1024) >> 32);
+    record.eventsCountPresent = 1;
+    record.eventsCount = 1000;
+    record.oldestEvent = 133000000000000000ull;
+    record.newestEvent = record.oldestEvent + spanMinutes * 600000000ull;
+    record.historyPresent = 1;
+    return record;
+}
+
+TEST(BaselineDecision, KeepDaysTable)
+{
+    const wchar_t* const kText =
+        L"[Security]\nKeepDays = 90\n"
+        L"[System]\nMaxSize = >=8192\nKeepDays = 30\n"
+        L"[Application]\nMaxSize = <=2048\nKeepDays = 7\n"
+        L"[Setup]\nMaxSize = 4096\n"
+        L"[Setup]\nKeepDays = 7\n";
+    Baseline baseline;
+    BaselineError error;
+    ASSERT_TRUE(baseline.Parse(kText, &error)) << error.line;
+    EXPECT_TRUE(baseline.KeepsDays());
+    const unsigned S = kBaselineMaxSize, K = kBaselineKeepDays;
+    const uint64_t day = 24 * 60;
+    struct {
+        const char* what;
+        ChannelRecord log;
+        unsigned differs;
+        const wchar_t* changes;
+        bool cannotHold;
+    } const cases[] = {
+        // 2,048 KB a day: 90 days need 230,400 KB.
+        {"short", MakeLogWithRate(L"Security", 20480, 20480, 10 * day), K, L"maxsize 230400", false},
+        {"exactly enough", MakeLogWithRate(L"Security", 230400, 20480, 10 * day), 0, L"", false},
+        {"never lowered", MakeLogWithRate(L"Security", 512000, 20480, 10 * day), 0, L"", false},
+        {"rate unknown: no finding", MakeLogWithRate(L"Security", 1024, 20480, 30), 0, L"", false},
+        // 100 MB a day: the ceiling is set, and it still cannot hold them.
+        {"cannot hold", MakeLogWithRate(L"Security", 20480, 102400, day), K, L"maxsize 4194240", true},
+        {"cannot hold at the ceiling", MakeLogWithRate(L"Security", 4194240, 102400, day), K, L"", true},
+        // 512 KB a day: 30 days need 19,200 KB, more than MaxSize's 8,192.
+        {"both short: the larger", MakeLogWithRate(L"System", 4096, 1024, 2 * day), S | K, L"maxsize 19200",
+         false},
+        {"days short", MakeLogWithRate(L"System", 16384, 1024, 2 * day), K, L"maxsize 19200", false},
+        {"size short, days met", MakeLogWithRate(L"System", 4096, 64, 2 * day), S, L"maxsize 8192", false},
+        {"size short, rate unknown", MakeLogWithRate(L"System", 4096, 1024, 30), S, L"maxsize 8192", false},
+        // At most 2,048 KB, but 7 days need 4,480 KB: the larger wins.
+        {"at most against the days", MakeLogWithRate(L"Application", 8192, 1024, 2 * day), S, L"maxsize 4480",
+         false},
+        // Keys of two sections for one channel: both hold.
+        {"two sections", MakeLogWithRate(L"Setup", 4096, 1024, 2 * day), K, L"maxsize 4480", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned differs = 0;
+        EXPECT_EQ(ChangesText(baseline, c.log, &differs), c.changes);
+        EXPECT_EQ(differs, c.differs);
+        BaselineExpectation expected;
+        ASSERT_TRUE(baseline.Expect(c.log.name, &expected));
+        EXPECT_EQ(KeepDaysPlan(expected, c.log).cannotHold, c.cannotHold);
+    }
+}
+
+TEST(BaselineDecision, PlanForEveryChannelOverridesTheFile)
+{
+    Baseline baseline;
+    BaselineError error;
+    ASSERT_TRUE(baseline.Parse(L"[Security]\nKeepDays = 90\nEnabled = yes\n", &error));
+    ASSERT_TRUE(baseline.AddKeepDaysForAll(7));
+    BaselineExpectation expected;
+    ASSERT_TRUE(baseline.Expect(L"Security", &expected));
+    EXPECT_EQ(expected.keepDays, 7);
+    EXPECT_EQ(expected.set, kBaselineEnabled | kBaselineKeepDays);
+    ASSERT_TRUE(baseline.Expect(L"Anything/Operational", &expected));
+    EXPECT_EQ(expected.set, static_cast<unsigned>(kBaselineKeepDays));
+    // A pattern requires no channel.
+    StringList names;
+    StringList missing;
+    names.Add(L"Security");
+    baseline.MissingChannels(names, &missing);
+    EXPECT_EQ(missing.Count(), 0);
+    Baseline none;
+    EXPECT_FALSE(none.KeepsDays());
 }
 
 TEST(BaselineDecision, MissingRequiredChannels)

@@ -40,7 +40,8 @@ protected:
         RemoveSettingsFile();
     }
 
-    void Start(bool showHistory)
+    // alsoShown: further columns shown, 90 pixels wide.
+    void Start(bool showHistory, const std::vector<int>& alsoShown = {})
     {
         std::vector<StateRow> rows = {
             Log("Application", "0", "0", "1000000", "2026-12-12T12:00:00Z"),  // 2 days, overwrites
@@ -60,6 +61,8 @@ protected:
             layout[kColHistory].first = 90;
             layout[kColFill].first = 60;
         }
+        for (int column : alsoShown)
+            layout[column].first = 90;
         WriteSetting(L"Columns", ColumnsValue(layout).c_str());
         WriteSetting(L"Sort", L"0");
         harness_.reset(new WindowHarness(L""));
@@ -70,15 +73,18 @@ protected:
     WindowHarness& W() { return *harness_; }
 
     // The colour of the channel name cell's background, right of its text.
-    COLORREF NameCellColour(int row)
+    COLORREF NameCellColour(int row) { return CellColour(row, kColChannelName, 150); }
+
+    // The background of a cell, x pixels into it.
+    COLORREF CellColour(int row, int column, int x)
     {
         RECT cell = {};
-        cell.top = kColChannelName;
+        cell.top = column;
         cell.left = LVIR_BOUNDS;
         SendMessageW(W().List(), LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
         RedrawWindow(W().List(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
         HDC dc = GetDC(W().List());
-        const COLORREF colour = GetPixel(dc, cell.left + 150, (cell.top + cell.bottom) / 2);
+        const COLORREF colour = GetPixel(dc, cell.left + x, (cell.top + cell.bottom) / 2);
         ReleaseDC(W().List(), dc);
         return colour;
     }
@@ -150,6 +156,32 @@ TEST_F(HistoryWindowTest, TheWarningSpanDecidesWhichCircularLogsAreAtRisk)
     }
     W().Close();
     EXPECT_EQ(ReadSetting(L"WarnHistoryDays"), L"7");
+}
+
+TEST_F(HistoryWindowTest, SizeNeededFollowsTheKeepSpanAndWarns)
+{
+    Start(false, {kColGrowthPerDay, kColSizeNeeded});
+    // The columns read the times of every log, as History does.
+    EXPECT_EQ(W().Column(kColGrowthPerDay), (Names{L"488 KB", L"74 KB", L"488 KB", L"33 KB"}));
+    EXPECT_EQ(W().Column(kColSizeNeeded), (Names{L"4,288 KB", L"1,024 KB", L"4,288 KB", L"1,024 KB"}));
+    // Setup is not at risk, but its 976 KB cannot keep 7 days: that cell warns.
+    W().Select({});
+    W().Pump();
+    EXPECT_NE(NameCellColour(2), kAtRiskBack);
+    EXPECT_EQ(CellColour(2, kColSizeNeeded, 3), kAtRiskBack);
+
+    std::wstring caption;
+    DialogDriver driver([&](HWND d, int visit) {
+        if (visit != 0 || !HasControl(d, IDC_WARN_DAYS))
+            return;
+        caption = WindowText(d);
+        SetControlText(d, IDC_WARN_DAYS, L"31");
+        ClickButton(d, IDOK);
+    });
+    W().Command(IDM_WARN_SPAN);
+    W().Settle();
+    EXPECT_EQ(caption, L"Keep at Least");
+    EXPECT_EQ(W().Column(kColSizeNeeded), (Names{L"18,944 KB", L"2,944 KB", L"18,944 KB", L"1,280 KB"}));
 }
 
 TEST_F(HistoryWindowTest, ShowingAHistoryColumnReadsTheTimesOfEveryLog)

@@ -28,7 +28,8 @@ TRANSLATION = "translations/de/tallowmere_lng.ini"
 
 import peres  # noqa: E402
 
-BASELINES = ["baselines/cis-level1.ini", "baselines/event-forwarding.ini", "baselines/stig-server.ini",
+BASELINES = ["baselines/cis-level1.ini", "baselines/event-forwarding.ini", "baselines/keep-90-days.ini",
+             "baselines/stig-server.ini",
              "baselines/stig-windows10.ini"]
 ENTRIES = ["tallowmere.exe", "tallowmere.com", "README.txt", "LICENSE.txt", TRANSLATION] + BASELINES
 # Each program in the zip and the file it was packed from.

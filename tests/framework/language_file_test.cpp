@@ -152,16 +152,16 @@ TEST_F(LanguageFileTest, FormatFromTheTestStringTable)
     EXPECT_STREQ(Text(IDS_TEST_MIXED), L"%s: %d of %I64d");
 }
 
-TEST_F(LanguageFileTest, CacheHoldsAtMost256Texts)
+TEST_F(LanguageFileTest, CacheHoldsAtMost512Texts)
 {
     std::wstring file = L"[strings]\r\n";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 600; ++i)
         file += std::to_wstring(20000 + i) + L"=text " + std::to_wstring(i) + L"\r\n";
     Load(file);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 512; ++i)
         ASSERT_EQ(std::wstring(Text(20000 + i)), L"text " + std::to_wstring(i));
-    EXPECT_STREQ(Text(20256), L"");
-    EXPECT_STREQ(Text(20299), L"");
+    EXPECT_STREQ(Text(20512), L"");
+    EXPECT_STREQ(Text(20599), L"");
     // Texts already cached are still handed out.
     EXPECT_STREQ(Text(20000), L"text 0");
 }

@@ -156,7 +156,7 @@ TEST_F(GermanTranslationTest, MainWindowShowsGermanMenusAndColumnTitles)
     std::set<std::wstring> german;
     for (int number = IDS_COL_CHANNEL_NAME; number <= IDS_COL_KEYWORDS; ++number)
         german.insert(FileValue(path_, L"strings", number));
-    for (int number = IDS_COL_OLDEST_EVENT; number <= IDS_COL_BASELINE; ++number)
+    for (int number = IDS_COL_OLDEST_EVENT; number <= IDS_COL_SIZE_NEEDED; ++number)
         german.insert(FileValue(path_, L"strings", number));
     for (int i = 0; i < columns; ++i) {
         wchar_t text[256] = L"";

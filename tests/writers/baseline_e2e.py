@@ -21,7 +21,7 @@ DRIFT = "TmBase-Drift"
 DENIED = "TmBase-Denied"
 
 HEADER = ["computer", "name", "enabled", "type", "retention", "autoBackup", "maxSize", "access", "setError",
-          "denyChanges"]
+          "denyChanges", "records", "fileSize", "oldestTime", "newestTime"]
 DEFAULTS = {"enabled": "1", "type": "1", "retention": "0", "autoBackup": "0", "maxSize": "1052672", "access": ""}
 SETTINGS = ("enabled", "retention", "autoBackup", "maxSize", "access")
 SDDL = "O:BAG:SYD:(A;;0x7;;;BA)(A;;0x2;;;AU)"
@@ -37,7 +37,9 @@ ROWS = [
     (GOLD, "Microsoft-Alpha/Debug", {"type": "3", "enabled": "0", "maxSize": str(1024 * KB)}),
     (DRIFT, "*", {}),
     (DRIFT, "Application", {"type": "0", "maxSize": str(20480 * KB)}),
-    (DRIFT, "Security", {"type": "0", "maxSize": str(196608 * KB)}),
+    # 2,048 KB of events a day: 90 days need 230,400 KB.
+    (DRIFT, "Security", {"type": "0", "maxSize": str(196608 * KB), "records": "9000", "fileSize": str(20480 * KB),
+                         "oldestTime": "2026-12-04T12:00:00Z", "newestTime": "2026-12-14T12:00:00Z"}),
     (DRIFT, "System", {"type": "0", "maxSize": str(20480 * KB), "retention": "0", "autoBackup": "1"}),
     (DRIFT, "Microsoft-Alpha/Operational", {"enabled": "1"}),
     (DRIFT, "Microsoft-Alpha/Debug", {"type": "3", "enabled": "1", "maxSize": str(8192 * KB)}),
@@ -345,8 +347,8 @@ class ShippedBaselines(unittest.TestCase):
         try:
             folder = os.path.join(ROOT, "baselines")
             names = sorted(os.listdir(folder))
-            self.assertEqual(names, ["cis-level1.ini", "event-forwarding.ini", "stig-server.ini",
-                                     "stig-windows10.ini"])
+            self.assertEqual(names, ["cis-level1.ini", "event-forwarding.ini", "keep-90-days.ini",
+                                     "stig-server.ini", "stig-windows10.ini"])
             for name in names:
                 with self.subTest(name=name):
                     with open(os.path.join(folder, name), encoding="utf-8") as f:

@@ -918,6 +918,19 @@ class ReadmeExamples(unittest.TestCase):
             self.assertEqual(len(examples[language]), count, examples[language])
         self.run_examples(examples["powershell"] + examples["yaml"])
 
+    def assert_check(self, form, code, out):
+        """A monitoring check's output is what its system reads: the
+        plugin's first line and its state as the exit code, or PRTG's JSON."""
+        text = out.decode("utf-8")
+        if form == "prtg":
+            self.assertEqual(code, 0)
+            self.assertIn("result", json.loads(text)["prtg"])
+            return
+        first = text.split("\n")[0]
+        match = re.match(r"^TALLOWMERE (OK|WARNING|CRITICAL|UNKNOWN) - [^|]+ \| '", first)
+        self.assertTrue(match, first)
+        self.assertEqual(code, ["OK", "WARNING", "CRITICAL", "UNKNOWN"].index(match.group(1)))
+
     def run_examples(self, examples):
         for line in examples:
             with self.subTest(example=line):
@@ -942,11 +955,17 @@ class ReadmeExamples(unittest.TestCase):
                         for a in args]
                 before = read_state(self.ws.state)
                 code, out = self.ws.run_input(args, stdin)
-                at_risk = "/atrisk" in [a.lower() for a in args]
-                # A baseline looked at with /whatif: 5 says the computers do not meet it yet.
-                checks = "/baseline" in args and "/whatif" in args
-                self.assertEqual(code, 5 if at_risk or checks else 0, self.ws.last_stderr)
+                lowered = [a.lower() for a in args]
                 self.assertEqual(self.ws.last_stderr, b"")
+                if "/check" in lowered:
+                    self.assert_check(lowered[lowered.index("/check") + 1], code, out)
+                    self.assertEqual(read_state(self.ws.state), before, "a check changes nothing")
+                    continue
+                at_risk = "/atrisk" in lowered
+                # A baseline looked at with /whatif, or a plan: 5 says the
+                # computers do not meet it yet.
+                checks = ("/baseline" in args and "/whatif" in args) or "/plan" in lowered
+                self.assertEqual(code, 5 if at_risk or checks else 0, self.ws.last_stderr)
                 outputs = [os.path.join(self.ws.dir, name) for name in files]
                 if stdout_file:
                     with open(self.ws.out(stdout_file), "wb") as f:
