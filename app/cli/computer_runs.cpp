@@ -51,7 +51,7 @@ bool StoppedBeforeChange(const ScanControl& control, const ScriptTarget& target,
 void FormatComputerLine(const ScriptTarget& target, const wchar_t* channel, const wchar_t* text, StringBuffer* out)
 {
     out->Assign(L"");
-    if (target.named) {
+    if (target.named || channel) {
         out->Append(target.computer);
         out->Append(L": ");
     }
@@ -374,8 +374,9 @@ bool ComputerRuns::RunBaseline(const ScriptTarget& target, EVT_HANDLE session, C
 }
 
 // /savebaseline from one computer: the channels its pattern matches, as they
-// are. Nothing is written when the pattern matches none. A stop ends only
-// this step: the reading after it notes the stop as well.
+// are. Nothing is written when the pattern matches none: a file from before
+// stays, and the line says so. A stop ends only this step: the reading after
+// it notes the stop as well.
 bool ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
                                   ComputerResult& result)
 {
@@ -403,12 +404,16 @@ bool ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session
         if (result.failed)
             return true;
         result.unmatched = true;
-        return result.AddLine(ComputerResult::LineKind::NoChannelMatches, request_.saveBaselinePattern);
+        return result.AddLine(ComputerResult::LineKind::BaselineNotSaved, request_.saveBaselinePattern);
     }
     GrowArrayOf<const ChannelRecord*> pointers(channels.Count());
     for (int i = 0; i < channels.Count(); ++i)
         pointers.Append(channels.At(i));
-    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count()))
-        return Fail(target, nullptr, code, result);
+    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count())) {
+        wchar_t error[kErrorTextChars];
+        FormatErrorOnOneLine(code, error, kErrorTextChars);
+        result.unwritable = true;
+        return result.AddLine(ComputerResult::LineKind::BaselineUnwritable, error);
+    }
     return true;
 }
