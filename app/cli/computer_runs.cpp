@@ -74,6 +74,13 @@ bool ComputerResult::AddLine(LineKind kind, const wchar_t* text)
     // After a gap the lines would tell less than happened: none is kept.
     if (linesLost_)
         return false;
+    // Room grows by doubling: a baseline's thousands of missing channels
+    // must not copy the lines before them at every step.
+    const int chars = static_cast<int>(wcslen(text ? text : L"")) + 1;
+    if (texts_.CharsUsed() + chars > texts_.CharCapacity() || texts_.Count() >= texts_.OffsetCapacity())
+        texts_.Reserve(2 * (texts_.CharsUsed() + chars), 2 * (texts_.Count() + 1));
+    if (kinds_.Count() == kinds_.Capacity() && kinds_.Count() > kinds_.Step())
+        kinds_.SetStep(kinds_.Count());
     // The kind first: the lines are counted by their texts, so a kind
     // without its text is never read.
     if (texts_.Count() < lineRoom_ && kinds_.Append(static_cast<int>(kind)) && texts_.Add(text) >= 0)

@@ -119,6 +119,10 @@ class ThePrograms(unittest.TestCase):
             # 2: a bad command line, one line on standard error, nothing read
             (2, ["/stext", "", "/encoding", "ebcdic"], b""),
             (2, ["/scomma", "", "/columns", "Z\u00e4hler"], b""),
+            # 2: no window for a script, which would wait on it until killed
+            (2, ["/sjson"], b""),
+            (2, ["/bogus"], b""),
+            (2, ["/stab", "/nosaveload"], b""),
             # 3: a computer that cannot be reached; the others are written
             (3, ["/scomma", "", "/computer", FAST, "/computer", GONE, "/columns", "0"], b""),
             # 3: an account without its password on standard input
