@@ -226,8 +226,8 @@
 #define IDS_NO_SAVED_PASSWORD           94
 #define IDS_FILE_UNWRITABLE             95
 #define IDS_BASELINE_LEFT               96
-#define IDS_REQUIRED_MISSING_ONE        97
-#define IDS_REQUIRED_MISSING_COUNT      98
+#define IDS_REQUIRED_MISSING_ONE        97    // the status bar's piece for one
+#define IDS_REQUIRED_MISSING_COUNT      98    // ", %d ...": the count
 #define IDS_REQUIRED_MISSING_LIST       99
 #define IDS_MAXSIZE_TOO_SMALL           84
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
