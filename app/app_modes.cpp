@@ -57,7 +57,8 @@ int StartWindowApart()
     StringBuffer commandLine;
     if (!commandLine.Assign(GetCommandLineW()))
         return kExitFailure;
-    if (!CreateProcessW(program, const_cast<wchar_t*>(commandLine.Value()), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info, &started))
+    if (!CreateProcessW(program, const_cast<wchar_t*>(commandLine.Value()), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &info, &started))
         return kExitFailure;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
