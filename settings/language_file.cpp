@@ -45,8 +45,10 @@ bool IsFormatText(const wchar_t* text)
 
 // ---- Text cache ------------------------------------------------------------
 
-constexpr int kPoolChars = 32768;
-constexpr int kMaxEntries = 256;
+// Room for every string of the table with room to spare: a full cache
+// would show later strings empty.
+constexpr int kPoolChars = 65536;
+constexpr int kMaxEntries = 1024;
 
 struct TextCache {
     wchar_t pool[kPoolChars];
