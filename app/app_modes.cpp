@@ -42,6 +42,29 @@ int RunWindow(const CommandRequest& request)
     return kExitOk;
 }
 
+// The companion waits for the program it started, and a script for the
+// companion: the window runs as a process of its own, which nobody waits for.
+int StartWindowApart()
+{
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return kExitFailure;
+    STARTUPINFOW info = {};
+    info.cb = sizeof(info);
+    PROCESS_INFORMATION started = {};
+    // CreateProcessW may write into the command line.
+    StringBuffer commandLine;
+    if (!commandLine.Assign(GetCommandLineW()))
+        return kExitFailure;
+    if (!CreateProcessW(program, const_cast<wchar_t*>(commandLine.Value()), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &info, &started))
+        return kExitFailure;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunProgram(const wchar_t* commandLineText)
@@ -83,6 +106,6 @@ int RunProgram(const wchar_t* commandLineText)
     case RunMode::Script:
         return RunCommandRequest(request);
     default:
-        return RunWindow(request);
+        return fromCompanion ? StartWindowApart() : RunWindow(request);
     }
 }

@@ -4,6 +4,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <algorithm>
+
 #include "channels/channel_history.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
@@ -74,12 +76,62 @@ bool IsPattern(const wchar_t* name)
     return wcschr(name, L'*') || wcschr(name, L'?');
 }
 
+// Each line holds at most one section and adds at most one string (a name,
+// a size or an access), whose text is at most its line and a size's digits:
+// room for them all at once keeps a large file from being copied at every
+// step of growth.
+void CountLines(const wchar_t* text, int* lines, int* sections, int* chars)
+{
+    *lines = 1;
+    *sections = 0;
+    int length = 0;
+    for (const wchar_t* at = text; *at; ++at, ++length) {
+        *lines += *at == L'\n' ? 1 : 0;
+        *sections += *at == L'[' ? 1 : 0;
+    }
+    *chars = length + *lines * 16;
+}
+
 }  // namespace
 
 void Baseline::Clear()
 {
     sections_.Free();
     strings_.Clear();
+    exactOrder_.Free();
+    patterns_.Free();
+}
+
+bool Baseline::BuildIndex()
+{
+    for (int i = 0; i < sections_.Count(); ++i) {
+        GrowArrayOf<int>& list = sections_.At(i)->exact ? exactOrder_ : patterns_;
+        if (!list.Append(i))
+            return false;
+    }
+    int* begin = exactOrder_.Data();
+    std::sort(begin, begin + exactOrder_.Count(), [this](int a, int b) {
+        const int r = CompareTextNoCase(SectionName(a), SectionName(b));
+        return r != 0 ? r < 0 : a < b;
+    });
+    return true;
+}
+
+int Baseline::LowerExact(const wchar_t* name) const
+{
+    const int* begin = exactOrder_.Data();
+    const int* end = begin + exactOrder_.Count();
+    const int* found = std::lower_bound(begin, end, name, [this](int section, const wchar_t* wanted) {
+        return CompareTextNoCase(SectionName(section), wanted) < 0;
+    });
+    return static_cast<int>(found - begin);
+}
+
+bool Baseline::OutOfMemory(BaselineError* error)
+{
+    Refuse(error, 0, 0);
+    error->code = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
 }
 
 // A baseline with an error in it is none: nothing of it is kept.
@@ -93,6 +145,14 @@ bool Baseline::Refuse(BaselineError* error, int line, int message, const wchar_t
 bool Baseline::Parse(const wchar_t* text, BaselineError* error)
 {
     Clear();
+    int lines = 0;
+    int sections = 0;
+    int chars = 0;
+    CountLines(text, &lines, &sections, &chars);
+    sections_.SetStep(sections > 16 ? sections : 16);
+    exactOrder_.SetStep(sections > 16 ? sections : 16);
+    if (!strings_.Reserve(chars, lines))
+        return OutOfMemory(error);
     StringBuffer line;
     StringBuffer key;
     StringBuffer value;
@@ -190,6 +250,11 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
             return Refuse(error, lineNumber, IDS_BAD_VALUE, kKeys[which], value.Value());
         section->set |= kKeyBits[which];
     }
+    // A file with no section would pass every check while checking nothing.
+    if (sections_.Count() == 0)
+        return Refuse(error, 0, IDS_BASELINE_EMPTY);
+    if (!BuildIndex())
+        return OutOfMemory(error);
     return true;
 }
 
@@ -208,11 +273,25 @@ bool Baseline::Expect(const wchar_t* channelName, BaselineExpectation* expected)
 {
     *expected = BaselineExpectation();
     bool matched = false;
-    for (int i = 0; i < sections_.Count(); ++i) {
-        const BaselineSection& section = *sections_.At(i);
-        const wchar_t* name = strings_.Get(section.name);
-        if (section.exact ? !EqualTextNoCase(name, channelName) : !MatchesWildcardNoCase(name, channelName))
-            continue;
+    // The sections that name the channel and the patterns that take it, in
+    // file order: a later one's setting wins.
+    int exact = LowerExact(channelName);
+    int pattern = 0;
+    for (;;) {
+        const bool exactLeft = exact < exactOrder_.Count() && EqualTextNoCase(SectionName(*exactOrder_.At(exact)),
+                                                                             channelName);
+        while (pattern < patterns_.Count() &&
+               !MatchesWildcardNoCase(SectionName(*patterns_.At(pattern)), channelName))
+            ++pattern;
+        const bool patternLeft = pattern < patterns_.Count();
+        if (!exactLeft && !patternLeft)
+            break;
+        int index;
+        if (exactLeft && (!patternLeft || *exactOrder_.At(exact) < *patterns_.At(pattern)))
+            index = *exactOrder_.At(exact++);
+        else
+            index = *patterns_.At(pattern++);
+        const BaselineSection& section = *sections_.At(index);
         matched = true;
         expected->set |= section.set;
         if (section.set & kBaselineEnabled)
@@ -250,24 +329,40 @@ bool Baseline::AddKeepDaysForAll(int days)
     added.access = -1;
     added.set = kBaselineKeepDays;
     added.keepDays = days;
-    return added.name >= 0 && sections_.Append(added);
+    // A pattern, last in file order: the index of patterns takes it too.
+    const int index = sections_.Count();
+    return added.name >= 0 && sections_.Append(added) && patterns_.Append(index);
 }
 
 void Baseline::MissingChannels(const StringList& names, StringList* missing) const
 {
-    for (int i = 0; i < sections_.Count(); ++i) {
-        const BaselineSection& section = *sections_.At(i);
-        if (!section.exact)
+    const int count = names.Count();
+    GrowArrayOf<int> sorted(count > 16 ? count : 16);
+    for (int n = 0; n < count; ++n)
+        sorted.Append(n);
+    int* begin = sorted.Data();
+    int* end = begin + sorted.Count();
+    std::sort(begin, end, [&names](int a, int b) { return CompareTextNoCase(names.Get(a), names.Get(b)) < 0; });
+    // The first section of each name stands for it; the names come in file order.
+    GrowArrayOf<int> lacking(exactOrder_.Count() > 16 ? exactOrder_.Count() : 16);
+    for (int i = 0; i < exactOrder_.Count(); ++i) {
+        const int section = *exactOrder_.At(i);
+        if (i > 0 && EqualTextNoCase(SectionName(*exactOrder_.At(i - 1)), SectionName(section)))
             continue;
-        const wchar_t* name = strings_.Get(section.name);
-        bool found = false;
-        for (int n = 0; n < names.Count() && !found; ++n)
-            found = EqualTextNoCase(names.Get(n), name);
-        for (int m = 0; m < missing->Count() && !found; ++m)
-            found = EqualTextNoCase(missing->Get(m), name);
-        if (!found)
-            missing->Add(name);
+        const int* found = std::lower_bound(begin, end, SectionName(section), [&names](int n, const wchar_t* wanted) {
+            return CompareTextNoCase(names.Get(n), wanted) < 0;
+        });
+        if (found == end || !EqualTextNoCase(names.Get(*found), SectionName(section)))
+            lacking.Append(section);
     }
+    int* first = lacking.Data();
+    std::sort(first, first + lacking.Count());
+    int chars = 0;
+    for (int m = 0; m < lacking.Count(); ++m)
+        chars += static_cast<int>(wcslen(SectionName(*lacking.At(m)))) + 1;
+    missing->Reserve(missing->CharsUsed() + chars, missing->Count() + lacking.Count());
+    for (int m = 0; m < lacking.Count(); ++m)
+        missing->Add(SectionName(*lacking.At(m)));
 }
 
 int ChannelRetentionMode(const ChannelRecord& channel)
@@ -359,6 +454,15 @@ int BaselineChanges(const BaselineExpectation& expected, const ChannelRecord& ch
 void DescribeBaselineError(const wchar_t* path, const BaselineError& error, StringBuffer* out)
 {
     out->Assign(path);
+    // The file as a whole: "FILE: text".
+    if (error.code == 0 && error.line == 0) {
+        wchar_t text[1024];
+        _snwprintf(text, 1023, Text(error.message), error.texts[0], error.texts[1]);
+        text[1023] = L'\0';
+        out->Append(L": ");
+        out->Append(text);
+        return;
+    }
     if (error.code != 0) {
         wchar_t text[kErrorTextChars];
         FormatErrorOnOneLine(error.code, text, kErrorTextChars);

@@ -86,6 +86,8 @@ public:
     const wchar_t* SectionName(int index) const { return String(Section(index).name); }
 
     // What the channel is expected to have; false when no section matches it.
+    // Exact names are looked up in a sorted index; only the patterns are
+    // matched one by one.
     bool Expect(const wchar_t* channelName, BaselineExpectation* expected) const;
 
     // Whether a section asks for KeepDays: the channels' event times must be
@@ -101,9 +103,15 @@ public:
 
 private:
     bool Refuse(BaselineError* error, int line, int message, const wchar_t* first = L"", const wchar_t* second = L"");
+    bool OutOfMemory(BaselineError* error);
+    bool BuildIndex();
+    // The first entry of exactOrder_ whose name is not below name (A-Z folded).
+    int LowerExact(const wchar_t* name) const;
 
     GrowArrayOf<BaselineSection> sections_{16};
     StringList strings_;
+    GrowArrayOf<int> exactOrder_{16};  // exact sections by name (A-Z folded), then file order
+    GrowArrayOf<int> patterns_{16};    // pattern sections in file order
 };
 
 // The retention mode of a channel: 0 overwrite, 1 archive, 2 keep, -1 for

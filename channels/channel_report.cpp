@@ -235,6 +235,8 @@ ChannelReport::ChannelReport(const AppSettings* settings) : settings_(settings)
 {
     SetColumnTable(kChannelColumns, kChannelColumnCount);
     SetPartialTitleColumns(kColOldestEvent);
+    const int ties[] = {kColChannelName};
+    SetTieBreakColumns(ties, 1);
 }
 
 int ChannelReport::Init()

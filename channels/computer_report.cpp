@@ -52,6 +52,8 @@ ComputerChannelReport::ComputerChannelReport(const AppSettings* settings) : Chan
     memcpy(table_, kChannelColumns, sizeof(kChannelColumns));
     table_[kColComputer] = {kColComputer, kColumnWidthAndText, 0, 120, IDS_COL_COMPUTER, nullptr, L"", 1, 20, nullptr};
     SetColumnTable(table_, kComputerReportColumnCount);
+    const int ties[] = {kColComputer, kColChannelName};
+    SetTieBreakColumns(ties, 2);
 }
 
 int ComputerChannelReport::ItemSize()

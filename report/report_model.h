@@ -272,15 +272,20 @@ public:
 
     void SortBy(int key, bool keepDirection, bool addSecondary);
     void Resort();
-    void AddCommandLineSortKey(const wchar_t* specifier, bool descending);
+    // False, with no key added, when specifier names no column.
+    bool AddCommandLineSortKey(const wchar_t* specifier, bool descending);
     void SortItemsForExport();
+    // The columns, ascending, that order rows every sort key finds equal, so
+    // that the window and every export give them one order.
+    void SetTieBreakColumns(const int* columns, int count);
     int PrimarySortKey() const { return primarySortKey_; }
     void SetPrimarySortKey(int key) { primarySortKey_ = key; }
     int SecondarySortKeyCount() const { return secondaryKeyCount_; }
     int SecondarySortKey(int i) const { return secondaryKeys_[i]; }
     int CommandLineSortKeyCount() const { return commandLineKeyCount_; }
     int CommandLineSortKey(int i) const { return commandLineKeys_[i]; }
-    // Ordering of two items under the list key and the secondary keys.
+    // Ordering of two items under the list key, the secondary keys and the
+    // tie-break columns.
     int CompareForList(const ReportItem* a, const ReportItem* b);
 
     // ---- Find ---------------------------------------------------------------
@@ -343,6 +348,7 @@ protected:
     void SetColumnTable(const ColumnDef* table, int count);
     void SetGrowthStep(int step) { items_.SetStep(step); }
     int CompareByKey(int key, const ReportItem* a, const ReportItem* b);
+    int CompareTies(const ReportItem* a, const ReportItem* b);
     void FreeItems();
 
     const ColumnDef* columnTable_ = nullptr;
@@ -373,6 +379,9 @@ protected:
     int listSortKey_ = 0;
     int commandLineKeys_[kMaxCommandLineSortKeys] = {};
     int commandLineKeyCount_ = 0;
+    static constexpr int kMaxTieBreakColumns = 2;
+    int tieBreakColumns_[kMaxTieBreakColumns] = {};
+    int tieBreakCount_ = 0;
 
     // Export state (writers).
     int saveFileEncoding_ = 0;    // SaveFileEncoeding: 0 default, 1 ANSI, 2 UTF-16, 3 UTF-8

@@ -23,12 +23,27 @@ int ReportModel::CompareByKey(int key, const ReportItem* a, const ReportItem* b)
     return (key & kSortDescending) ? -r : r;
 }
 
+int ReportModel::CompareTies(const ReportItem* a, const ReportItem* b)
+{
+    int r = 0;
+    for (int i = 0; r == 0 && i < tieBreakCount_; ++i)
+        r = CompareByKey(tieBreakColumns_[i], a, b);
+    return r;
+}
+
+void ReportModel::SetTieBreakColumns(const int* columns, int count)
+{
+    tieBreakCount_ = 0;
+    for (int i = 0; i < count && i < kMaxTieBreakColumns; ++i)
+        tieBreakColumns_[tieBreakCount_++] = columns[i];
+}
+
 int ReportModel::CompareForList(const ReportItem* a, const ReportItem* b)
 {
     int r = CompareByKey(listSortKey_, a, b);
     for (int i = 0; r == 0 && i < secondaryKeyCount_; ++i)
         r = CompareByKey(secondaryKeys_[i], a, b);
-    return r;
+    return r != 0 ? r : CompareTies(a, b);
 }
 
 void ReportModel::SortBy(int key, bool keepDirection, bool addSecondary)
@@ -65,12 +80,12 @@ void ReportModel::Resort()
         display_->SortRows();
 }
 
-void ReportModel::AddCommandLineSortKey(const wchar_t* specifier, bool descending)
+bool ReportModel::AddCommandLineSortKey(const wchar_t* specifier, bool descending)
 {
     if (!specifier)
         specifier = L"";
     BuildExportColumns();
-    int column = 0;
+    int column = -1;
     const size_t length = wcslen(specifier);
     if ((length == 1 || length == 2) && specifier[0] >= L'0' && specifier[0] <= L'9') {
         int n = 0;
@@ -83,8 +98,11 @@ void ReportModel::AddCommandLineSortKey(const wchar_t* specifier, bool descendin
         if (found >= 0)
             column = found;
     }
+    if (column < 0)
+        return false;
     if (commandLineKeyCount_ < kMaxCommandLineSortKeys)
         commandLineKeys_[commandLineKeyCount_++] = column | (descending ? kSortDescending : 0);
+    return true;
 }
 
 void ReportModel::SortItemsForExport()
@@ -113,7 +131,7 @@ void ReportModel::SortItemsForExport()
             if (r != 0)
                 return r < 0;
         }
-        return false;
+        return CompareTies(a, b) < 0;
     });
 
     char* base = static_cast<char*>(items_.Data());

@@ -220,6 +220,15 @@
 #define IDS_CONFIRM_BASELINE            57    // "%s ... %s": channels, changes
 #define IDS_BASELINE_MET                58
 #define IDS_BASELINE_EXPECTED           59    // "%s (expected: %s)": actual, expected
+#define IDS_BASELINE_EMPTY              91    // a baseline file with no section
+#define IDS_NOTHING_TO_DO               92
+#define IDS_COMPUTER_LIST_EMPTY         93
+#define IDS_NO_SAVED_PASSWORD           94
+#define IDS_FILE_UNWRITABLE             95
+#define IDS_BASELINE_LEFT               96
+#define IDS_REQUIRED_MISSING_ONE        97    // the status bar's piece for one
+#define IDS_REQUIRED_MISSING_COUNT      98    // ", %d ...": the count
+#define IDS_REQUIRED_MISSING_LIST       99
 #define IDS_CANNOT_HOLD_DAYS            100
 #define IDS_CHECK_AT_RISK_ONE           101
 #define IDS_CHECK_AT_RISK_MANY          102

@@ -45,9 +45,10 @@ bool IsFormatText(const wchar_t* text)
 
 // ---- Text cache ------------------------------------------------------------
 
+// Room for every string of the table with room to spare: a full cache
+// would show later strings empty.
 constexpr int kPoolChars = 65536;
-// Room for every string of the table.
-constexpr int kMaxEntries = 512;
+constexpr int kMaxEntries = 1024;
 
 struct TextCache {
     wchar_t pool[kPoolChars];

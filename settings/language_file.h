@@ -56,8 +56,8 @@ void UnloadLanguageFile();
 
 // The text of a string-table entry, translated when the active file has a
 // non-empty value for it; stays valid for the rest of the run. A number
-// that has no text, or any new number once the cache is full (256 texts or
-// 32768 characters), gives "". With UntranslatedFlag added, the built-in
+// that has no text, or any new number once the cache is full (1024 texts or
+// 65536 characters), gives "". With UntranslatedFlag added, the built-in
 // text. A translation of a printf format is used only when its conversions
 // match the built-in text's (see SameFormatConversions in
 // util/format_conversions.h).

@@ -122,6 +122,17 @@ StringList::~StringList()
     Clear();
 }
 
+bool StringList::Reserve(int chars, int count)
+{
+    void* pool = chars_;
+    void* table = offsets_;
+    const bool grown = (chars <= 0 || GrowBlock(&pool, &charCapacity_, chars, chars - 1, sizeof(wchar_t))) &&
+                       (count <= 0 || GrowBlock(&table, &offsetCapacity_, count, count - 1, sizeof(int)));
+    chars_ = static_cast<wchar_t*>(pool);
+    offsets_ = static_cast<int*>(table);
+    return grown;
+}
+
 int StringList::Add(const wchar_t* text)
 {
     if (!text)

@@ -106,6 +106,10 @@ public:
 
     // Frees pool and table; the growth steps stay.
     void Clear();
+    // Room for count strings of chars characters in all (their ends
+    // included), so that a list whose size is known is not grown step by
+    // step. False when memory runs out.
+    bool Reserve(int chars, int count);
 
     int Count() const { return count_; }
     int CharCapacity() const { return charCapacity_; }

@@ -43,13 +43,17 @@ void NoteProblem(CommandRequest* request, int format, const wchar_t* first, cons
     request->problemTexts[1] = second;
 }
 
-// A computer as administrators type it, "\\NAME" or "NAME\", as the bare
-// name; empty when nothing is left.
+// A computer as administrators type it, "\\\\NAME", "NAME\\" or with blanks
+// around it, as the bare name; empty when nothing is left.
 void BareComputerName(const wchar_t* typed, StringBuffer* name)
 {
+    while (*typed == L' ' || *typed == L'\t')
+        ++typed;
     while (*typed == L'\\')
         ++typed;
     int length = static_cast<int>(wcslen(typed));
+    while (length > 0 && (typed[length - 1] == L' ' || typed[length - 1] == L'\t'))
+        --length;
     if (length > 0 && typed[length - 1] == L'\\')
         --length;
     name->Assign(typed, length);
@@ -83,9 +87,13 @@ void AddComputerList(const wchar_t* path, CommandRequest* request)
         }
         return;
     }
-    // A line with nothing but backslashes names no computer.
+    // A line with nothing but backslashes names no computer; a list that
+    // names none would pass a run that checked nothing.
+    bool named = false;
     for (int i = 0; i < names.Count(); ++i)
-        AddComputer(names.Get(i), request);
+        named = AddComputer(names.Get(i), request) || named;
+    if (!named)
+        NoteProblem(request, IDS_COMPUTER_LIST_EMPTY, path);
 }
 
 // 1 to kMostParallel, in decimal digits only.
@@ -215,7 +223,7 @@ bool IsThisComputer(const wchar_t* computer)
 
 bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request)
 {
-    bool scriptRun = false;
+    bool windowOptionsOnly = true;
     bool languageTemplate = false;
     bool endAtOnce = false;
     bool help = false;
@@ -224,27 +232,23 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
         const wchar_t* argument = commandLine.Argument(i);
         const SwitchInfo* info = FindSwitch(argument);
         if (!info) {
+            windowOptionsOnly = false;
             NoteProblem(request, IDS_UNKNOWN_SWITCH, argument);
             continue;
         }
-        // Any change, /atrisk or baseline makes a run for scripts, so that an
-        // empty value in a script ends it instead of opening the window; an
-        // export needs its file.
-        if (info->kind == SwitchKind::Change || info->kind == SwitchKind::AtRisk ||
-            info->kind == SwitchKind::Baseline || info->kind == SwitchKind::SaveBaseline ||
-            info->kind == SwitchKind::Plan || info->kind == SwitchKind::Check)
-            scriptRun = true;
+        windowOptionsOnly = windowOptionsOnly && (info->flags & kWindowOption);
         if (i + info->values >= count) {
             NoteProblem(request, IDS_MISSING_VALUE, argument);
             break;
         }
-        if (info->kind == SwitchKind::Export)
-            scriptRun = true;
         languageTemplate = languageTemplate || info->kind == SwitchKind::SaveLangFile;
         endAtOnce = endAtOnce || info->kind == SwitchKind::DeleteRegKey;
         help = help || info->kind == SwitchKind::Help;
         const wchar_t* values[2] = {commandLine.Argument(i + 1), commandLine.Argument(i + 2)};
-        if (!TakeSwitch(*info, values, request))
+        // An empty script variable before a switch: the switch is no file.
+        if ((info->flags & kFirstValueIsPath) && FindSwitch(values[0]))
+            NoteProblem(request, IDS_MISSING_VALUE, argument);
+        else if (!TakeSwitch(*info, values, request))
             NoteProblem(request, IDS_BAD_VALUE, argument, values[0]);
         i += info->values;
     }
@@ -257,9 +261,14 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
         request->mode = RunMode::EndAtOnce;
     else if (help)
         request->mode = RunMode::Help;
-    else if (scriptRun)
-        request->mode = RunMode::Script;
-    else
+    else if (windowOptionsOnly)
         request->mode = RunMode::Window;
+    else
+        request->mode = RunMode::Script;
+    // Any other command line is a run: one that would do nothing is a
+    // script's mistake, never a window waiting for someone.
+    if (request->mode == RunMode::Script && !request->Exports() && !request->Changes() && !request->atRisk &&
+        !request->UsesBaseline() && !request->SavesBaseline())
+        NoteProblem(request, IDS_NOTHING_TO_DO, L"");
     return request->mode != RunMode::Script || request->problem == 0;
 }

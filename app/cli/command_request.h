@@ -11,11 +11,11 @@
 class CommandLine;
 
 enum class RunMode {
-    Window,            // the main window and its message loop
+    Window,            // the main window: no argument, or window options alone
     LanguageTemplate,  // /savelangfile: write the translation template and end
     EndAtOnce,         // /deleteregkey
     Help,              // /?: the usage text
-    Script,            // an export with its file, a change or /atrisk: no window
+    Script,            // any other command line: no window
 };
 
 // The most computers read at a time, and the number without /parallel.
@@ -70,8 +70,10 @@ struct CommandRequest {
 
 // Fills request from the parsed arguments, whose texts it points into: they
 // must outlive it. Each switch takes its values as they stand, even one that
-// looks like a switch. False for a command-line run whose command line is
-// wrong (request->problem says why): nothing may then be read or changed.
+// looks like a switch, except a file or folder: a switch there is a missing
+// value. False for a command-line run whose command line is wrong or asks
+// for nothing (request->problem says why): nothing may then be read or
+// changed.
 bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request);
 
 // The translated line that names the request's problem.

@@ -45,6 +45,7 @@ struct ScriptOutcome {
     bool atRisk = false;     // /atrisk found a channel at risk
     bool differs = false;    // /whatif: a channel does not meet the baseline
     bool missing = false;    // a channel the baseline requires is not there
+    bool unwritable = false; // /savebaseline's file could not be written, as an export
 };
 
 // Which channels' event times the scan reads: all when an export writes a
@@ -106,6 +107,7 @@ public:
         outcome_.missing = outcome_.missing || result.missing;
         if (findings_)
             NoteFindings(target, result);
+        outcome_.unwritable = outcome_.unwritable || result.unwritable;
         if (!result.scanned)
             return;
         report_.ClearItems();
@@ -216,6 +218,18 @@ private:
                 FormatTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i), &text);
                 Emit(text.Value(), true);
                 break;
+            case ComputerResult::LineKind::BaselineNotSaved: {
+                StringBuffer line;
+                StringBuffer left;
+                FormatTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i), &line);
+                FormatTextOf(IDS_BASELINE_LEFT, request_.saveBaselineFile, L"", &left);
+                line.Append(left.Value());
+                WriteErrorText(line.Value());
+                break;
+            }
+            case ComputerResult::LineKind::BaselineUnwritable:
+                WriteErrorTextOf(IDS_FILE_UNWRITABLE, request_.saveBaselineFile, result.TextAt(i));
+                break;
             }
         }
         if (result.LinesLost())
@@ -238,12 +252,13 @@ private:
     CheckFindings* findings_;
 };
 
-// The account of /user or of the saved data source, its password read from
-// the first line of standard input. False, with the reason on standard
-// error, when there is none to read, it is too long or the account name is
-// not well formed (a settings file's RemoteUser): the account's computers are
-// then not read at all, rather than as the account running the program.
-bool ReadLogin(const wchar_t* user, Credentials* login, StringBuffer* problem)
+// The account of /user or of the saved data source (savedComputer's, else
+// null), its password read from the first line of standard input. False,
+// with the reason in problem, when there is none to read, it is too long or
+// the account name is not well formed (a settings file's RemoteUser): the
+// account's computers are then not read at all, rather than as the account
+// running the program.
+bool ReadLogin(const wchar_t* user, const wchar_t* savedComputer, Credentials* login, StringBuffer* problem)
 {
     wchar_t password[kPasswordChars];
     const PasswordLine read = ReadPasswordLine(GetStdHandle(STD_INPUT_HANDLE), password, kPasswordChars);
@@ -254,7 +269,10 @@ bool ReadLogin(const wchar_t* user, Credentials* login, StringBuffer* problem)
         _snwprintf(limit, 16, L"%d", kPasswordChars - 1);
         FormatTextOf(IDS_PASSWORD_TOO_LONG, user, limit, problem);
     } else if (read != PasswordLine::Read) {
-        FormatTextOf(IDS_NO_PASSWORD, user, L"", problem);
+        if (savedComputer)
+            FormatTextOf(IDS_NO_SAVED_PASSWORD, user, savedComputer, problem);
+        else
+            FormatTextOf(IDS_NO_PASSWORD, user, L"", problem);
     } else if (!set) {
         FormatTextOf(IDS_BAD_VALUE, L"RemoteUser", user, problem);
     }
@@ -382,9 +400,13 @@ bool ScriptRun::LoadSettings()
     // An export of /atrisk keeps only the channels at risk.
     if (request_.atRisk)
         settings_.showOnlyAtRisk = 1;
+    // Checked as /columns is: an unknown column leaves no file behind.
     for (int i = 0; i < request_.sortKeys.Count(); ++i) {
         const SortKeyRequest& key = *request_.sortKeys.At(i);
-        report_.AddCommandLineSortKey(key.column, key.descending);
+        if (!report_.AddCommandLineSortKey(key.column, key.descending)) {
+            WriteErrorTextOf(IDS_UNKNOWN_COLUMN, key.column);
+            return false;
+        }
     }
     return true;
 }
@@ -489,8 +511,9 @@ bool ScriptRun::ReadPassword()
     for (int t = 0; t < targets_.Count(); ++t)
         anyRemote = anyRemote || targets_.At(t)->remote;
     useLogin_ = user_ && anyRemote;
+    const wchar_t* savedComputer = request_.user ? nullptr : settings_.dataSource.computerName;
     StringBuffer problem;
-    if (!useLogin_ || ReadLogin(user_, &login_, &problem))
+    if (!useLogin_ || ReadLogin(user_, savedComputer, &login_, &problem))
         return true;
     Refuse(problem.Value());
     return false;
@@ -542,12 +565,14 @@ bool ScriptRun::WriteExport(const OutputLines& output)
     written->SetSaveFileEncoding(settings_.saveFileEncoding);
     if (written->SaveAllItems(request_.exportFile, request_.exportFormat, output.MarkWritten()))
         return true;
-    ReportRunFailure(GetLastError());
+    ReportRunFailure(GetLastError(), request_.exportFile);
     return false;
 }
 
 int ScriptRun::ExitCode() const
 {
+    if (outcome_.unwritable)
+        return kExitExportFailed;
     if (outcome_.failed)
         return kExitScanIncomplete;
     if (outcome_.atRisk)

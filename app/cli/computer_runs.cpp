@@ -52,7 +52,7 @@ bool StoppedBeforeChange(const ScanControl& control, const ScriptTarget& target,
 void FormatComputerLine(const ScriptTarget& target, const wchar_t* channel, const wchar_t* text, StringBuffer* out)
 {
     out->Assign(L"");
-    if (target.named) {
+    if (target.named || channel) {
         out->Append(target.computer);
         out->Append(L": ");
     }
@@ -75,6 +75,13 @@ bool ComputerResult::AddLine(LineKind kind, const wchar_t* text)
     // After a gap the lines would tell less than happened: none is kept.
     if (linesLost_)
         return false;
+    // Room grows by doubling: a baseline's thousands of missing channels
+    // must not copy the lines before them at every step.
+    const int chars = static_cast<int>(wcslen(text ? text : L"")) + 1;
+    if (texts_.CharsUsed() + chars > texts_.CharCapacity() || texts_.Count() >= texts_.OffsetCapacity())
+        texts_.Reserve(2 * (texts_.CharsUsed() + chars), 2 * (texts_.Count() + 1));
+    if (kinds_.Count() == kinds_.Capacity() && kinds_.Count() > kinds_.Step())
+        kinds_.SetStep(kinds_.Count());
     // The kind first: the lines are counted by their texts, so a kind
     // without its text is never read.
     if (texts_.Count() < lineRoom_ && kinds_.Append(static_cast<int>(kind)) && texts_.Add(text) >= 0)
@@ -413,8 +420,9 @@ DWORD ComputerRuns::ReadForBaseline(const EventLogSession& session, ChannelReade
 }
 
 // /savebaseline from one computer: the channels its pattern matches, as they
-// are. Nothing is written when the pattern matches none. A stop ends only
-// this step: the reading after it notes the stop as well.
+// are. Nothing is written when the pattern matches none: a file from before
+// stays, and the line says so. A stop ends only this step: the reading after
+// it notes the stop as well.
 bool ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session, ChannelReader& reader,
                                   ComputerResult& result)
 {
@@ -442,12 +450,16 @@ bool ComputerRuns::SaveBaselineOf(const ScriptTarget& target, EVT_HANDLE session
         if (result.failed)
             return true;
         result.unmatched = true;
-        return result.AddLine(ComputerResult::LineKind::NoChannelMatches, request_.saveBaselinePattern);
+        return result.AddLine(ComputerResult::LineKind::BaselineNotSaved, request_.saveBaselinePattern);
     }
     GrowArrayOf<const ChannelRecord*> pointers(channels.Count());
     for (int i = 0; i < channels.Count(); ++i)
         pointers.Append(channels.At(i));
-    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count()))
-        return Fail(target, nullptr, code, result);
+    if (const DWORD code = SaveBaseline(request_.saveBaselineFile, pointers.Data(), pointers.Count())) {
+        wchar_t error[kErrorTextChars];
+        FormatErrorOnOneLine(code, error, kErrorTextChars);
+        result.unwritable = true;
+        return result.AddLine(ComputerResult::LineKind::BaselineUnwritable, error);
+    }
     return true;
 }

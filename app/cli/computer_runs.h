@@ -30,8 +30,9 @@ struct ScriptTarget {
     bool remote;
 };
 
-// "NAME: CHANNEL: text", the name only for a named computer and the channel
-// only when there is one.
+// "NAME: CHANNEL: text", the channel only when there is one; without it the
+// name only for a named computer. A channel's line names its computer, "."
+// for this one.
 void FormatComputerLine(const ScriptTarget& target, const wchar_t* channel, const wchar_t* text, StringBuffer* out);
 // The same with "Error N: text" for code.
 void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWORD code, StringBuffer* out);
@@ -39,11 +40,13 @@ void FormatComputerError(const ScriptTarget& target, const wchar_t* channel, DWO
 // What one computer's turn left behind, in the order it happened.
 class ComputerResult {
 public:
-    enum class LineKind { Output, Error, NoChannelMatches };
+    enum class LineKind { Output, Error, NoChannelMatches, BaselineNotSaved, BaselineUnwritable };
 
-    // A change line on standard output, a line on standard error, or the
-    // translated "no channel matches" line for a pattern (formatted by the
-    // thread that writes it: the translated texts are not for the pool).
+    // A change line on standard output, a line on standard error, or a
+    // translated line (formatted by the thread that writes it: the
+    // translated texts are not for the pool): "no channel matches" for a
+    // pattern, the same for /savebaseline's with the file left as it was,
+    // or /savebaseline's file that cannot be written with its error text.
     // False when memory ran out: the lines before stay, no later one is
     // kept, and the turn has failed (LinesLost).
     bool AddLine(LineKind kind, const wchar_t* text);
@@ -68,6 +71,7 @@ public:
     // those that cannot keep KeepDays' days at their size.
     StringList differing;
     StringList shortOfPlan;
+    bool unwritable = false; // /savebaseline's file could not be written
 
 private:
     friend class ComputerRuns;

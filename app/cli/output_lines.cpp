@@ -29,12 +29,23 @@ bool HasStandardHandle(DWORD which)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-void ReportRunFailure(DWORD code)
+void ReportRunFailure(DWORD code, const wchar_t* path)
 {
+    if (!path || !path[0]) {
+        if (HasStandardHandle(STD_ERROR_HANDLE))
+            WriteErrorLine(code);
+        else
+            ShowErrorBox(nullptr, code);
+        return;
+    }
+    wchar_t error[kErrorTextChars];
+    FormatErrorOnOneLine(code, error, kErrorTextChars);
+    StringBuffer line;
+    FormatTextOf(IDS_FILE_UNWRITABLE, path, error, &line);
     if (HasStandardHandle(STD_ERROR_HANDLE))
-        WriteErrorLine(code);
+        WriteErrorText(line.Value());
     else
-        ShowErrorBox(nullptr, code);
+        MessageBoxW(nullptr, line.Value(), Text(IDS_ERROR_CAPTION), MB_OK | MB_ICONWARNING);
 }
 
 OutputLines::OutputLines(const ExportEncoding* exportEncoding)

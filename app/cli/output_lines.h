@@ -15,10 +15,11 @@ void WriteErrorTextOf(int format, const wchar_t* first, const wchar_t* second = 
 // Whether the process has a standard handle which (STD_OUTPUT_HANDLE, ...).
 bool HasStandardHandle(DWORD which);
 
-// "Error N: text" for a failure that ends the run: a line on standard error
-// when there is one, else the error box, so that a script never waits for a
-// click that does not come.
-void ReportRunFailure(DWORD code);
+// "Error N: text" for a failure that ends the run, or with a path
+// 'Cannot write "PATH": Error N: text': a line on standard error when there
+// is one, else the error box, so that a script never waits for a click that
+// does not come.
+void ReportRunFailure(DWORD code, const wchar_t* path = nullptr);
 
 // The lines of standard output that come before an export. An export to
 // standard output follows them in its own encoding, so they are written in

@@ -29,6 +29,11 @@ enum class SwitchKind {
     Help,
 };
 
+enum SwitchFlag : unsigned {
+    kFirstValueIsPath = 1,  // a file or folder: a switch's spelling there is a missing value
+    kWindowOption = 2,      // the window opens for a command line of these alone
+};
+
 struct SwitchInfo {
     const wchar_t* text;    // compared whole, A-Z in any case
     int values;             // arguments taken after it, whatever they look like
@@ -37,6 +42,7 @@ struct SwitchInfo {
     ChangeKind change;      // Change: the change
     const wchar_t* syntax;  // the values as the usage text names them
     int meaning;            // string id of the usage text's line
+    unsigned flags;         // SwitchFlag bits
 };
 
 int SwitchCount();

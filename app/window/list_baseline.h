@@ -23,6 +23,13 @@ public:
     void ShowOwedError(HWND owner);
     void Close(ChannelReport& channels, AppSettings& settings);
 
+    // The channels the loaded baseline requires and the list lacks, in file
+    // order, into missing; their number (0 without a baseline).
+    int MissingRequired(ChannelReport& channels, StringList* missing) const;
+    // A box that lists them, for a click on their count in the status bar;
+    // nothing when none is missing.
+    void ShowMissingRequired(HWND owner, ChannelReport& channels) const;
+
     const Baseline& Get() const { return baseline_; }
 
 private:

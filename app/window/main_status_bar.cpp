@@ -74,6 +74,11 @@ bool MainStatusBar::IsLinkClick(const NMHDR* header) const
     return IsFrom(header) && header->code == NM_CLICK && reinterpret_cast<const NMMOUSE*>(header)->dwItemSpec == 1;
 }
 
+bool MainStatusBar::IsCountsClick(const NMHDR* header) const
+{
+    return IsFrom(header) && header->code == NM_CLICK && reinterpret_cast<const NMMOUSE*>(header)->dwItemSpec == 0;
+}
+
 void MainStatusBar::OpenLink(HWND owner) const
 {
     wchar_t address[256];

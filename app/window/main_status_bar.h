@@ -29,6 +29,8 @@ public:
     bool DrawLink(const DRAWITEMSTRUCT* item);
     // NM_CLICK on the link.
     bool IsLinkClick(const NMHDR* header) const;
+    // NM_CLICK on the counts of part 0.
+    bool IsCountsClick(const NMHDR* header) const;
     // A notice from the bar at all.
     bool IsFrom(const NMHDR* header) const { return bar_ && header->hwndFrom == bar_; }
     // The link opened in the browser.

@@ -323,6 +323,8 @@ void MainWindow::OnNotify(WPARAM, LPARAM lParam)
     if (statusBar_.IsFrom(header)) {
         if (statusBar_.IsLinkClick(header))
             statusBar_.OpenLink(Handle());
+        else if (statusBar_.IsCountsClick(header))
+            baseline_.ShowMissingRequired(Handle(), channels_);
         return;
     }
     if (toolbar_.FillTooltip(header, mainMenu_))
@@ -436,9 +438,15 @@ int MainWindow::RowsAtRisk()
 void MainWindow::UpdateStatusBar()
 {
     wchar_t text[kStatusBarChars];
-    if (!work_.ProgressText(text))
+    if (!work_.ProgressText(text)) {
+        // A required channel that is missing has no row to show it: the bar counts them.
+        StringList missing;
+        const int missingCount = baseline_.MissingRequired(channels_, &missing);
         FormatStatusText(Text(IDS_STATUS_ITEMS), Text(IDS_STATUS_SELECTED), channelList_.RowCount(),
-                         channelList_.SelectedCount(), text, Text(IDS_STATUS_AT_RISK), RowsAtRisk());
+                         channelList_.SelectedCount(), text, Text(IDS_STATUS_AT_RISK), RowsAtRisk(),
+                         Text(missingCount == 1 ? IDS_REQUIRED_MISSING_ONE : IDS_REQUIRED_MISSING_COUNT),
+                         missingCount);
+    }
     if (Handle())
         statusBar_.SetText(text);
 }

@@ -22,12 +22,17 @@ void FormatBounded(wchar_t* out, const wchar_t* format, int value)
 } // namespace
 
 void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat, int rows, int selected,
-                      wchar_t* out, const wchar_t* riskFormat, int atRisk)
+                      wchar_t* out, const wchar_t* riskFormat, int atRisk, const wchar_t* missingFormat,
+                      int missing)
 {
     FormatBounded(out, itemsFormat, rows);
     wchar_t piece[kStatusTextChars];
     if (atRisk >= 1) {
         FormatBounded(piece, riskFormat, atRisk);
+        wcscat(out, piece);
+    }
+    if (missing >= 1) {
+        FormatBounded(piece, missingFormat, missing);
         wcscat(out, piece);
     }
     if (selected < 1)

@@ -13,12 +13,14 @@ struct DataSource;
 constexpr int kStatusTextChars = 256;
 
 // "%d item(s)" filled with rows, followed by ", %d at risk" when a row is
-// at risk and ", %d Selected" when at least one row is selected. Each piece
-// is cut at 255 characters; out holds 3 * 255 + 1 characters
-// (kStatusBarChars).
-constexpr int kStatusBarChars = 3 * (kStatusTextChars - 1) + 1;
+// at risk, ", %d required channels missing" when the loaded baseline
+// requires channels the list lacks, and ", %d Selected" when at least one
+// row is selected. Each piece is cut at 255 characters; out holds
+// 4 * 255 + 1 characters (kStatusBarChars).
+constexpr int kStatusBarChars = 4 * (kStatusTextChars - 1) + 1;
 void FormatStatusText(const wchar_t* itemsFormat, const wchar_t* selectedFormat, int rows, int selected,
-                      wchar_t* out, const wchar_t* riskFormat = nullptr, int atRisk = 0);
+                      wchar_t* out, const wchar_t* riskFormat = nullptr, int atRisk = 0,
+                      const wchar_t* missingFormat = nullptr, int missing = 0);
 
 // A scan's progress, "... %d of %d" filled with the channels read and found,
 // cut at 255 characters; out as for FormatStatusText.

@@ -52,9 +52,11 @@ TEST(BaselineParse, TextsTable)
         int message;
         const wchar_t* first;  // the error's first text
     } const cases[] = {
+        // No section: a check of it would check nothing.
+        {L"", nullptr, 0, IDS_BASELINE_EMPTY, L""},
+        {L"; only a comment\r\n# another\r\n\r\n", nullptr, 0, IDS_BASELINE_EMPTY, L""},
         // Valid: comments, blanks, line ends, case of keys and words, patterns.
-        {L"", L""},
-        {L"; only a comment\r\n# another\r\n\r\n", L""},
+        {L"[A]\n", L"A!\n"},
         {L"[Application]\r\nEnabled = yes\r\nMaxSize = >=32768\r\nRetention = overwrite\r\n",
          L"Application! e=yes s>=32768 r=0\n"},
         {L"[Security]\nmaxsize=<= 4096\nRETENTION=Archive\nenabled=NO", L"Security! e=no s<=4096 r=1\n"},
@@ -136,6 +138,9 @@ TEST(BaselineParse, ErrorNamesTheFileAndTheLine)
     ASSERT_FALSE(baseline.Parse(L"; ours\n[Setup]\nMaxSize = <=1000\n", &error));
     DescribeBaselineError(L"ours.ini", error, &text);
     EXPECT_STREQ(text.Value(), L"ours.ini, line 3: MaxSize is under 1,024 KB after rounding to 64 KB: \"<=1000\"");
+    ASSERT_FALSE(baseline.Parse(L"; nothing yet\n", &error));
+    DescribeBaselineError(L"empty.ini", error, &text);
+    EXPECT_STREQ(text.Value(), L"empty.ini: no section");
 }
 
 TEST(BaselineLoad, EncodingsOfTheFile)
@@ -158,6 +163,10 @@ TEST(BaselineLoad, EncodingsOfTheFile)
         {utf16, true, 0},
         {"[A]\nEnabled = yes\n\xff\n", false, ERROR_NO_UNICODE_TRANSLATION},  // not UTF-8
         {std::string("[A]\n\0Enabled = yes\n", 18), false, ERROR_NO_UNICODE_TRANSLATION},
+        // Empty, or a bare byte-order mark: no section (no code: the file was read).
+        {"", false, 0},
+        {"\xef\xbb\xbf", false, 0},
+        {"\xff\xfe", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -223,6 +232,7 @@ std::wstring ChangesText(const Baseline& baseline, const ChannelRecord& channel,
 TEST(BaselineDecision, ChannelStatesTable)
 {
     const wchar_t* const kText =
+        L"[Microsoft-Gamma/Operational]\nEnabled = no\nMaxSize = 4096\nRetention = keep\n"
         L"[Application]\nMaxSize = >=32768\nRetention = overwrite\n"
         L"[Security]\nMaxSize = >=196608\nRetention = archive\n"
         L"[Setup]\nMaxSize = <=4096\nRetention = keep\n"
@@ -234,7 +244,8 @@ TEST(BaselineDecision, ChannelStatesTable)
         L"[Rounded]\nMaxSize = 20000\n"
         L"[AtLeastOdd]\nMaxSize = >=1028\n"
         L"[AtMostOdd]\nMaxSize = <=4100\n"
-        L"[Nothing-Matches-*]\nEnabled = yes\n";
+        L"[Nothing-Matches-*]\nEnabled = yes\n"
+        L"[microsoft-gamma/operational]\nMaxSize = 2048\n";
     Baseline baseline;
     BaselineError error;
     ASSERT_TRUE(baseline.Parse(kText, &error)) << error.line;
@@ -267,6 +278,10 @@ TEST(BaselineDecision, ChannelStatesTable)
         {{L"Microsoft-Alpha/Operational", 1, 8192, 0, 0, L"O:BAG:SYD:(A;;0x7;;;BA)"}, 0, L""},
         {{L"Microsoft-Alpha/Operational", 0, 1024, 0, 0, L"O:BAG:SYD:(A;;0x7;;;ba)"}, E | S | A,
          L"maxsize 8192; access O:BAG:SYD:(A;;0x7;;;BA); enable"},
+        // Names and patterns in file order: the pattern between the two
+        // sections of Gamma enables it, the later section sets its size.
+        {{L"Microsoft-Gamma/Operational", 1, 2048, 1, 0, L""}, 0, L""},
+        {{L"Microsoft-Gamma/Operational", 0, 4096, 0, 0, L""}, E | S | R, L"maxsize 2048; retention keep; enable"},
         // A disable comes first, so that a Debug channel changes while disabled.
         {{L"Microsoft-Alpha/Debug", 1, 1024, 0, 0, L"O:BAG:SYD:(A;;0x7;;;BA)"}, E | S,
          L"disable; maxsize 2048"},

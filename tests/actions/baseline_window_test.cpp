@@ -178,6 +178,56 @@ TEST_F(BaselineWindowTest, ColumnColoursFilterPropertiesAndApply)
     EXPECT_EQ(ReadSetting(L"BaselineFile"), L"");
 }
 
+// A required channel the computer lacks has no row: the status bar counts
+// them, and a click on the count lists them in a box.
+TEST_F(BaselineWindowTest, RequiredChannelsMissingAreCountedAndListedOnAClick)
+{
+    const std::string two = std::string(kBaseline) +
+                            "[Gone-One/Operational]\r\nEnabled = yes\r\n"
+                            "[Gone-*]\r\nEnabled = yes\r\n"
+                            "[Gone-Two/Admin]\r\nMaxSize = 4096\r\n"
+                            "[gone-one/operational]\r\nMaxSize = 4096\r\n";
+    const struct {
+        std::string text;
+        const wchar_t* status;
+        std::vector<std::wstring> box;  // empty: no box
+    } cases[] = {
+        // The window starts with its first row selected.
+        {kBaseline, L"5 item(s), 1 Selected", {}},
+        {std::string(kBaseline) + "[Gone-One/Operational]\r\nEnabled = yes\r\n",
+         L"5 item(s), 1 required channel missing, 1 Selected",
+         {L"The baseline requires these channels, which this computer does not have:\n\nGone-One/Operational"}},
+        {two, L"5 item(s), 2 required channels missing, 1 Selected",
+         {L"The baseline requires these channels, which this computer does not have:\n\nGone-One/Operational\n"
+          L"Gone-Two/Admin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        harness_.reset();
+        WriteSetting(L"BaselineFile", WriteBaseline(c.text.c_str()).c_str());
+        Start();
+        ASSERT_NE(W().Window().LoadedBaseline(), nullptr);
+        EXPECT_EQ(W().StatusText(0), c.status);
+        HWND bar = FindWindowExW(W().Handle(), nullptr, STATUSCLASSNAMEW, nullptr);
+        ASSERT_NE(bar, nullptr);
+        NMMOUSE click = {};
+        click.hdr.hwndFrom = bar;
+        click.hdr.idFrom = IDC_STATUS_BAR;
+        click.hdr.code = NM_CLICK;
+        click.dwItemSpec = 0;
+        DialogDriver driver(IDOK);
+        SendMessageW(W().Handle(), WM_NOTIFY, IDC_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+        std::vector<std::wstring> boxes = driver.BoxTexts();
+        for (std::wstring& box : boxes)
+            box.erase(std::remove(box.begin(), box.end(), L'\r'), box.end());
+        EXPECT_EQ(boxes, c.box);
+    }
+    // Closed: nothing is required any more.
+    W().Command(IDM_CLOSE_BASELINE);
+    W().Pump();
+    EXPECT_EQ(W().StatusText(0), L"5 item(s), 1 Selected");
+}
+
 // What Windows does not let be set is left out and said afterwards, and a
 // baseline that enables an analytic log says first that its events go.
 TEST_F(BaselineWindowTest, ApplyLeavesOutWhatWindowsRefusesAndSaysWhatEnablingDeletes)

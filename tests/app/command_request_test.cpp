@@ -86,13 +86,24 @@ TEST(CommandRequest, OneTableOfCommandLines)
         const wchar_t* commandLine;
         const wchar_t* request;
     } cases[] = {
-        // The window opens for anything that is no run for scripts.
+        // The window opens only for nothing or window options alone; any
+        // other command line is a run, and one that does nothing is refused.
         {L"", L"window"},
-        {L"/stext", L"window"},
-        {L"/sort 1 /nosort", L"window sort=1 nosort"},
         {L"/nosaveload", L"window nosaveload"},
-        {L"/computer SRV1", L"window computer=SRV1"},
-        {L"/bogus", L"window"},
+        {L"/NOSAVELOAD /nosaveload", L"window nosaveload"},
+        {L"/stext", L"script error: Missing value after /stext"},
+        {L"/sjson", L"script error: Missing value after /sjson"},
+        {L"/nosaveload /scomma", L"script error: Missing value after /scomma"},
+        {L"/bogus", L"script error: Unknown switch: \"/bogus\""},
+        {L"/nosaveload /bogus", L"script error: Unknown switch: \"/bogus\""},
+        {L"stray", L"script error: Unknown switch: \"stray\""},
+        {L"/sort 1 /nosort",
+         L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
+        {L"/computer SRV1",
+         L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
+        {L"/whatif", L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
+        {L"/encoding utf8 /nosaveload",
+         L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
         {L"/savelangfile", L"template"},
         {L"/deleteregkey /scomma out.csv", L"end export=4:out.csv"},
         {L"/?", L"help"},
@@ -103,10 +114,17 @@ TEST(CommandRequest, OneTableOfCommandLines)
         {L"/STABULAR \"my file.txt\"", L"script export=3:my file.txt"},
         {L"/shtml a.html /sxml b.xml", L"script export=7:b.xml"},
         {L"/stext \"\" /nosort", L"script export=1: nosort"},
-        {L"/sjson /stab", L"script export=8:/stab"},
-        {L"/stext /savelangfile", L"script export=1:/savelangfile"},
-        {L"/stext /deleteregkey", L"script export=1:/deleteregkey"},
-        // The parser took /sxml as the export and /nosort as its file.
+        // A file or folder that spells a switch is a missing value (an empty
+        // script variable); a path that only starts with "/" is a path.
+        {L"/sjson /stab", L"script error: Missing value after /sjson"},
+        {L"/stab /nosaveload", L"script error: Missing value after /stab"},
+        {L"/stab /NoSaveLoad /enable App", L"script error: Missing value after /stab"},
+        {L"/stext /savelangfile", L"script error: Missing value after /stext"},
+        {L"/stext /deleteregkey", L"script error: Missing value after /stext"},
+        {L"/sxml x /computers /whatif", L"script error: Missing value after /computers"},
+        {L"/stext /out.txt", L"script export=1:/out.txt"},
+        {L"/stext /stexts", L"script export=1:/stexts"},
+        // A column or pattern is taken as it stands: /sxml as a column, /nosort as a switch.
         {L"/stext out.txt /sort /sxml /nosort", L"script export=1:out.txt sort=/sxml nosort"},
         {L"/scomma c.csv /sort \"File Size\" /sort ~\"Channel Name\"",
          L"script export=4:c.csv sort=File Size sort=~Channel Name"},
@@ -120,6 +138,9 @@ TEST(CommandRequest, OneTableOfCommandLines)
         {L"/sxml x /computer \\\\SRV1 /computer SRV2\\ /computer .",
          L"script export=7:x computer=SRV1 computer=SRV2 computer=."},
         {L"/sxml x /computer \\\\.\\", L"script export=7:x computer=."},
+        // Blanks around a name go, as they go in a /computers file.
+        {L"/sxml x /computer \" DC01 \" /computer \"\tdc01\t\"", L"script export=7:x computer=DC01"},
+        {L"/sxml x /computer \" \\\\SRV1\\ \"", L"script export=7:x computer=SRV1"},
         {L"/sxml x /computer SRV1 /user CORP\\auditor", L"script export=7:x computer=SRV1 user=CORP\\auditor"},
 
         // Changes make a run for scripts with or without an export.
@@ -134,7 +155,10 @@ TEST(CommandRequest, OneTableOfCommandLines)
          L"script computer=SRV1 change=enable::App baseline=my baseline.ini"},
         {L"/savebaseline gold.ini \"Microsoft-*\" /computer SRV1",
          L"script computer=SRV1 savebaseline=gold.ini:Microsoft-*"},
-        {L"/baseline /whatif", L"script baseline=/whatif"},
+        {L"/baseline /whatif", L"script error: Missing value after /baseline"},
+        {L"/savebaseline /whatif App*", L"script error: Missing value after /savebaseline"},
+        {L"/backupclear /WHATIF App*", L"script error: Missing value after /backupclear"},
+        {L"/baseline /cis.ini /whatif", L"script baseline=/cis.ini whatif"},
 
         // Refused: nothing is read, changed or written.
         {L"/enable", L"script error: Missing value after /enable"},
@@ -154,6 +178,7 @@ TEST(CommandRequest, OneTableOfCommandLines)
         {L"/backupclear Backups App", L"script error: Not a valid value for /backupclear: \"Backups\""},
         {L"/sxml x /computer \"\"", L"script error: Not a valid value for /computer: \"\""},
         {L"/sxml x /computer \\\\", L"script error: Not a valid value for /computer: \"\\\\\""},
+        {L"/sxml x /computer \"\t \"", L"script error: Not a valid value for /computer: \"\t \""},
         {L"/sxml x /encoding latin1", L"script error: Not a valid value for /encoding: \"latin1\""},
         {L"/sxml x /computer SRV1 /user \\nobody", L"script error: Not a valid value for /user: \"\\nobody\""},
         {L"/sxml x /user CORP\\auditor", L"script error: /user needs /computer"},
@@ -219,9 +244,15 @@ TEST(CommandRequest, ComputerListFiles)
          L"script export=7:x computer=SRV1 computer=SRV#2"},
         {"\\\\SRV1\nSRV2\\\n\\\\\n.\n", "", L"/sxml x /computers {F}",
          L"script export=7:x computer=SRV1 computer=SRV2 computer=."},
-        // An empty list names no computer, and /user may go with it.
-        {"", "", L"/sxml x /computers {F} /user CORP\\auditor", L"script export=7:x computers=none user=CORP\\auditor"},
-        {"# nothing yet\r\n\r\n", "", L"/sxml x /computers {F}", L"script export=7:x computers=none"},
+        // A list that names no computer would check nothing: refused.
+        {"", "", L"/sxml x /computers {F} /user CORP\\auditor",
+         L"script error: The list of computers \"{F}\" names no computer"},
+        {"# nothing yet\r\n\r\n", "", L"/sxml x /computers {F}",
+         L"script error: The list of computers \"{F}\" names no computer"},
+        {"\xEF\xBB\xBF\\\\\n  \\\n", "", L"/enable App /computers {F}",
+         L"script error: The list of computers \"{F}\" names no computer"},
+        {"SRV1\n", "; retired\n", L"/enable App /computers {F} /computers {G}",
+         L"script error: The list of computers \"{G}\" names no computer"},
         // The command line's order, each computer once at its first place (A-Z folded).
         {"SRV2\nSRV3\n", "srv4\nSRV1\n", L"/sxml x /computer SRV1 /computers {F} /computer SRV5 /computers {G}",
          L"script export=7:x computer=SRV1 computer=SRV2 computer=SRV3 computer=SRV5 computer=srv4"},
@@ -244,13 +275,15 @@ TEST(CommandRequest, ComputerListFiles)
         {kNoFile, kNoFile, L"/sxml x /computers {F} /computers {G} /bogus",
          L"script error: Cannot read the list of computers \"{F}\": {E2}"},
         {"SRV1\n", "", L"/sxml x /computers", L"script error: Missing value after /computers"},
-        // Without a run for scripts the window opens; the file says nothing then.
-        {kNoFile, "", L"/computers {F}", L"window computers=none"},
+        // Without an export or a change it is a run all the same.
+        {kNoFile, "", L"/computers {F}", L"script error: Cannot read the list of computers \"{F}\": {E2}"},
+        {"SRV1\n", "", L"/computers {F}",
+         L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
 
         // How many computers are read at a time.
         {"", "", L"/sxml x /parallel 1", L"script export=7:x parallel=1"},
         {"", "", L"/sxml x /parallel 64 /parallel 016", L"script export=7:x"},
-        {"", "", L"/sxml x /parallel 8 /computers {F}", L"script export=7:x computers=none parallel=8"},
+        {"SRV1\n", "", L"/sxml x /parallel 8 /computers {F}", L"script export=7:x computer=SRV1 parallel=8"},
         {"", "", L"/sxml x /parallel 0", L"script error: Not a valid value for /parallel: \"0\""},
         {"", "", L"/sxml x /parallel 65", L"script error: Not a valid value for /parallel: \"65\""},
         {"", "", L"/sxml x /parallel -4", L"script error: Not a valid value for /parallel: \"-4\""},
@@ -290,6 +323,32 @@ TEST(SwitchTable, EverySwitchOnceWithItsValues)
     }
     EXPECT_EQ(FindSwitch(L"/STEXT"), FindSwitch(L"/stext"));
     EXPECT_EQ(FindSwitch(L"stext"), nullptr);
+}
+
+// Every file or folder value of the table, given any switch of the table in
+// any case, is a missing value: the refusal reads the table, not a list.
+TEST(SwitchTable, AFileValueThatSpellsASwitchIsMissing)
+{
+    int checked = 0;
+    for (int p = 0; p < SwitchCount(); ++p) {
+        const SwitchInfo& path = SwitchAt(p);
+        if (!(path.flags & kFirstValueIsPath))
+            continue;
+        for (int s = 0; s < SwitchCount(); ++s) {
+            std::wstring spelled = SwitchAt(s).text;
+            if (s % 2)
+                for (wchar_t& ch : spelled)
+                    ch = static_cast<wchar_t>(towupper(ch));
+            std::wstring line = std::wstring(path.text) + L" " + spelled;
+            for (int v = 1; v < path.values; ++v)
+                line += L" App*";
+            EXPECT_EQ(Describe(line.c_str()), std::wstring(L"script error: Missing value after ") + path.text)
+                << testing::PrintToString(line);
+            ++checked;
+        }
+    }
+    // Every export, /computers, /backupclear, /baseline and /savebaseline.
+    EXPECT_GE(checked, 12 * SwitchCount());
 }
 
 TEST(SwitchTable, TheUsageTextNamesEverySwitch)

@@ -119,6 +119,10 @@ class ThePrograms(unittest.TestCase):
             # 2: a bad command line, one line on standard error, nothing read
             (2, ["/stext", "", "/encoding", "ebcdic"], b""),
             (2, ["/scomma", "", "/columns", "Z\u00e4hler"], b""),
+            # 2: no window for a script, which would wait on it until killed
+            (2, ["/sjson"], b""),
+            (2, ["/bogus"], b""),
+            (2, ["/stab", "/nosaveload"], b""),
             # 3: a computer that cannot be reached; the others are written
             (3, ["/scomma", "", "/computer", FAST, "/computer", GONE, "/columns", "0"], b""),
             # 3: an account without its password on standard input
@@ -143,6 +147,42 @@ class ThePrograms(unittest.TestCase):
                         self.assertEqual(b.read(), a.read())
                 if code in (2, 3, 4):
                     self.assertTrue(through[2].endswith(b"\r\n"), through[2])
+
+
+    def window_processes(self):
+        """Linux processes running this folder's program with /nosaveload."""
+        program = windows_path(self.folder.out("tallowmere.exe")).lower()
+        found = []
+        for pid in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    line = f.read().replace(b"\0", b" ").decode("utf-8", "replace").lower()
+            except OSError:
+                continue
+            if program in line and "/nosaveload" in line:
+                found.append(pid)
+        return found
+
+    def test_window_options_alone_start_the_window_apart_and_the_companion_returns(self):
+        # A prefix of its own: the window ends with its wineserver, and no
+        # other test's window search meets it.
+        prefix = "companion_window"
+        try:
+            with open(self.folder.out("out"), "w+b") as out, open(self.folder.out("err"), "w+b") as err:
+                code = subprocess.run([WINE_RUN, "--arch", ARCH, "--prefix", prefix, "--state", self.folder.state,
+                                       "--", self.folder.companion, "/nosaveload"],
+                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300).returncode
+                err.seek(0)
+                self.assertEqual((code, os.path.getsize(self.folder.out("out"))), (0, 0))
+                self.assertEqual(tmtest.program_stderr(err.read()), b"")
+            for _ in range(300):
+                if self.window_processes():
+                    break
+                time.sleep(0.1)
+            self.assertTrue(self.window_processes(), "the window runs on after the companion ended")
+        finally:
+            subprocess.run([WINE_RUN, "--stop", "wineprefix-%s-%s" % (ARCH, prefix)], stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=120)
 
 
 class TheProbe(unittest.TestCase):

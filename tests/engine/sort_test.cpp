@@ -149,6 +149,17 @@ TEST_F(SortTest, AbsentCountsSortFirst)
     EXPECT_EQ(counts, (Names{L"", L"", L"0", L"7", L"50"}));
 }
 
+// Rows a key finds equal come in Channel Name order, whichever way the key runs.
+TEST_F(SortTest, TiesComeInChannelNameOrder)
+{
+    report_.SortBy(kColPublisher, true, false);
+    EXPECT_EQ(RowNames(), (std::vector<std::wstring>{L"alpha", L"bravo", L"Charlie", L"Delta", L"Echo"}));
+    report_.SortBy(kColPublisher | kSortDescending, true, false);
+    EXPECT_EQ(RowNames(), (std::vector<std::wstring>{L"Charlie", L"Delta", L"Echo", L"alpha", L"bravo"}));
+    report_.SortBy(kColMaximumSize, true, false);
+    EXPECT_EQ(RowNames(), (std::vector<std::wstring>{L"Charlie", L"alpha", L"Echo", L"Delta", L"bravo"}));
+}
+
 TEST_F(SortTest, KeyNamingNoColumnLeavesRowsAndShowsNoArrow)
 {
     report_.SortBy(100, false, false);
@@ -207,19 +218,22 @@ TEST_F(CommandLineSortTest, SpecifiersResolveByPositionThenExactThenPartialTitle
         {L"1", false, 1},
         {L"1", true, 0x1001},
         {L"16", false, 16},
-        {L"17", false, 0},
-        {L"99", false, 0},
-        {L"100", false, 0},
+        {L"17", false, -1},
+        {L"99", false, -1},
+        {L"100", false, -1},
         {L"1x", false, 1},
-        {L"nothing at all", false, 0},
-        {L"", false, 0},
+        {L"nothing at all", false, -1},
+        {L"", false, -1},
     };
     for (const Case& k : cases) {
         ChannelReport fresh(&settings_);
         fresh.Init();
-        fresh.AddCommandLineSortKey(k.specifier, k.descending);
-        ASSERT_EQ(fresh.CommandLineSortKeyCount(), 1);
-        EXPECT_EQ(fresh.CommandLineSortKey(0), k.key) << ToUtf8(k.specifier);
+        // -1: no column, refused as /columns refuses it.
+        EXPECT_EQ(fresh.AddCommandLineSortKey(k.specifier, k.descending), k.key >= 0) << ToUtf8(k.specifier);
+        ASSERT_EQ(fresh.CommandLineSortKeyCount(), k.key >= 0 ? 1 : 0);
+        if (k.key >= 0) {
+            EXPECT_EQ(fresh.CommandLineSortKey(0), k.key) << ToUtf8(k.specifier);
+        }
     }
 }
 
@@ -241,6 +255,36 @@ TEST_F(CommandLineSortTest, FirstKeyDecidesAndLaterKeysBreakTies)
     report_.SortItemsForExport();
     // P2 first (descending), then sizes ascending within each publisher.
     EXPECT_EQ(ArrayOrder(), (Names{L"Charlie", L"Echo", L"Delta", L"alpha", L"bravo"}));
+}
+
+TEST_F(CommandLineSortTest, TiesComeInChannelNameOrder)
+{
+    const struct {
+        const wchar_t* key;
+        bool descending;
+        Names order;
+    } cases[] = {
+        {L"Publisher", false, {L"alpha", L"bravo", L"Charlie", L"Delta", L"Echo"}},
+        {L"Publisher", true, {L"Charlie", L"Delta", L"Echo", L"alpha", L"bravo"}},
+        {L"Maximum Size", false, {L"Charlie", L"alpha", L"Echo", L"Delta", L"bravo"}},
+    };
+    for (const auto& c : cases) {
+        ChannelReport fresh(&settings_);
+        fresh.Init();
+        // Added backwards, so that the order they came in cannot pass for the tie-break.
+        for (int i = static_cast<int>(sizeof(kRows) / sizeof(kRows[0])) - 1; i >= 0; --i) {
+            ChannelRecord record = MakeChannel(kRows[i].name);
+            record.publisher = kRows[i].publisher;
+            record.maxSize = kRows[i].maxSize;
+            fresh.AddItem(&record);
+        }
+        fresh.AddCommandLineSortKey(c.key, c.descending);
+        fresh.SortItemsForExport();
+        Names names;
+        for (int i = 0; i < fresh.ItemCount(); ++i)
+            names.push_back(fresh.ChannelAt(i)->name);
+        EXPECT_EQ(names, c.order) << ToUtf8(c.key);
+    }
 }
 
 TEST_F(CommandLineSortTest, WithoutKeysThePrimaryKeyIsUsed)

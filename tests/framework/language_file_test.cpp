@@ -152,16 +152,17 @@ TEST_F(LanguageFileTest, FormatFromTheTestStringTable)
     EXPECT_STREQ(Text(IDS_TEST_MIXED), L"%s: %d of %I64d");
 }
 
-TEST_F(LanguageFileTest, CacheHoldsAtMost512Texts)
+// Room for every string of the program's table (more than 256 now) and more.
+TEST_F(LanguageFileTest, CacheHoldsAtMost1024Texts)
 {
     std::wstring file = L"[strings]\r\n";
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; i < 1100; ++i)
         file += std::to_wstring(20000 + i) + L"=text " + std::to_wstring(i) + L"\r\n";
     Load(file);
-    for (int i = 0; i < 512; ++i)
+    for (int i = 0; i < 1024; ++i)
         ASSERT_EQ(std::wstring(Text(20000 + i)), L"text " + std::to_wstring(i));
-    EXPECT_STREQ(Text(20512), L"");
-    EXPECT_STREQ(Text(20599), L"");
+    EXPECT_STREQ(Text(21024), L"");
+    EXPECT_STREQ(Text(21099), L"");
     // Texts already cached are still handed out.
     EXPECT_STREQ(Text(20000), L"text 0");
 }

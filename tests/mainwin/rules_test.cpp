@@ -47,6 +47,33 @@ TEST(StatusText, EachPieceIsCutAt255Characters)
     EXPECT_EQ(text, std::wstring(765, L'x'));
 }
 
+TEST(StatusText, AddsTheRequiredChannelsMissingBeforeTheSelection)
+{
+    const struct {
+        int atRisk;
+        int missing;
+        int selected;
+        const wchar_t* text;
+    } cases[] = {
+        {0, 0, 0, L"9 item(s)"},
+        {0, 1, 0, L"9 item(s), 1 required channel missing"},
+        {0, 2, 0, L"9 item(s), 2 required channels missing"},
+        {3, 2, 4, L"9 item(s), 3 at risk, 2 required channels missing, 4 Selected"},
+    };
+    for (const auto& c : cases) {
+        wchar_t out[kStatusBarChars];
+        FormatStatusText(L"%d item(s)", L", %d Selected", 9, c.selected, out, L", %d at risk", c.atRisk,
+                         c.missing == 1 ? L", 1 required channel missing" : L", %d required channels missing",
+                         c.missing);
+        EXPECT_EQ(std::wstring(out), c.text);
+    }
+    const std::wstring longFormat(300, L'x');
+    wchar_t out[kStatusBarChars];
+    const std::wstring piece = longFormat + L"%d";
+    FormatStatusText(piece.c_str(), piece.c_str(), 1, 1, out, piece.c_str(), 1, piece.c_str(), 1);
+    EXPECT_EQ(std::wstring(out), std::wstring(1020, L'x'));
+}
+
 TEST(WindowTitle, MustBeginWithTheProductNameInAnyCase)
 {
     struct Case {

@@ -117,10 +117,17 @@ class WindowMode(unittest.TestCase):
         self.assertEqual(session.close(), "exit=0")
         self.assertFalse(os.path.exists(self.settings_file()))
 
-    def test_export_switch_without_file_opens_the_window(self):
-        session = Session(self.folder, self.state, "/stext")
-        self.assertIn("rows=3", session.first)
-        self.assertEqual(session.close(), "exit=0")
+    def test_export_switch_without_file_opens_no_window(self):
+        # A script's empty variable: the window would wait for someone who is not there.
+        for args in (["/stext"], ["/nosaveload", "/stext"], ["/bogus"]):
+            with self.subTest(args=args):
+                proc = subprocess.run([WINE_RUN, "--arch", ARCH, "--state", self.state, "--",
+                                       os.path.join(self.folder, "tallowmere.exe")] + args,
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=120, cwd=self.folder)
+                self.assertEqual((proc.returncode, proc.stdout), (2, b""))
+                self.assertRegex(proc.stderr.decode("utf-8", "replace"), r"(Missing value after /stext|"
+                                 r"Unknown switch: \"/bogus\")\r\n")
+        self.assertFalse(os.path.exists(self.settings_file()))
 
 
 if __name__ == "__main__":

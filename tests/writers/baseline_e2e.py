@@ -245,6 +245,18 @@ class CheckAndApply(unittest.TestCase):
                 self.assertEqual((code, out), (2, b""))
                 self.assertEqual(self.ws.stderr, [path + ", " + message])
                 self.assertEqual(self.ws.state_bytes(), before)
+        # No section, empty or a bare byte-order mark: a check that checks nothing.
+        for name, data in (("empty.ini", b""), ("mark.ini", b"\xef\xbb\xbf"), ("wide.ini", b"\xff\xfe"),
+                           ("comments.ini", b"; nothing yet\r\n")):
+            with self.subTest(name=name):
+                path = self.ws.out(name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                for whatif in ([], ["/whatif"]):
+                    code, out = self.ws.run(["/baseline", windows_path(path), "/computer", DRIFT] + whatif)
+                    self.assertEqual((code, out), (2, b""))
+                    self.assertEqual(self.ws.stderr, [windows_path(path) + ": no section"])
+                    self.assertEqual(self.ws.state_bytes(), before)
         gone = windows_path(self.ws.out("gone.ini"))
         code, out = self.ws.run(["/baseline", gone, "/computer", DRIFT])
         self.assertEqual((code, out), (2, b""))
@@ -337,8 +349,32 @@ class SaveBaseline(unittest.TestCase):
         saved = self.ws.out("none.ini")
         code, out = self.ws.run(["/savebaseline", windows_path(saved), "Nothing*", "/computer", GOLD])
         self.assertEqual(code, 4)
-        self.assertEqual(self.ws.stderr, [GOLD + ': no channel matches "Nothing*"'])
+        self.assertEqual(self.ws.stderr, [GOLD + ': no channel matches "Nothing*"; "%s" is left as it was'
+                                          % windows_path(saved)])
         self.assertFalse(os.path.exists(saved))
+
+    def test_a_pattern_that_matches_nothing_leaves_an_old_file_and_says_so(self):
+        saved = self.ws.file("old.ini", "[Security]\nMaxSize = >=196608\n")
+        with open(saved, "rb") as f:
+            before = f.read()
+        code, out = self.ws.run(["/savebaseline", windows_path(saved), "Nothing*", "/computer", GOLD])
+        self.assertEqual((code, out), (4, b""))
+        self.assertEqual(self.ws.stderr, [GOLD + ': no channel matches "Nothing*"; "%s" is left as it was'
+                                          % windows_path(saved)])
+        with open(saved, "rb") as f:
+            self.assertEqual(f.read(), before)
+
+    def test_a_file_that_cannot_be_written_is_exit_code_2_and_named(self):
+        # A folder of that name: the file cannot be created.
+        folder = self.ws.out("taken.ini")
+        os.mkdir(folder)
+        for pattern in ("*", "Security"):
+            with self.subTest(pattern=pattern):
+                code, out = self.ws.run(["/savebaseline", windows_path(folder), pattern, "/computer", GOLD])
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(len(self.ws.stderr), 1, self.ws.stderr)
+                self.assertTrue(self.ws.stderr[0].startswith('Cannot write "%s": Error ' % windows_path(folder)),
+                                self.ws.stderr)
 
 
 class ShippedBaselines(unittest.TestCase):

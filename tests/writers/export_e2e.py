@@ -6,6 +6,7 @@ import csv
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -212,18 +213,21 @@ class FailureTest(unittest.TestCase):
     def test_file_that_cannot_be_created(self):
         # A script or scheduled task gets a line and an exit code, never a
         # box that waits for a click.
-        code, lines = self.watch("/stext", windows_path(self.ws.out("missing")) + "\\out.txt")
+        path = windows_path(self.ws.out("missing")) + "\\out.txt"
+        code, lines = self.watch("/stext", path)
         self.assertEqual(code, 2, lines)
         self.assertEqual([l for l in lines if l.startswith("box: ")], [])
         self.assertIn("exit: 2", lines)
-        self.assertRegex(self.stderr, r"^Error 3: .+\r\n$")
+        # The line names the file.
+        self.assertRegex(self.stderr, r"^Cannot write %s: Error 3: .+\r\n$" % re.escape('"%s"' % path))
 
     def test_without_standard_error_the_box_tells(self):
-        code, lines = self.watch("/stext", windows_path(self.ws.out("missing")) + "\\out.txt", handles=False)
+        path = windows_path(self.ws.out("missing")) + "\\out.txt"
+        code, lines = self.watch("/stext", path, handles=False)
         self.assertEqual(code, 2, lines)
         boxes = [l for l in lines if l.startswith("box: ")]
         self.assertEqual(len(boxes), 1, lines)
-        self.assertTrue(boxes[0].startswith("box: Error | Error 3: "), boxes[0])
+        self.assertTrue(boxes[0].startswith('box: Error | Cannot write "%s": Error 3: ' % path), boxes[0])
 
     @full_set_only
     def test_write_that_fails(self):
@@ -231,7 +235,7 @@ class FailureTest(unittest.TestCase):
         code, lines = self.watch("/sjson", "Z:\\dev\\full")
         self.assertEqual(code, 2, lines)
         self.assertEqual([l for l in lines if l.startswith("box: ")], [])
-        self.assertRegex(self.stderr, r"^Error 112: .+\r\n$")
+        self.assertRegex(self.stderr, r'^Cannot write "Z:\\dev\\full": Error 112: .+\r\n$')
 
     @full_set_only
     def test_write_that_fails_with_no_items_to_write(self):
@@ -241,7 +245,8 @@ class FailureTest(unittest.TestCase):
         self.ws.settings({"ShowOnlyEnabled": 1})
         code, lines = self.watch("/sxml", "Z:\\dev\\full", handles=False)
         self.assertEqual(code, 2, lines)
-        self.assertEqual(len([l for l in lines if l.startswith("box: Error | Error 112: ")]), 1, lines)
+        box = 'box: Error | Cannot write "Z:\\dev\\full": Error 112: '
+        self.assertEqual(len([l for l in lines if l.startswith(box)]), 1, lines)
 
     @full_set_only
     def test_success_shows_no_box(self):

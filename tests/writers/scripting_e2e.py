@@ -245,7 +245,9 @@ class Accounts(unittest.TestCase):
         code, out = self.ws.run_input(["/scomma", windows_path(path)], b"")
         self.assertEqual(code, 3)
         self.assertFalse(os.path.exists(path))
-        self.assertEqual(self.ws.stderr_lines(), ["No password for CORP\\auditor on standard input"])
+        # The account came from the settings file: the line says so.
+        self.assertEqual(self.ws.stderr_lines(), ["No password for CORP\\auditor on standard input "
+                                                  "(RemoteUser for %s in tallowmere.cfg)" % SECURE])
         code, out = self.ws.run_input(["/scomma", windows_path(path)], b"wrong\n")
         self.assertEqual(code, 3)
         with open(path, "rb") as f:
@@ -664,18 +666,71 @@ class CommandLineFaults(unittest.TestCase):
         return proc.returncode, proc.stdout
 
     def test_a_value_is_taken_as_it_stands(self):
-        # It once wrote XML to "\nosort" at the root of the drive and never out.txt.
+        # It once wrote XML to "\nosort" at the root of the drive and never out.txt;
+        # "/sxml" is taken as a column, which no column is.
         root = os.path.join(DOSDEVICES, "z:", "nosort")
         self.assertFalse(os.path.exists(root))
         before = set(os.listdir(self.ws.dir))
         code, out = self.run_in(["/stext", "out.txt", "/sort", "/sxml", "/nosort"])
+        self.assertEqual((code, out), (2, b""), self.ws.last_stderr)
+        self.assertEqual(self.ws.stderr_lines(), ['Unknown column: "/sxml"'])
+        self.assertEqual(set(os.listdir(self.ws.dir)) - before, set())
+        self.assertFalse(os.path.exists(root))
+        code, out = self.run_in(["/stext", "out.txt", "/sort", "~maximum", "/nosort"])
         self.assertEqual((code, out), (0, b""), self.ws.last_stderr)
         self.assertEqual(set(os.listdir(self.ws.dir)) - before, {"out.txt"})
-        self.assertFalse(os.path.exists(root))
         with open(self.ws.out("out.txt"), "rb") as f:
             text = f.read().decode("utf-16")
         self.assertIn("Channel Name", text)
         self.assertNotIn("<?xml", text)
+
+    def test_a_script_never_waits_on_a_window(self):
+        # Each of these once opened the window, and a scheduled task hung on it.
+        # An empty %OUT% leaves the switch after it where the file should be.
+        root = os.path.join(DOSDEVICES, "z:")
+        nothing = "Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"
+        cases = [
+            (["/sjson"], "Missing value after /sjson"),
+            (["/bogus"], 'Unknown switch: "/bogus"'),
+            (["/nosaveload", "/scomma"], "Missing value after /scomma"),
+            (["/stab", "/nosaveload"], "Missing value after /stab"),
+            (["/stab", "/NOSAVELOAD", "/enable", "Microsoft-Local/Operational"], "Missing value after /stab"),
+            (["/savebaseline", "/whatif", "*"], "Missing value after /savebaseline"),
+            (["/baseline", "/whatif"], "Missing value after /baseline"),
+            (["/backupclear", "/clear", "System"], "Missing value after /backupclear"),
+            (["/sort", "Channel Name"], nothing),
+            (["/computer", SRV1], nothing),
+            (["/scomma", "", "/sort", "~Nope"], 'Unknown column: "Nope"'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                state = self.ws.state_bytes()
+                before = set(os.listdir(self.ws.dir)), set(os.listdir(root))
+                code, out = self.run_in(args)
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(self.ws.stderr_lines(), [message])
+                self.assertEqual((set(os.listdir(self.ws.dir)), set(os.listdir(root))), before)
+                self.assertEqual(self.ws.state_bytes(), state)
+
+    def test_a_list_of_computers_that_names_none_is_refused(self):
+        listed = self.ws.out("none.txt")
+        with open(listed, "w", encoding="utf-8") as f:
+            f.write("# retired: OLD1\n\n")
+        for args in (["/scomma", ""], ["/enable", "Microsoft-*/Operational"], ["/baseline", "x.ini", "/whatif"]):
+            with self.subTest(args=args):
+                state = self.ws.state_bytes()
+                code, out = self.run_in(args + ["/computers", windows_path(listed)])
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(self.ws.stderr_lines(),
+                                 ['The list of computers "%s" names no computer' % windows_path(listed)])
+                self.assertEqual(self.ws.state_bytes(), state)
+
+    def test_computer_names_are_trimmed(self):
+        code, out = self.run_in(["/scomma", "", "/computer", "%s " % SRV1, "/columns", "Channel Name"])
+        self.assertEqual(code, 0, self.ws.last_stderr)
+        rows = csv_rows(out)
+        self.assertEqual(rows[0], ["Computer", "Channel Name"])
+        self.assertEqual({row[0] for row in rows[1:]}, {SRV1})
 
     def test_nosaveload_ignores_the_settings_file(self):
         args = ["/scomma", "", "/nosort", "/nosaveload"]
@@ -716,6 +771,15 @@ class CommandLineFaults(unittest.TestCase):
         self.assertEqual([line[:3] + [line[3][:8]] for line in lines],
                          [[SRV1, "System", "clear", "ok"], [SRV2, "System", "clear", "Error 5:"]])
         self.assertEqual(self.ws.stderr_lines(), [SRV2 + ": System: " + lines[1][3]])
+        # On this computer the line names it as the change lines do: ".".
+        rows = [(c, n, dict(f, clearError="5") if (c, n) == ("", "Microsoft-Local/Operational") else f)
+                for c, n, f in BASE_ROWS]
+        self.ws.set_rows(rows)
+        code, out = self.run_in(["/clear", "Microsoft-Local/Operational"])
+        self.assertEqual(code, 3, self.ws.last_stderr)
+        lines = change_lines(out)
+        self.assertEqual([line[:3] for line in lines], [[".", "Microsoft-Local/Operational", "clear"]])
+        self.assertEqual(self.ws.stderr_lines(), [".: Microsoft-Local/Operational: " + lines[0][3]])
 
     def test_change_lines_share_the_encoding_of_an_export_to_standard_output(self):
         cases = [([], "utf-16", b"\xff\xfe"), (["/encoding", "utf8"], "utf-8", b"\xef\xbb\xbf"),
