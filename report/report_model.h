@@ -375,8 +375,9 @@ protected:
     int commandLineKeyCount_ = 0;
 
     // Export state (writers).
-    int saveFileEncoding_ = 0;    // SaveFileEncoeding: 0 default, 1 ANSI, 2 UTF-16, 3 UTF-8
+    int saveFileEncoding_ = 0;    // SaveFileEncoeding: 0 default, 1 ANSI, 2 UTF-16, 3 UTF-8, 4 UTF-8 without a mark
     bool wideOutput_ = true;      // UTF-16 or UTF-8
     bool utf8Output_ = false;
+    bool markOutput_ = true;      // a byte-order mark before a wide output
     bool jsonObjectWritten_ = false;
 };

@@ -159,6 +159,7 @@ void ReportModel::ChooseEncoding(int format)
     const ExportEncoding encoding = ChooseExportEncoding(saveFileEncoding_, format);
     wideOutput_ = encoding.wide;
     utf8Output_ = encoding.utf8;
+    markOutput_ = encoding.mark;
 }
 
 int ReportModel::WriteText(ExportOutput& file, const wchar_t* text)
@@ -209,7 +210,7 @@ int ReportModel::WriteItems(const wchar_t* path, int format, bool noBom, ExportI
     ExportOutput& file = output;
     WriteFailure failure;
     if (!noBom)
-        failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_}));
+        failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_, markOutput_}));
     failure.Note(WriteHeaders(*this, file, format));
     while (!failure.Code()) {
         const ReportItem* item = items.Next();

@@ -19,6 +19,7 @@ struct EncodingWord {
 
 const EncodingWord kEncodingWords[] = {
     {L"utf8", kSaveEncodingUtf8},
+    {L"utf8nobom", kSaveEncodingUtf8NoBom},
     {L"utf16", kSaveEncodingUtf16},
     {L"ansi", kSaveEncodingAnsi},
 };

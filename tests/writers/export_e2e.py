@@ -170,6 +170,35 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(records[1:], [[r["Enabled"], r["Channel Name"]] for r in self.rows])
 
 
+class Utf8WithoutMark(unittest.TestCase):
+    """/encoding utf8nobom: the bytes of utf8 without its mark, in every format."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = Workspace()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+    def test_every_format_is_utf8_without_a_mark(self):
+        switches = ["/stext", "/stab", "/stabular", "/scomma", "/shtml", "/sverhtml", "/sxml", "/sjson"]
+        for switch in switches if ARCH == "x64" else ["/sjson", "/sxml"]:
+            with self.subTest(switch=switch):
+                marked = self.ws.export(switch, "marked" + switch[2:], "/nosort", "/encoding", "utf8")
+                bare = self.ws.export(switch, "bare" + switch[2:], "/nosort", "/encoding", "utf8nobom")
+                self.assertEqual(marked[:3], b"\xef\xbb\xbf")
+                self.assertEqual(bare, marked[3:])
+                bare.decode("utf-8")
+                code, out = self.ws.run(switch, "", "/nosort", "/encoding", "UTF8NOBOM")
+                self.assertEqual((code, out), (0, bare))
+        # Readers that refuse a mark take it as it is.
+        rows = json.loads(self.ws.export("/sjson", "bare.json", "/nosort", "/encoding", "utf8nobom"))
+        self.assertEqual([r["Channel Name"] for r in rows], [c[0] for c in CHANNELS])
+        self.assertEqual(ET.fromstring(self.ws.export("/sxml", "bare.xml", "/encoding", "utf8nobom")).tag,
+                         "event_channels_list")
+
+
 class NoItemsTest(unittest.TestCase):
     def setUp(self):
         self.ws = Workspace()

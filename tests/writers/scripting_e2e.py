@@ -719,7 +719,8 @@ class CommandLineFaults(unittest.TestCase):
 
     def test_change_lines_share_the_encoding_of_an_export_to_standard_output(self):
         cases = [([], "utf-16", b"\xff\xfe"), (["/encoding", "utf8"], "utf-8", b"\xef\xbb\xbf"),
-                 (["/encoding", "UTF16"], "utf-16", b"\xff\xfe"), (["/encoding", "ansi"], "cp1252", b"")]
+                 (["/encoding", "UTF16"], "utf-16", b"\xff\xfe"), (["/encoding", "ansi"], "cp1252", b""),
+                 (["/encoding", "utf8nobom"], "utf-8", b"")]
         for extra, encoding, mark in cases:
             with self.subTest(extra=extra):
                 code, out = self.run_in(["/enable", "Microsoft-Local/Operational", "/sjson", "", "/nosaveload",
@@ -727,8 +728,8 @@ class CommandLineFaults(unittest.TestCase):
                 self.assertEqual(code, 0, self.ws.last_stderr)
                 self.assertTrue(out.startswith(mark), out[:8])
                 body = out[len(mark):]
-                if mark:
-                    self.assertNotIn(mark, body)
+                for any_mark in (b"\xff\xfe", b"\xef\xbb\xbf"):
+                    self.assertNotIn(any_mark, body)
                 text = body.decode(encoding)
                 first, _, export = text.partition("\r\n")
                 self.assertEqual(first, ".\tMicrosoft-Local/Operational\tenable\tok")
@@ -768,7 +769,7 @@ class CommandLineFaults(unittest.TestCase):
         self.assertEqual(code, 0, self.ws.last_stderr)
         text = out.decode("utf-8")
         self.assertTrue(text.startswith("Usage: "), text[:40])
-        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf16|ansi", "/maxsize KB PATTERN",
+        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf8nobom|utf16|ansi", "/maxsize KB PATTERN",
                        "/whatif", "/nosaveload", "/?"):
             self.assertIn("\r\n  " + switch + " ", text)
 
