@@ -23,11 +23,20 @@ inline int64_t Signed(uint64_t value)
     return static_cast<int64_t>(value);
 }
 
+inline uint64_t FileTimeValue(const FILETIME& time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 // "Yes" or "No" in the user's language.
 const wchar_t* YesNo(int32_t value);
 
 // kilobytes as "N KB", grouped, into out of kSizeCellChars.
 void FormatSizeKb(int64_t kilobytes, wchar_t* out);
+
+// The value of a column of a kind other than kColumnText (ColumnKind's
+// unit: bytes, seconds, a FILETIME, 0 or 1); false where its cell is empty.
+bool ChannelCellValue(const ChannelRecord& c, int column, int64_t* value);
 
 // The text of column for item, formatted into buffer (kReportTextChars)
 // where it is not a text the record or the translation holds.

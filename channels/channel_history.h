@@ -9,7 +9,8 @@ struct ChannelRecord;
 class StringBuffer;
 
 // 100-nanosecond units, as FILETIME counts them.
-constexpr uint64_t kFileTimeUnitsPerMinute = 600000000ull;
+constexpr uint64_t kFileTimeUnitsPerSecond = 10000000ull;
+constexpr uint64_t kFileTimeUnitsPerMinute = kFileTimeUnitsPerSecond * 60;
 constexpr uint64_t kFileTimeUnitsPerDay = kFileTimeUnitsPerMinute * 60 * 24;
 
 // A log this full or fuller is at its maximum size for the warning.

@@ -20,11 +20,6 @@ namespace {
 constexpr COLORREF kBaselineDifferText = 0x000000A0;
 constexpr COLORREF kBaselineDifferBack = 0x00D8D8FF;
 
-uint64_t FileTimeValue(const FILETIME& time)
-{
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
 template <typename T>
 int Order(T a, T b)
 {
@@ -355,6 +350,11 @@ bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowC
         }
     }
     return ItemColors(item, row, colors);
+}
+
+bool ChannelReport::CellValue(const ReportItem* item, int column, int64_t* value) const
+{
+    return ChannelCellValue(*AsChannel(item), column, value);
 }
 
 bool ChannelReport::ItemColors(const ReportItem* item, int row, RowColors* colors)

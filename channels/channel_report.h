@@ -69,6 +69,7 @@ public:
     const wchar_t* PropertyText(const ReportItem* item, int column, wchar_t* buffer) override;
     // The cells in which a channel does not meet the baseline stand out.
     bool CellColors(const ReportItem* item, int row, int column, RowColors* colors) override;
+    bool CellValue(const ReportItem* item, int column, int64_t* value) const override;
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 

@@ -3,6 +3,7 @@
 #include <wchar.h>
 
 #include "report/export_escape.h"
+#include "report/plain_values.h"
 #include "report/report_model.h"
 #include "report/writer_formats.h"
 #include "settings/language_file.h"
@@ -83,10 +84,23 @@ CellStyle StyleFor(ReportModel& report, int format, int position, const ReportIt
     return style;
 }
 
-int AppendJsonPair(StringBuffer* out, const wchar_t* key, const wchar_t* value)
+// "key":"value"; in plain values a number or literal stands bare and an
+// empty cell is null.
+int AppendJsonPair(StringBuffer* out, ReportModel& report, const ReportItem* item, int column)
 {
-    return out->Append(L"\"") && AppendJsonEscaped(out, key) && out->Append(L"\":\"") &&
-           AppendJsonEscaped(out, value) && out->Append(L"\"");
+    const wchar_t* key = report.Column(column).titleText;
+    if (!out->Append(L"\"") || !AppendJsonEscaped(out, key) || !out->Append(L"\":"))
+        return 0;
+    if (!report.plainValues) {
+        return out->Append(L"\"") && AppendJsonEscaped(out, ExportCellText(report, item, column)) &&
+               out->Append(L"\"");
+    }
+    const PlainCell cell = PlainCellOf(report, item, column, report.WorkBuffer(0));
+    if (cell.empty)
+        return out->Append(L"null");
+    if (!cell.quoted)
+        return out->Append(cell.text);
+    return out->Append(L"\"") && AppendJsonEscaped(out, cell.text) && out->Append(L"\"");
 }
 
 void RootTagName(ReportModel& report, wchar_t* tag)
@@ -164,7 +178,7 @@ int WriteJsonItem(ReportModel& report, ExportOutput& file, const ReportItem* ite
         const int column = report.ExportColumn(p);
         if (p > 0)
             built = text.Append(L",\r\n");
-        built = built && AppendJsonPair(&text, report.Column(column).titleText, ExportCellText(report, item, column));
+        built = built && AppendJsonPair(&text, report, item, column);
     }
     built = built && text.Append(L"\r\n}\r\n");
     return WriteBuiltText(report, file, text, built);

@@ -4,6 +4,7 @@
 
 #include "report/export_escape.h"
 #include "report/export_output.h"
+#include "report/plain_values.h"
 #include "report/report_model.h"
 #include "report/writer_formats.h"
 
@@ -82,6 +83,8 @@ const wchar_t* ExportCellText(ReportModel& report, const ReportItem* item, int c
     wchar_t* buffer = report.WorkBuffer(0);
     if (!buffer)
         return L"";
+    if (report.plainValues)
+        return PlainCellOf(report, item, column, buffer).text;
     return report.CellText(item, column, buffer);
 }
 

@@ -263,6 +263,7 @@
 #define IDS_USAGE_PARALLEL              331
 #define IDS_USAGE_BASELINE              327
 #define IDS_USAGE_SAVEBASELINE          328
+#define IDS_USAGE_PLAIN                 335
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

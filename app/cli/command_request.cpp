@@ -165,6 +165,9 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
     case SwitchKind::WhatIf:
         request->whatIf = true;
         return true;
+    case SwitchKind::Plain:
+        request->plain = true;
+        return true;
     case SwitchKind::AtRisk:
         request->atRisk = true;
         return true;

@@ -396,6 +396,7 @@ bool ScriptRun::WriteExport(const OutputLines& output)
         written = &combined_;
     }
     written->SetSaveFileEncoding(settings_.saveFileEncoding);
+    written->plainValues = request_.plain;
     if (written->SaveAllItems(request_.exportFile, request_.exportFormat, output.MarkWritten()))
         return true;
     ReportRunFailure(GetLastError());

@@ -21,6 +21,7 @@ const SwitchInfo kSwitches[] = {
     {L"/nosort", 0, SwitchKind::NoSort, 0, kNoChange, L"", IDS_USAGE_NOSORT},
     {L"/columns", 1, SwitchKind::Columns, 0, kNoChange, L"LIST", IDS_USAGE_COLUMNS},
     {L"/encoding", 1, SwitchKind::Encoding, 0, kNoChange, L"utf8|utf8nobom|utf16|ansi", IDS_USAGE_ENCODING},
+    {L"/plain", 0, SwitchKind::Plain, 0, kNoChange, L"", IDS_USAGE_PLAIN},
     {L"/computer", 1, SwitchKind::Computer, 0, kNoChange, L"NAME", IDS_USAGE_COMPUTER},
     {L"/computers", 1, SwitchKind::Computers, 0, kNoChange, L"FILE", IDS_USAGE_COMPUTERS},
     {L"/parallel", 1, SwitchKind::Parallel, 0, kNoChange, L"N", IDS_USAGE_PARALLEL},

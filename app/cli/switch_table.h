@@ -11,6 +11,7 @@ enum class SwitchKind {
     NoSort,
     Columns,       // value: comma-separated columns
     Encoding,      // value: utf8, utf8nobom, utf16 or ansi
+    Plain,
     Computer,      // value: a computer name, "." for this computer
     Computers,     // value: a file of computer names
     Parallel,      // value: how many computers are read at a time

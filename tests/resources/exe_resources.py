@@ -95,6 +95,8 @@ STRINGS = {
     331: "Read up to this many computers at a time (1 to 64, default 16)",
     327: "Make the channels meet this baseline file (with /whatif: list what differs)",
     328: "Write the settings of the channels that match the pattern as a baseline file",
+    335: ("With an export: write values for programs: numbers without grouping or unit, sizes in bytes, times in "
+          "ISO 8601 UTC, History in seconds, true and false"),
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",

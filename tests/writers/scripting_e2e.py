@@ -769,8 +769,8 @@ class CommandLineFaults(unittest.TestCase):
         self.assertEqual(code, 0, self.ws.last_stderr)
         text = out.decode("utf-8")
         self.assertTrue(text.startswith("Usage: "), text[:40])
-        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf8nobom|utf16|ansi", "/maxsize KB PATTERN",
-                       "/whatif", "/nosaveload", "/?"):
+        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf8nobom|utf16|ansi", "/plain",
+                       "/maxsize KB PATTERN", "/whatif", "/nosaveload", "/?"):
             self.assertIn("\r\n  " + switch + " ", text)
 
 
@@ -956,7 +956,17 @@ class ReadmeExamples(unittest.TestCase):
                 for path in outputs:
                     with open(path, "rb") as f:
                         data = f.read()
-                    if path.endswith(".json"):
+                    if path.endswith(".json") and "/plain" in args:
+                        # As programs read it: UTF-8 without a mark, numbers and booleans typed.
+                        self.assertEqual(args[args.index("/encoding") + 1], "utf8nobom")
+                        rows = json.loads(data)
+                        self.assertTrue(rows)
+                        for row in rows:
+                            if "Enabled" in row:
+                                self.assertIsInstance(row["Enabled"], bool)
+                            if "Maximum Size" in row:
+                                self.assertIs(type(row["Maximum Size"]), int)
+                    elif path.endswith(".json"):
                         self.assertIsInstance(json.loads(data.decode("utf-16" if data[:2] == b"\xff\xfe"
                                                                      else "utf-8-sig")), list)
                     else:
