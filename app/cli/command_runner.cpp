@@ -304,8 +304,12 @@ bool ScriptRun::LoadBaseline()
     if (!request_.AppliesBaseline())
         return true;
     BaselineError error;
-    if (baseline_.Load(request_.baselineFile, &error))
+    if (baseline_.Load(request_.baselineFile, &error)) {
+        // The export's Baseline column checks against it, as the window's does.
+        report_.SetBaseline(&baseline_);
+        combined_.SetBaseline(&baseline_);
         return true;
+    }
     StringBuffer text;
     DescribeBaselineError(request_.baselineFile, error, &text);
     WriteErrorText(text.Value());

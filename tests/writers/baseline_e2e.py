@@ -5,6 +5,9 @@ same without /whatif makes those changes and a second look finds nothing,
 a computer that refuses changes is exit code 3, /savebaseline from one
 computer applied to another leaves both alike, a broken file changes
 nothing, and the shipped baselines parse."""
+import csv
+import io
+import json
 import os
 import shutil
 import subprocess
@@ -337,6 +340,60 @@ class SaveBaseline(unittest.TestCase):
         self.assertEqual(code, 4)
         self.assertEqual(self.ws.stderr, [GOLD + ': no channel matches "Nothing*"'])
         self.assertFalse(os.path.exists(saved))
+
+
+# The Baseline column of DRIFT against BASELINE, as the window shows it.
+DRIFT_BASELINE_COLUMN = [
+    ("Application", "Maximum Size"),
+    ("Microsoft-Alpha/Debug", "Enabled, Maximum Size"),
+    ("Microsoft-Alpha/Operational", "Enabled"),
+    ("Microsoft-Bravo/Operational", "OK"),
+    ("Security", "Retention Mode, Access"),
+    ("System", "Maximum Size, Retention Mode"),
+]
+
+
+
+class BaselineInExports(unittest.TestCase):
+    """With /baseline the export's Baseline column holds what the window's
+    shows."""
+
+    def setUp(self):
+        self.ws = BaselineWorkspace()
+        self.baseline = windows_path(self.ws.file("test.ini", BASELINE))
+
+    def tearDown(self):
+        self.ws.close()
+
+    def export(self, args, name="b.csv"):
+        path = self.ws.out(name)
+        code, _ = self.ws.run(["/baseline", self.baseline, "/columns", "Channel Name,Baseline", "/sort", "0",
+                               "/scomma", windows_path(path)] + args)
+        with open(path, "rb") as f:
+            return code, [tuple(r) for r in csv.reader(io.StringIO(f.read().decode("utf-8-sig"), newline=""))]
+
+    def test_the_baseline_column_holds_what_the_window_shows(self):
+        header = ("Computer", "Channel Name", "Baseline")
+        drift = [(DRIFT,) + row for row in DRIFT_BASELINE_COLUMN]
+        gold = [(GOLD, name, "OK") for name in ("Application", "Microsoft-Alpha/Debug", "Microsoft-Alpha/Operational",
+                                                "Security", "System")]
+        cases = [
+            (["/computer", DRIFT, "/whatif"], 5, [header] + drift),
+            (["/computer", DRIFT, "/whatif", "/plain"], 5, [header] + drift),
+            (["/computer", DRIFT, "/computer", GOLD, "/whatif"], 5, [header] + drift + gold),
+            # Applied, every channel meets it.
+            (["/computer", DRIFT], 0, [header] + [(DRIFT, name, "OK") for name, _ in DRIFT_BASELINE_COLUMN]),
+        ]
+        for args, code, rows in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.export(args), (code, rows), self.ws.stderr)
+        # A channel no section names has an empty cell: null in JSON.
+        path = windows_path(self.ws.file("one.ini", "[Security]\nMaxSize = >=1024\n"))
+        code, out = self.ws.run(["/baseline", path, "/computer", GOLD, "/whatif", "/sjson", "", "/plain",
+                                 "/encoding", "utf8nobom", "/columns", "Channel Name,Baseline", "/sort", "0"])
+        self.assertEqual(code, 0, self.ws.stderr)
+        self.assertEqual([(r["Computer"], r["Channel Name"], r["Baseline"]) for r in json.loads(out)],
+                         [(GOLD, name, "OK" if name == "Security" else None) for _, name, _ in gold])
 
 
 class ShippedBaselines(unittest.TestCase):
