@@ -19,6 +19,9 @@ namespace {
 // Dark red on light red, apart from the odd rows' grey.
 constexpr COLORREF kBaselineDifferText = 0x000000A0;
 constexpr COLORREF kBaselineDifferBack = 0x00D8D8FF;
+// The classes of the HTML export's marked cells.
+const wchar_t kMarkAtRisk[] = L"at-risk";
+const wchar_t kMarkDiffers[] = L"differs";
 
 template <typename T>
 int Order(T a, T b)
@@ -336,18 +339,25 @@ const wchar_t* ChannelReport::PropertyText(const ReportItem* item, int column, w
     return buffer;
 }
 
-bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+ChannelReport::CellMark ChannelReport::MarkOf(const ReportItem* item, int column) const
 {
     if (baseline_) {
         bool matched = false;
         const unsigned differs = BaselineDifferencesOf(*AsChannel(item), &matched);
         for (const BaselineColumn& each : kBaselineColumns) {
-            if ((differs & each.setting) && (column == each.column || column == kColBaseline)) {
-                colors->text = kBaselineDifferText;
-                colors->back = kBaselineDifferBack;
-                return true;
-            }
+            if ((differs & each.setting) && (column == each.column || column == kColBaseline))
+                return CellMark::Differs;
         }
+    }
+    return RiskOf(item) != LogRisk::None ? CellMark::AtRisk : CellMark::None;
+}
+
+bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+{
+    if (MarkOf(item, column) == CellMark::Differs) {
+        colors->text = kBaselineDifferText;
+        colors->back = kBaselineDifferBack;
+        return true;
     }
     return ItemColors(item, row, colors);
 }
@@ -355,6 +365,37 @@ bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowC
 bool ChannelReport::CellValue(const ReportItem* item, int column, int64_t* value) const
 {
     return ChannelCellValue(*AsChannel(item), column, value);
+}
+
+void ChannelReport::CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style)
+{
+    ReportModel::CellStyle(format, position, item, style);
+    switch (MarkOf(item, ExportColumn(position))) {
+    case CellMark::Differs:
+        *style = {static_cast<int>(kBaselineDifferBack), static_cast<int>(kBaselineDifferText), style->fontSize,
+                  style->bold, kMarkDiffers};
+        break;
+    case CellMark::AtRisk:
+        *style = {static_cast<int>(kAtRiskBack), static_cast<int>(kAtRiskText), style->fontSize, style->bold,
+                  kMarkAtRisk};
+        break;
+    case CellMark::None:
+        break;
+    }
+}
+
+// A mark is in the legend when the report can make it: with the settings'
+// risk rule, with a baseline loaded.
+int ChannelReport::HtmlMarks(HtmlMark* marks)
+{
+    int count = 0;
+    if (settings_)
+        marks[count++] = {kMarkAtRisk, static_cast<int>(kAtRiskBack), static_cast<int>(kAtRiskText),
+                          Text(IDS_LEGEND_AT_RISK)};
+    if (baseline_)
+        marks[count++] = {kMarkDiffers, static_cast<int>(kBaselineDifferBack), static_cast<int>(kBaselineDifferText),
+                          Text(IDS_LEGEND_BASELINE_DIFFERS)};
+    return count;
 }
 
 bool ChannelReport::ItemColors(const ReportItem* item, int row, RowColors* colors)

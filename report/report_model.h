@@ -109,7 +109,18 @@ struct CellStyle {
     int textColor;  // -1 = none
     int fontSize;   // 0 or less = none
     int bold;
+    const wchar_t* mark;  // the cell's class in the HTML (a HtmlMark's), or null
 };
+
+// One mark of the HTML export's legend: its class, its colours and what it
+// means.
+struct HtmlMark {
+    const wchar_t* mark;
+    int backColor;
+    int textColor;
+    const wchar_t* meaning;
+};
+constexpr int kMaxHtmlMarks = 4;
 
 // Colours of a list row; -1 leaves the list's own.
 struct RowColors {
@@ -205,6 +216,8 @@ public:
     // The value of a cell of a column whose kind is not kColumnText, in the
     // unit ColumnKind names; false for an empty cell.
     virtual bool CellValue(const ReportItem*, int, int64_t*) const { return false; }
+    // The marks the HTML export's cells may carry, for its legend; how many.
+    virtual int HtmlMarks(HtmlMark*) { return 0; }
     virtual const wchar_t* ProductName() { return L""; }
     virtual const wchar_t* CreatedByText() { return L""; }
 

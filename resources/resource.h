@@ -220,6 +220,8 @@
 #define IDS_CONFIRM_BASELINE            57    // "%s ... %s": channels, changes
 #define IDS_BASELINE_MET                58
 #define IDS_BASELINE_EXPECTED           59    // "%s (expected: %s)": actual, expected
+#define IDS_LEGEND_AT_RISK              140
+#define IDS_LEGEND_BASELINE_DIFFERS     141
 #define IDS_MAXSIZE_TOO_SMALL           84
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
 #define IDS_BASELINE_SIZE_TOO_SMALL     86    // "%s ... %s": the key and its value

@@ -47,7 +47,8 @@ struct ScriptOutcome {
 
 // Which channels' event times the scan reads: all when an export writes a
 // column that needs them, else those the risk decision needs, where it is
-// asked for (/atrisk, or the saved view filter of the export).
+// asked for (/atrisk, the saved view filter of the export, or an HTML
+// export, which marks the logs at risk).
 HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& settings, ChannelReport& report,
                             const int* chosen, int chosenCount)
 {
@@ -60,7 +61,8 @@ HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& se
             history.always = report.ExportsHistory();
         }
     }
-    if (request.atRisk || settings.showOnlyAtRisk)
+    const bool marksRisk = request.exportFormat == kFormatHtmlHorizontal || request.exportFormat == kFormatHtmlVertical;
+    if (request.atRisk || settings.showOnlyAtRisk || marksRisk)
         history.warnDays = settings.warnDays;
     return history;
 }
@@ -305,7 +307,7 @@ bool ScriptRun::LoadBaseline()
         return true;
     BaselineError error;
     if (baseline_.Load(request_.baselineFile, &error)) {
-        // The export's Baseline column checks against it, as the window's does.
+        // The export's Baseline column and marks check against it, as the window's do.
         report_.SetBaseline(&baseline_);
         combined_.SetBaseline(&baseline_);
         return true;

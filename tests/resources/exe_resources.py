@@ -47,6 +47,8 @@ STRINGS = {
     87: ("%s channel(s) were left as they are: Windows does not let Application, System and Security be switched "
          "on or off, nor analytic and debug logs archive when full."),
     90: "Error",
+    140: "Log about to lose events",
+    141: "Differs from the baseline",
     50: "%s, line %s",
     51: "Not a section, a setting or a comment",
     52: "%s comes before the first section",
