@@ -869,12 +869,17 @@ def yaml_lines(block):
     return lines
 
 
+def sh_lines(block):
+    """The shell lines that read an export (jq), as a Linux or WSL shell runs them."""
+    return [line for line in block.splitlines() if line.strip() and not line.startswith("#")]
+
+
 def readme_examples():
-    """The command lines of the README's tested blocks as cmd.exe takes them,
-    by the block's language."""
+    """The command lines of the README's tested blocks as cmd.exe takes them
+    (sh: as a shell does), by the block's language."""
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
         text = f.read()
-    readers = {"bat": bat_lines, "powershell": powershell_lines, "yaml": yaml_lines}
+    readers = {"bat": bat_lines, "powershell": powershell_lines, "yaml": yaml_lines, "sh": sh_lines}
     examples = {language: [] for language in readers}
     for language, block in re.findall(r"^```(\w+) tested\n(.*?)^```$", text, flags=re.S | re.M):
         examples[language] += readers[language](block)
@@ -918,6 +923,23 @@ class ReadmeExamples(unittest.TestCase):
         for language, count in FLEET_EXAMPLES.items():
             self.assertEqual(len(examples[language]), count, examples[language])
         self.run_examples(examples["powershell"] + examples["yaml"])
+
+    def test_the_jq_example_reads_the_plain_export(self):
+        if not shutil.which("jq"):
+            self.skipTest("needs jq")
+        examples = readme_examples()
+        self.assertEqual(len(examples["sh"]), 1, examples["sh"])
+        export = [line for line in examples["bat"] if "/sjson channels.json " in line]
+        self.assertEqual(len(export), 1, examples["bat"])
+        self.run_examples(export)
+        with open(self.ws.out("channels.json"), "rb") as f:
+            rows = json.loads(f.read())
+        enabled_events = sum(row["Events Count"] or 0 for row in rows if row["Enabled"])
+        self.assertGreater(enabled_events, 0)
+        proc = subprocess.run(["bash", "-c", examples["sh"][0]], cwd=self.ws.dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(json.loads(proc.stdout), enabled_events)
 
     def run_examples(self, examples):
         for line in examples:
