@@ -193,6 +193,57 @@ void FormatCannotHoldDays(int days, wchar_t* out, int size)
     out[size - 1] = L'\0';
 }
 
+bool ChannelCellValue(const ChannelRecord& c, int column, int64_t* value)
+{
+    struct Known {
+        bool present;
+        int64_t value;
+    };
+    // Each column's value and whether its cell shows one, as ChannelCellText decides.
+    const bool config = c.configRead != 0;
+    const bool file = c.fileFound != 0;
+    const bool history = c.historyPresent != 0;
+    Known known = {false, 0};
+    switch (column) {
+    case kColEnabled: known = {config, c.enabled != 0}; break;
+    case kColClassic: known = {config, c.classic != 0}; break;
+    case kColMaximumSize: known = {config, Signed(c.maxSize)}; break;
+    case kColReachedMaximumSize: known = {config, c.reachedMaxSize != 0}; break;
+    case kColAutoBackup: known = {config, c.autoBackup != 0}; break;
+    case kColRetention: known = {config, c.retention != 0}; break;
+    case kColLevel: known = {config && c.levelPresent, c.level}; break;
+    case kColEventsCount: known = {c.eventsCountPresent != 0, Signed(c.eventsCount)}; break;
+    case kColOldestRecord: known = {c.oldestRecordPresent != 0, Signed(c.oldestRecord)}; break;
+    case kColFileModified: known = {file, Signed(FileTimeValue(c.fileEntry.ftLastWriteTime))}; break;
+    case kColFileCreated: known = {file, Signed(FileTimeValue(c.fileEntry.ftCreationTime))}; break;
+    case kColFileSize: known = {file, Signed(LogFileSize(c))}; break;
+    case kColOldestEvent: known = {history, Signed(c.oldestEvent)}; break;
+    case kColNewestEvent: known = {history, Signed(c.newestEvent)}; break;
+    case kColHistory: known = {history, Signed(HistorySpan(c) / kFileTimeUnitsPerSecond)}; break;
+    case kColFill: known = {ChannelFill(c) >= 0, ChannelFill(c)}; break;
+    default: break;
+    }
+    *value = known.value;
+    return known.present;
+}
+
+bool PlanCellValue(const ChannelRecord& c, int column, int days, int64_t* value)
+{
+    double perDay = 0;
+    if (column == kColGrowthPerDay) {
+        if (!GrowthPerDay(c, &perDay))
+            return false;
+        *value = static_cast<int64_t>(perDay + 0.5);
+        return true;
+    }
+    // A log that cannot hold the days still has a size it would need.
+    const SizePlan plan = PlanSize(c, days);
+    if (!plan.known || plan.neededKb > (static_cast<uint64_t>(INT64_MAX) >> 10))
+        return false;
+    *value = Signed(plan.neededKb << 10);
+    return true;
+}
+
 const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buffer, const ReportModel& model)
 {
     const ChannelRecord& c = *AsChannel(item);
@@ -231,40 +282,40 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
     }
 }
 
-#define CHANNEL_COLUMN(number, title, mask, align, width) \
-    {number, mask, align, width, title, nullptr, L"", 1, 20, nullptr}
+#define CHANNEL_COLUMN(number, title, mask, align, width, kind) \
+    {number, mask, align, width, title, nullptr, L"", 1, 20, nullptr, kind}
 
 const ColumnDef kChannelColumns[kChannelColumnCount] = {
-    CHANNEL_COLUMN(kColChannelName, IDS_COL_CHANNEL_NAME, kMaskText, kLeft, 150),
-    CHANNEL_COLUMN(kColPublisher, IDS_COL_PUBLISHER, kMaskText, kLeft, 150),
-    CHANNEL_COLUMN(kColFilename, IDS_COL_FILENAME, kMaskText, kLeft, 150),
-    CHANNEL_COLUMN(kColEnabled, IDS_COL_ENABLED, kMaskText, kLeft, 80),
-    CHANNEL_COLUMN(kColClassic, IDS_COL_CLASSIC, kMaskText, kLeft, 80),
-    CHANNEL_COLUMN(kColMaximumSize, IDS_COL_MAXIMUM_SIZE, kMaskAligned, kRight, 100),
-    CHANNEL_COLUMN(kColReachedMaximumSize, IDS_COL_REACHED_MAXIMUM_SIZE, kMaskText, kLeft, 80),
-    CHANNEL_COLUMN(kColChannelType, IDS_COL_CHANNEL_TYPE, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColChannelIsolation, IDS_COL_CHANNEL_ISOLATION, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColAutoBackup, IDS_COL_AUTOBACKUP_MODE, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColRetention, IDS_COL_RETENTION_MODE, kMaskText, kLeft, 100),
-    CHANNEL_COLUMN(kColEventsCount, IDS_COL_EVENTS_COUNT, kMaskAligned, kRight, 100),
-    CHANNEL_COLUMN(kColOldestRecord, IDS_COL_OLDEST_RECORD_NUMBER, kMaskAligned, kRight, 100),
-    CHANNEL_COLUMN(kColFileModified, IDS_COL_FILE_MODIFIED_TIME, kMaskText, kLeft, 120),
-    CHANNEL_COLUMN(kColFileCreated, IDS_COL_FILE_CREATED_TIME, kMaskText, kLeft, 120),
-    CHANNEL_COLUMN(kColFileSize, IDS_COL_FILE_SIZE, kMaskAligned, kRight, 120),
-    CHANNEL_COLUMN(kColFullPath, IDS_COL_FULL_PATH, kMaskText, kLeft, 350),
+    CHANNEL_COLUMN(kColChannelName, IDS_COL_CHANNEL_NAME, kMaskText, kLeft, 150, kColumnText),
+    CHANNEL_COLUMN(kColPublisher, IDS_COL_PUBLISHER, kMaskText, kLeft, 150, kColumnText),
+    CHANNEL_COLUMN(kColFilename, IDS_COL_FILENAME, kMaskText, kLeft, 150, kColumnText),
+    CHANNEL_COLUMN(kColEnabled, IDS_COL_ENABLED, kMaskText, kLeft, 80, kColumnYesNo),
+    CHANNEL_COLUMN(kColClassic, IDS_COL_CLASSIC, kMaskText, kLeft, 80, kColumnYesNo),
+    CHANNEL_COLUMN(kColMaximumSize, IDS_COL_MAXIMUM_SIZE, kMaskAligned, kRight, 100, kColumnSizeKb),
+    CHANNEL_COLUMN(kColReachedMaximumSize, IDS_COL_REACHED_MAXIMUM_SIZE, kMaskText, kLeft, 80, kColumnYesNo),
+    CHANNEL_COLUMN(kColChannelType, IDS_COL_CHANNEL_TYPE, kMaskText, kLeft, 100, kColumnText),
+    CHANNEL_COLUMN(kColChannelIsolation, IDS_COL_CHANNEL_ISOLATION, kMaskText, kLeft, 100, kColumnText),
+    CHANNEL_COLUMN(kColAutoBackup, IDS_COL_AUTOBACKUP_MODE, kMaskText, kLeft, 100, kColumnYesNo),
+    CHANNEL_COLUMN(kColRetention, IDS_COL_RETENTION_MODE, kMaskText, kLeft, 100, kColumnYesNo),
+    CHANNEL_COLUMN(kColEventsCount, IDS_COL_EVENTS_COUNT, kMaskAligned, kRight, 100, kColumnCount),
+    CHANNEL_COLUMN(kColOldestRecord, IDS_COL_OLDEST_RECORD_NUMBER, kMaskAligned, kRight, 100, kColumnCount),
+    CHANNEL_COLUMN(kColFileModified, IDS_COL_FILE_MODIFIED_TIME, kMaskText, kLeft, 120, kColumnTime),
+    CHANNEL_COLUMN(kColFileCreated, IDS_COL_FILE_CREATED_TIME, kMaskText, kLeft, 120, kColumnTime),
+    CHANNEL_COLUMN(kColFileSize, IDS_COL_FILE_SIZE, kMaskAligned, kRight, 120, kColumnSizeBytes),
+    CHANNEL_COLUMN(kColFullPath, IDS_COL_FULL_PATH, kMaskText, kLeft, 350, kColumnText),
     // Hidden until the user shows them, so exports and layouts saved before
     // these columns existed keep their columns.
-    CHANNEL_COLUMN(kColAccess, IDS_COL_ACCESS, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColLevel, IDS_COL_LEVEL, kMaskAligned, kRight, 0),
-    CHANNEL_COLUMN(kColKeywords, IDS_COL_KEYWORDS, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColOldestEvent, IDS_COL_OLDEST_EVENT, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColNewestEvent, IDS_COL_NEWEST_EVENT, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColHistory, IDS_COL_HISTORY, kMaskAligned, kRight, 0),
-    CHANNEL_COLUMN(kColFill, IDS_COL_FILL, kMaskAligned, kRight, 0),
+    CHANNEL_COLUMN(kColAccess, IDS_COL_ACCESS, kMaskText, kLeft, 0, kColumnText),
+    CHANNEL_COLUMN(kColLevel, IDS_COL_LEVEL, kMaskAligned, kRight, 0, kColumnCount),
+    CHANNEL_COLUMN(kColKeywords, IDS_COL_KEYWORDS, kMaskText, kLeft, 0, kColumnText),
+    CHANNEL_COLUMN(kColOldestEvent, IDS_COL_OLDEST_EVENT, kMaskText, kLeft, 0, kColumnTime),
+    CHANNEL_COLUMN(kColNewestEvent, IDS_COL_NEWEST_EVENT, kMaskText, kLeft, 0, kColumnTime),
+    CHANNEL_COLUMN(kColHistory, IDS_COL_HISTORY, kMaskAligned, kRight, 0, kColumnSpanSeconds),
+    CHANNEL_COLUMN(kColFill, IDS_COL_FILL, kMaskAligned, kRight, 0, kColumnPercent),
     // Shown when a baseline is loaded.
-    CHANNEL_COLUMN(kColBaseline, IDS_COL_BASELINE, kMaskText, kLeft, 0),
-    CHANNEL_COLUMN(kColGrowthPerDay, IDS_COL_GROWTH_PER_DAY, kMaskAligned, kRight, 0),
-    CHANNEL_COLUMN(kColSizeNeeded, IDS_COL_SIZE_NEEDED, kMaskAligned, kRight, 0),
+    CHANNEL_COLUMN(kColBaseline, IDS_COL_BASELINE, kMaskText, kLeft, 0, kColumnText),
+    CHANNEL_COLUMN(kColGrowthPerDay, IDS_COL_GROWTH_PER_DAY, kMaskAligned, kRight, 0, kColumnSizeKb),
+    CHANNEL_COLUMN(kColSizeNeeded, IDS_COL_SIZE_NEEDED, kMaskAligned, kRight, 0, kColumnSizeKb),
 };
 
 #undef CHANNEL_COLUMN

@@ -20,11 +20,9 @@ namespace {
 // Dark red on light red, apart from the odd rows' grey.
 constexpr COLORREF kBaselineDifferText = 0x000000A0;
 constexpr COLORREF kBaselineDifferBack = 0x00D8D8FF;
-
-uint64_t FileTimeValue(const FILETIME& time)
-{
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
+// The classes of the HTML export's marked cells.
+const wchar_t kMarkAtRisk[] = L"at-risk";
+const wchar_t kMarkDiffers[] = L"differs";
 
 template <typename T>
 int Order(T a, T b)
@@ -387,28 +385,78 @@ const wchar_t* ChannelReport::PropertyText(const ReportItem* item, int column, w
     return buffer;
 }
 
-bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+ChannelReport::CellMark ChannelReport::MarkOf(const ReportItem* item, int column) const
 {
     if (baseline_) {
         bool matched = false;
         const unsigned differs = BaselineDifferencesOf(*AsChannel(item), &matched);
         for (const BaselineColumn& each : kBaselineColumns) {
-            if ((differs & each.setting) && (column == each.column || column == kColBaseline)) {
-                colors->text = kBaselineDifferText;
-                colors->back = kBaselineDifferBack;
-                return true;
-            }
+            if ((differs & each.setting) && (column == each.column || column == kColBaseline))
+                return CellMark::Differs;
         }
     }
+    // A size needed above the maximum warns as a log at risk does.
     if (column == kColSizeNeeded) {
         const ChannelRecord& channel = *AsChannel(item);
-        if (ShortOfPlan(channel, PlanSize(channel, PlanDays()))) {
-            colors->text = kAtRiskText;
-            colors->back = kAtRiskBack;
-            return true;
-        }
+        if (ShortOfPlan(channel, PlanSize(channel, PlanDays())))
+            return CellMark::AtRisk;
+    }
+    return RiskOf(item) != LogRisk::None ? CellMark::AtRisk : CellMark::None;
+}
+
+bool ChannelReport::CellColors(const ReportItem* item, int row, int column, RowColors* colors)
+{
+    switch (MarkOf(item, column)) {
+    case CellMark::Differs:
+        colors->text = kBaselineDifferText;
+        colors->back = kBaselineDifferBack;
+        return true;
+    case CellMark::AtRisk:
+        colors->text = kAtRiskText;
+        colors->back = kAtRiskBack;
+        return true;
+    case CellMark::None:
+        break;
     }
     return ItemColors(item, row, colors);
+}
+
+bool ChannelReport::CellValue(const ReportItem* item, int column, int64_t* value) const
+{
+    if (column == kColGrowthPerDay || column == kColSizeNeeded)
+        return PlanCellValue(*AsChannel(item), column, PlanDays(), value);
+    return ChannelCellValue(*AsChannel(item), column, value);
+}
+
+void ChannelReport::CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style)
+{
+    ReportModel::CellStyle(format, position, item, style);
+    switch (MarkOf(item, ExportColumn(position))) {
+    case CellMark::Differs:
+        *style = {static_cast<int>(kBaselineDifferBack), static_cast<int>(kBaselineDifferText), style->fontSize,
+                  style->bold, kMarkDiffers};
+        break;
+    case CellMark::AtRisk:
+        *style = {static_cast<int>(kAtRiskBack), static_cast<int>(kAtRiskText), style->fontSize, style->bold,
+                  kMarkAtRisk};
+        break;
+    case CellMark::None:
+        break;
+    }
+}
+
+// A mark is in the legend when the report can make it: with the settings'
+// risk rule, with a baseline loaded.
+int ChannelReport::HtmlMarks(HtmlMark* marks)
+{
+    int count = 0;
+    if (settings_)
+        marks[count++] = {kMarkAtRisk, static_cast<int>(kAtRiskBack), static_cast<int>(kAtRiskText),
+                          Text(IDS_LEGEND_AT_RISK)};
+    if (baseline_)
+        marks[count++] = {kMarkDiffers, static_cast<int>(kBaselineDifferBack), static_cast<int>(kBaselineDifferText),
+                          Text(IDS_LEGEND_BASELINE_DIFFERS)};
+    return count;
 }
 
 bool ChannelReport::ItemColors(const ReportItem* item, int row, RowColors* colors)

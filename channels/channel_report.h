@@ -71,6 +71,10 @@ public:
     const wchar_t* PropertyText(const ReportItem* item, int column, wchar_t* buffer) override;
     // The cells in which a channel does not meet the baseline stand out.
     bool CellColors(const ReportItem* item, int row, int column, RowColors* colors) override;
+    bool CellValue(const ReportItem* item, int column, int64_t* value) const override;
+    // The HTML export marks cells as the list colours them.
+    void CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style) override;
+    int HtmlMarks(HtmlMark* marks) override;
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 
@@ -120,6 +124,11 @@ public:
     ChannelRecord* ChannelAt(int index) { return AsChannel(ItemAt(index)); }
 
 private:
+    enum class CellMark { None, Differs, AtRisk };
+    // What a cell stands out for: a setting the baseline expects otherwise
+    // (and the Baseline cell of such a channel), else a log at risk.
+    CellMark MarkOf(const ReportItem* item, int column) const;
+
     const AppSettings* settings_ = nullptr;
     const Baseline* baseline_ = nullptr;
     const QuickFilterParams* quickFilter_ = nullptr;

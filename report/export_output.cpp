@@ -156,7 +156,7 @@ int ExportOutput::WriteByteOrderMark(ExportEncoding encoding)
 {
     static const unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
     static const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
-    if (!encoding.wide)
+    if (!encoding.wide || !encoding.mark)
         return 1;
     if (encoding.utf8)
         return Write(kUtf8Mark, sizeof(kUtf8Mark));

@@ -13,13 +13,17 @@ enum SaveFileEncodingChoice {
     kSaveEncodingAnsi = 1,
     kSaveEncodingUtf16 = 2,
     kSaveEncodingUtf8 = 3,
+    // The command line's utf8nobom: what JSON readers and RFC 8259 ask for.
+    kSaveEncodingUtf8NoBom = 4,
 };
 
-// wide: UTF-16 or UTF-8, each with its byte-order mark; utf8: UTF-8 rather
-// than UTF-16. Neither: the system's ANSI code page, without a mark.
+// wide: UTF-16 or UTF-8, each with its byte-order mark unless mark is
+// false; utf8: UTF-8 rather than UTF-16. Neither: the system's ANSI code
+// page, without a mark.
 struct ExportEncoding {
     bool wide;
     bool utf8;
+    bool mark = true;
 };
 
 // Default (and any unknown value) is UTF-8 for comma-delimited files, which
@@ -33,6 +37,8 @@ inline ExportEncoding ChooseExportEncoding(int saveFileEncoding, int format)
         return {true, false};
     case kSaveEncodingUtf8:
         return {true, true};
+    case kSaveEncodingUtf8NoBom:
+        return {true, true, false};
     default:
         return {true, format == kFormatCommaDelimited};
     }
@@ -47,7 +53,8 @@ constexpr DWORD kExportBufferBytes = 65536;
 // is never split. Returns 0 with the last error set when a write fails.
 int WriteEncodedText(HANDLE file, ExportEncoding encoding, const wchar_t* text, int length = -1);
 
-// EF BB BF for UTF-8, FF FE for UTF-16, nothing for ANSI; unbuffered.
+// EF BB BF for UTF-8, FF FE for UTF-16, nothing for ANSI or without a mark;
+// unbuffered.
 int WriteByteOrderMark(HANDLE file, ExportEncoding encoding);
 
 // Every byte, however many calls WriteFile needs for them.

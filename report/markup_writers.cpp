@@ -3,6 +3,7 @@
 #include <wchar.h>
 
 #include "report/export_escape.h"
+#include "report/plain_values.h"
 #include "report/report_model.h"
 #include "report/writer_formats.h"
 #include "settings/language_file.h"
@@ -78,15 +79,65 @@ int AppendHtmlValue(StringBuffer* out, ReportModel& report, const ReportItem* it
 
 CellStyle StyleFor(ReportModel& report, int format, int position, const ReportItem* item)
 {
-    CellStyle style = {-1, -1, -1, 0};
+    CellStyle style = {-1, -1, -1, 0, nullptr};
     report.CellStyle(format, position, item, &style);
     return style;
 }
 
-int AppendJsonPair(StringBuffer* out, const wchar_t* key, const wchar_t* value)
+// "<td bgcolor=#RRGGBB class=\"MARK\" nowrap>": the data cell's start.
+int AppendDataCellStart(StringBuffer* out, const ColumnDef& column, const CellStyle& style)
 {
-    return out->Append(L"\"") && AppendJsonEscaped(out, key) && out->Append(L"\":\"") &&
-           AppendJsonEscaped(out, value) && out->Append(L"\"");
+    bool built = out->Append(L"<td bgcolor=#") && AppendColor(out, style.backColor);
+    if (built && style.mark)
+        built = out->Append(L" class=\"") && out->Append(style.mark) && out->Append(L"\"");
+    return built && out->Append(column.noWrap ? L" nowrap>" : L">");
+}
+
+// The header row stays in view while the table scrolls; the marks' colours
+// hold for a browser that ignores the cells' bgcolor.
+int AppendStyleSheet(StringBuffer* out, const HtmlMark* marks, int count)
+{
+    bool built = out->Append(L"<style>th { position: sticky; top: 0; background: #") &&
+                 AppendColor(out, kHeaderBackColor) && out->Append(L"; }");
+    for (int i = 0; built && i < count; ++i) {
+        built = out->Append(L" .") && out->Append(marks[i].mark) && out->Append(L" { background: #") &&
+                AppendColor(out, marks[i].backColor) && out->Append(L"; color: #") &&
+                AppendColor(out, marks[i].textColor) && out->Append(L"; }");
+    }
+    return built && out->Append(L"</style>");
+}
+
+// The marks in their colours (the style sheet's), each saying what it means;
+// no table, so that the export's tables stay one per row or one in all.
+int AppendLegend(StringBuffer* out, const HtmlMark* marks, int count)
+{
+    if (count == 0)
+        return 1;
+    bool built = out->Append(L"<p class=\"legend\">");
+    for (int i = 0; built && i < count; ++i) {
+        built = out->Append(i ? L" <span class=\"" : L"<span class=\"") && out->Append(marks[i].mark) &&
+                out->Append(L"\">") && AppendHtmlEscaped(out, marks[i].meaning) && out->Append(L"</span>");
+    }
+    return built && out->Append(L"</p>\r\n");
+}
+
+// "key":"value"; in plain values a number or literal stands bare and an
+// empty cell is null.
+int AppendJsonPair(StringBuffer* out, ReportModel& report, const ReportItem* item, int column)
+{
+    const wchar_t* key = report.Column(column).titleText;
+    if (!out->Append(L"\"") || !AppendJsonEscaped(out, key) || !out->Append(L"\":"))
+        return 0;
+    if (!report.plainValues) {
+        return out->Append(L"\"") && AppendJsonEscaped(out, ExportCellText(report, item, column)) &&
+               out->Append(L"\"");
+    }
+    const PlainCell cell = PlainCellOf(report, item, column, report.WorkBuffer(0));
+    if (cell.empty)
+        return out->Append(L"null");
+    if (!cell.quoted)
+        return out->Append(cell.text);
+    return out->Append(L"\"") && AppendJsonEscaped(out, cell.text) && out->Append(L"\"");
 }
 
 void RootTagName(ReportModel& report, wchar_t* tag)
@@ -105,8 +156,7 @@ int WriteHtmlRow(ReportModel& report, ExportOutput& file, const ReportItem* item
     for (int p = 0; built && p < report.ExportColumnCount(); ++p) {
         const int column = report.ExportColumn(p);
         const CellStyle style = StyleFor(report, kFormatHtmlHorizontal, p, item);
-        built = row.Append(L"<td bgcolor=#") && AppendColor(&row, style.backColor) &&
-                row.Append(report.Column(column).noWrap ? L" nowrap>" : L">") &&
+        built = AppendDataCellStart(&row, report.Column(column), style) &&
                 AppendHtmlValue(&row, report, item, column, style);
     }
     built = built && row.Append(L"\r\n");
@@ -128,8 +178,7 @@ int WriteHtmlTable(ReportModel& report, ExportOutput& file, const ReportItem* it
         const CellStyle style = StyleFor(report, kFormatHtmlVertical, p, item);
         built = row.Assign(L"<tr><td") && row.Append(headerBack.Value()) && row.Append(L" nowrap><b>");
         built = built && AppendEscapedTitle(&row, report.Column(column).titleText);
-        built = built && row.Append(L"</b><td bgcolor=#") && AppendColor(&row, style.backColor) &&
-                row.Append(report.Column(column).noWrap ? L" nowrap>" : L">") &&
+        built = built && row.Append(L"</b>") && AppendDataCellStart(&row, report.Column(column), style) &&
                 AppendHtmlValue(&row, report, item, column, style) && row.Append(L"\r\n") &&
                 table.Append(row.Value(), row.Length());
     }
@@ -164,7 +213,7 @@ int WriteJsonItem(ReportModel& report, ExportOutput& file, const ReportItem* ite
         const int column = report.ExportColumn(p);
         if (p > 0)
             built = text.Append(L",\r\n");
-        built = built && AppendJsonPair(&text, report.Column(column).titleText, ExportCellText(report, item, column));
+        built = built && AppendJsonPair(&text, report, item, column);
     }
     built = built && text.Append(L"\r\n}\r\n");
     return WriteBuiltText(report, file, text, built);
@@ -188,15 +237,18 @@ int ReportModel::WriteHtmlHeader(ExportOutput& file, int format)
         built = text.Append(L"<meta http-equiv='content-type' content='text/html;charset=") &&
                 AppendEscapedTitle(&text, charset) && text.Append(L"'>");
     }
-    built = built && text.Append(L"<title>") && AppendEscapedTitle(&text, Title()) &&
-            text.Append(L"</title></head>\r\n<body>\r\n");
+    HtmlMark marks[kMaxHtmlMarks];
+    const int markCount = HtmlMarks(marks);
+    built = built && text.Append(L"<title>") && AppendEscapedTitle(&text, Title()) && text.Append(L"</title>") &&
+            AppendStyleSheet(&text, marks, markCount) && text.Append(L"</head>\r\n<body>\r\n");
     if (built && IsRightToLeft())
         built = text.Append(L"<table dir=\"rtl\"><tr><td>\r\n");
     built = built && text.Append(L" <h3>") && AppendEscapedTitle(&text, Title()) && text.Append(L"</h3>\r\n");
 
     built = built && text.Append(L"<br><h4>") && AppendEscapedTitle(&text, CreatedByText()) &&
             text.Append(L" <a href=\"") && text.Append(kProductWebPage) && text.Append(L"\" target=\"newwin\">") &&
-            AppendEscapedTitle(&text, ProductName()) && text.Append(L"</a></h4><p>");
+            AppendEscapedTitle(&text, ProductName()) && text.Append(L"</a></h4><p>") &&
+            AppendLegend(&text, marks, markCount);
 
     if (built && format == kFormatHtmlHorizontal) {
         built = text.Append(kTableStart) && text.Append(L"<tr") && AppendHeaderBackAttribute(&text) &&

@@ -51,6 +51,20 @@ enum ExportFormat {
     kFormatJson = 8,
 };
 
+// What a column's cells hold, for the plain form of an export
+// (ReportModel::plainValues): the cell text for kColumnText, else the value
+// ReportModel::CellValue gives, written as programs read it.
+enum ColumnKind {
+    kColumnText = 0,       // the cell's text as shown
+    kColumnSizeKb = 1,     // shown in KB; the value and its plain form in bytes
+    kColumnSizeBytes = 2,  // shown and given in bytes
+    kColumnCount = 3,      // a whole number, shown grouped
+    kColumnTime = 4,       // a FILETIME (UTC); plain: ISO 8601 UTC
+    kColumnSpanSeconds = 5,// a span in seconds, shown as days and minutes
+    kColumnPercent = 6,    // 0 to 100
+    kColumnYesNo = 7,      // 0 or 1; plain: false or true
+};
+
 // One column of a report. Subclasses supply a static table of these in
 // column-number order; Init copies it and fills both title pointers.
 struct ColumnDef {
@@ -64,6 +78,7 @@ struct ColumnDef {
     int noWrap;                        // HTML data cells carry nowrap
     int tabularWidth;                  // characters in the Tabular export
     const wchar_t* untranslatedTitle;  // built-in title (filled by Init)
+    int kind;                          // ColumnKind
 };
 
 // Width and display position of one column; width 0 hides the column.
@@ -94,7 +109,18 @@ struct CellStyle {
     int textColor;  // -1 = none
     int fontSize;   // 0 or less = none
     int bold;
+    const wchar_t* mark;  // the cell's class in the HTML (a HtmlMark's), or null
 };
+
+// One mark of the HTML export's legend: its class, its colours and what it
+// means.
+struct HtmlMark {
+    const wchar_t* mark;
+    int backColor;
+    int textColor;
+    const wchar_t* meaning;
+};
+constexpr int kMaxHtmlMarks = 4;
 
 // Colours of a list row; -1 leaves the list's own.
 struct RowColors {
@@ -187,6 +213,11 @@ public:
     {
         return ItemColors(item, row, colors);
     }
+    // The value of a cell of a column whose kind is not kColumnText, in the
+    // unit ColumnKind names; false for an empty cell.
+    virtual bool CellValue(const ReportItem*, int, int64_t*) const { return false; }
+    // The marks the HTML export's cells may carry, for its legend; how many.
+    virtual int HtmlMarks(HtmlMark*) { return 0; }
     virtual const wchar_t* ProductName() { return L""; }
     virtual const wchar_t* CreatedByText() { return L""; }
 
@@ -337,6 +368,7 @@ public:
     bool resortAfterRefresh = true;
     bool selectFirstAfterRefresh = true;
     bool exportHeaderLine = true;  // title line in tab- and comma-delimited exports
+    bool plainValues = false;      // exports write each cell as its ColumnKind's plain form
     int titleNumber = 0;
     int defaultSortKey = 0;
 
@@ -384,8 +416,9 @@ protected:
     int tieBreakCount_ = 0;
 
     // Export state (writers).
-    int saveFileEncoding_ = 0;    // SaveFileEncoeding: 0 default, 1 ANSI, 2 UTF-16, 3 UTF-8
+    int saveFileEncoding_ = 0;    // SaveFileEncoeding: 0 default, 1 ANSI, 2 UTF-16, 3 UTF-8, 4 UTF-8 without a mark
     bool wideOutput_ = true;      // UTF-16 or UTF-8
     bool utf8Output_ = false;
+    bool markOutput_ = true;      // a byte-order mark before a wide output
     bool jsonObjectWritten_ = false;
 };

@@ -12,7 +12,8 @@
 // Growth step of the line buffers: one item of a wide report fits a few steps.
 constexpr int kLineBufferStep = 4096;
 
-// Text of the cell in work buffer 0 (or held by the item); never null.
+// Text of the cell in work buffer 0 (or held by the item); never null. Its
+// plain form when the report writes plain values.
 const wchar_t* ExportCellText(ReportModel& report, const ReportItem* item, int column);
 
 // Appends a line of 50 "=".

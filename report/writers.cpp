@@ -4,6 +4,7 @@
 
 #include "report/export_escape.h"
 #include "report/export_output.h"
+#include "report/plain_values.h"
 #include "report/report_model.h"
 #include "report/writer_formats.h"
 
@@ -82,6 +83,8 @@ const wchar_t* ExportCellText(ReportModel& report, const ReportItem* item, int c
     wchar_t* buffer = report.WorkBuffer(0);
     if (!buffer)
         return L"";
+    if (report.plainValues)
+        return PlainCellOf(report, item, column, buffer).text;
     return report.CellText(item, column, buffer);
 }
 
@@ -159,6 +162,7 @@ void ReportModel::ChooseEncoding(int format)
     const ExportEncoding encoding = ChooseExportEncoding(saveFileEncoding_, format);
     wideOutput_ = encoding.wide;
     utf8Output_ = encoding.utf8;
+    markOutput_ = encoding.mark;
 }
 
 int ReportModel::WriteText(ExportOutput& file, const wchar_t* text)
@@ -209,7 +213,7 @@ int ReportModel::WriteItems(const wchar_t* path, int format, bool noBom, ExportI
     ExportOutput& file = output;
     WriteFailure failure;
     if (!noBom)
-        failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_}));
+        failure.Note(file.WriteByteOrderMark({wideOutput_, utf8Output_, markOutput_}));
     failure.Note(WriteHeaders(*this, file, format));
     while (!failure.Code()) {
         const ReportItem* item = items.Next();

@@ -243,6 +243,8 @@
 #define IDS_PRTG_DIFFERS                111
 #define IDS_PRTG_SHORT                  112
 #define IDS_PRTG_FAILED                 113
+#define IDS_LEGEND_AT_RISK              140
+#define IDS_LEGEND_BASELINE_DIFFERS     141
 #define IDS_MAXSIZE_TOO_SMALL           84
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
 #define IDS_BASELINE_SIZE_TOO_SMALL     86    // "%s ... %s": the key and its value
@@ -289,6 +291,7 @@
 #define IDS_USAGE_KEEPDAYS              334
 #define IDS_USAGE_BASELINE              327
 #define IDS_USAGE_SAVEBASELINE          328
+#define IDS_USAGE_PLAIN                 335
 
 // Save As filter descriptions, by export format.
 #define IDS_FILTER_TEXT                 501

@@ -20,6 +20,7 @@ struct EncodingWord {
 
 const EncodingWord kEncodingWords[] = {
     {L"utf8", kSaveEncodingUtf8},
+    {L"utf8nobom", kSaveEncodingUtf8NoBom},
     {L"utf16", kSaveEncodingUtf16},
     {L"ansi", kSaveEncodingAnsi},
 };
@@ -182,6 +183,9 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
         return value[0] != L'\0' && values[1][0] != L'\0';
     case SwitchKind::WhatIf:
         request->whatIf = true;
+        return true;
+    case SwitchKind::Plain:
+        request->plain = true;
         return true;
     case SwitchKind::AtRisk:
         request->atRisk = true;

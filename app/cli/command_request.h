@@ -41,6 +41,7 @@ struct CommandRequest {
     bool noSort = false;
     const wchar_t* columns = nullptr;  // /columns LIST, or null for the saved ones
     int encoding = -1;                 // SaveFileEncodingChoice, or -1 for the saved one
+    bool plain = false;                // /plain: values for programs (ReportModel::plainValues)
 
     // /computer values and the names in /computers files, in command-line
     // order, "\\" dropped, each once (A-Z folded); "." is this computer.

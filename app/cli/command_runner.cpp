@@ -50,7 +50,8 @@ struct ScriptOutcome {
 
 // Which channels' event times the scan reads: all when an export writes a
 // column that needs them, else those the risk decision needs, where it is
-// asked for (/atrisk, or the saved view filter of the export).
+// asked for (/atrisk, the saved view filter of the export, or an HTML
+// export, which marks the logs at risk).
 HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& settings, ChannelReport& report,
                             const int* chosen, int chosenCount, const Baseline& baseline)
 {
@@ -66,7 +67,8 @@ HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& se
             history.always = history.always || report.ExportsHistory();
         }
     }
-    if (request.atRisk || settings.showOnlyAtRisk)
+    const bool marksRisk = request.exportFormat == kFormatHtmlHorizontal || request.exportFormat == kFormatHtmlVertical;
+    if (request.atRisk || settings.showOnlyAtRisk || marksRisk)
         history.warnDays = settings.warnDays;
     return history;
 }
@@ -469,6 +471,11 @@ bool ScriptRun::LoadBaseline()
         ReportRunFailure(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    // The export's Baseline column and marks check against it, as the window's do.
+    if (request_.UsesBaseline()) {
+        report_.SetBaseline(&baseline_);
+        combined_.SetBaseline(&baseline_);
+    }
     return true;
 }
 
@@ -563,6 +570,7 @@ bool ScriptRun::WriteExport(const OutputLines& output)
         written = &combined_;
     }
     written->SetSaveFileEncoding(settings_.saveFileEncoding);
+    written->plainValues = request_.plain;
     if (written->SaveAllItems(request_.exportFile, request_.exportFormat, output.MarkWritten()))
         return true;
     ReportRunFailure(GetLastError(), request_.exportFile);

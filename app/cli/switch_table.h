@@ -10,7 +10,8 @@ enum class SwitchKind {
     Sort,          // value: a column, "~" in front for descending
     NoSort,
     Columns,       // value: comma-separated columns
-    Encoding,      // value: utf8, utf16 or ansi
+    Encoding,      // value: utf8, utf8nobom, utf16 or ansi
+    Plain,
     Computer,      // value: a computer name, "." for this computer
     Computers,     // value: a file of computer names
     Parallel,      // value: how many computers are read at a time

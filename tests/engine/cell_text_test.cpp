@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channels/channel_report.h"
+#include "report/plain_values.h"
 #include "settings/app_settings.h"
 #include "tests/support/list_window.h"
 
@@ -261,3 +262,58 @@ TEST(ChannelShown, ViewOptionsHideChannels)
 }
 
 }  // namespace
+
+// ---- The plain form (/plain) --------------------------------------------------
+
+// The same in every locale and time zone: CTest runs it in en-US and de-DE.
+TEST(PlainCellText, EveryKindOfColumnInOneFormForPrograms)
+{
+    struct PlainCase {
+        const char* what;
+        std::function<void(ChannelRecord&)> setUp;
+        int column;
+        const wchar_t* text;
+        bool empty;
+        bool quoted;
+    };
+    const FILETIME june = UtcTime(2024, 6, 15, 12, 15, 28);
+    const PlainCase cases[] = {
+        {"name", nullptr, kColChannelName, L"Channel", false, true},
+        {"empty publisher", nullptr, kColPublisher, L"", true, true},
+        {"enabled", nullptr, kColEnabled, L"true", false, false},
+        {"disabled", [](ChannelRecord& c) { c.enabled = 0; }, kColEnabled, L"false", false, false},
+        {"unread configuration", [](ChannelRecord& c) { c.configRead = 0; }, kColEnabled, L"", true, false},
+        {"maximum size in bytes", [](ChannelRecord& c) { c.maxSize = 20971520 + 1023; }, kColMaximumSize,
+         L"20972543", false, false},
+        {"events without grouping", [](ChannelRecord& c) { c.eventsCount = 196608; c.eventsCountPresent = 1; },
+         kColEventsCount, L"196608", false, false},
+        {"events absent", nullptr, kColEventsCount, L"", true, false},
+        {"level", [](ChannelRecord& c) { c.level = 4; c.levelPresent = 1; }, kColLevel, L"4", false, false},
+        {"file size above 4 GB", [&](ChannelRecord& c) { WithFile(c, 5000000000ULL, june, june); }, kColFileSize,
+         L"5000000000", false, false},
+        {"file time in UTC", [&](ChannelRecord& c) { WithFile(c, 1, june, june); }, kColFileModified,
+         L"2024-06-15T12:15:28Z", false, true},
+        {"zero time", [&](ChannelRecord& c) { WithFile(c, 1, FILETIME{}, june); }, kColFileModified, L"", true, true},
+        {"history in seconds", History(june, Later(june, 3)), kColHistory, L"180", false, false},
+        {"history of days", History(june, Later(june, 2 * 1440)), kColHistory, L"172800", false, false},
+        {"newest event", History(june, Later(june, 3)), kColNewestEvent, L"2024-06-15T12:18:28Z", false, true},
+        {"fill", [&](ChannelRecord& c) { c.maxSize = 1000; WithFile(c, 579, june, june); }, kColFill, L"57", false,
+         false},
+        {"fill unknown", nullptr, kColFill, L"", true, false},
+        {"keywords stay text", [](ChannelRecord& c) { c.keywords = 0x8000000000000000ull; c.keywordsPresent = 1; },
+         kColKeywords, L"0x8000000000000000", false, true},
+    };
+    AppSettings settings;
+    ChannelReport report(&settings);
+    ASSERT_TRUE(report.Init());
+    for (const PlainCase& k : cases) {
+        ChannelRecord record = MakeChannel(L"Channel");
+        if (k.setUp)
+            k.setUp(record);
+        wchar_t buffer[kReportTextChars];
+        const PlainCell cell = PlainCellOf(report, &record, k.column, buffer);
+        EXPECT_STREQ(cell.text, k.text) << k.what;
+        EXPECT_EQ(cell.empty, k.empty) << k.what;
+        EXPECT_EQ(cell.quoted, k.quoted) << k.what;
+    }
+}

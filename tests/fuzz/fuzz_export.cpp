@@ -90,8 +90,9 @@ void FuzzExport(FuzzInput& input)
     if (!report.Init())
         return;
     FillReportFromText(report, text, input.bytes);
-    // One encoding per input, chosen by it.
-    report.SetSaveFileEncoding(input.bytes.empty() ? 0 : input.bytes[0] % 4);
+    // One encoding and one form of the values per input, chosen by it.
+    report.SetSaveFileEncoding(input.bytes.empty() ? 0 : input.bytes[0] % 5);
+    report.plainValues = input.bytes.size() > 1 && (input.bytes[1] & 1) != 0;
     ExportEveryFormat(report, input);
 }
 

@@ -70,6 +70,8 @@ STRINGS = {
     111: "Baseline differences",
     112: "Logs short of their days",
     113: "Computers not read",
+    140: "Log about to lose events",
+    141: "Differs from the baseline",
     50: "%s, line %s",
     51: "Not a section, a setting or a comment",
     52: "%s comes before the first section",
@@ -121,6 +123,8 @@ STRINGS = {
     334: "The days each log should keep, for this run instead of the saved ones (0: no warning)",
     327: "Make the channels meet this baseline file (with /whatif: list what differs)",
     328: "Write the settings of the channels that match the pattern as a baseline file",
+    335: ("With an export: write values for programs: numbers without grouping or unit, sizes in bytes, times in "
+          "ISO 8601 UTC, History in seconds, true and false"),
     501: "Text File",
     502: "Tab Delimited Text File",
     503: "Tabular Text File",

@@ -5,6 +5,10 @@ same without /whatif makes those changes and a second look finds nothing,
 a computer that refuses changes is exit code 3, /savebaseline from one
 computer applied to another leaves both alike, a broken file changes
 nothing, and the shipped baselines parse."""
+import csv
+import html.parser
+import io
+import json
 import os
 import shutil
 import subprocess
@@ -375,6 +379,135 @@ class SaveBaseline(unittest.TestCase):
                 self.assertEqual(len(self.ws.stderr), 1, self.ws.stderr)
                 self.assertTrue(self.ws.stderr[0].startswith('Cannot write "%s": Error ' % windows_path(folder)),
                                 self.ws.stderr)
+
+
+# The Baseline column of DRIFT against BASELINE, as the window shows it.
+DRIFT_BASELINE_COLUMN = [
+    ("Application", "Maximum Size"),
+    ("Microsoft-Alpha/Debug", "Enabled, Maximum Size"),
+    ("Microsoft-Alpha/Operational", "Enabled"),
+    ("Microsoft-Bravo/Operational", "OK"),
+    ("Security", "Retention Mode, Access"),
+    ("System", "Maximum Size, Retention Mode"),
+]
+
+
+class HtmlTable(html.parser.HTMLParser):
+    """The style sheet, the legend's marks and the cells of an HTML export:
+    each row a list of (tag, class, text)."""
+
+    def __init__(self, data):
+        super().__init__()
+        self.style, self.legend, self.rows = "", [], []
+        self.open = None
+        self.feed(data)
+        self.close()
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "tr":
+            self.rows.append([])
+        elif tag in ("td", "th") and self.rows:
+            self.rows[-1].append([tag, attrs.get("class"), ""])
+            self.open = self.rows[-1][-1]
+        elif tag == "span":
+            self.legend.append([attrs.get("class"), ""])
+            self.open = self.legend[-1]
+        elif tag == "style":
+            self.open = "style"
+
+    def handle_endtag(self, tag):
+        if tag in ("span", "style"):
+            self.open = None
+
+    def handle_data(self, data):
+        if self.open == "style":
+            self.style += data
+        elif self.open is not None:
+            self.open[-1] += data
+
+
+class BaselineInExports(unittest.TestCase):
+    """With /baseline the export's Baseline column holds what the window's
+    shows, and the HTML report marks what the window colours."""
+
+    def setUp(self):
+        self.ws = BaselineWorkspace()
+        self.baseline = windows_path(self.ws.file("test.ini", BASELINE))
+
+    def tearDown(self):
+        self.ws.close()
+
+    def export(self, args, name="b.csv"):
+        path = self.ws.out(name)
+        code, _ = self.ws.run(["/baseline", self.baseline, "/columns", "Channel Name,Baseline", "/sort", "0",
+                               "/scomma", windows_path(path)] + args)
+        with open(path, "rb") as f:
+            return code, [tuple(r) for r in csv.reader(io.StringIO(f.read().decode("utf-8-sig"), newline=""))]
+
+    def test_the_baseline_column_holds_what_the_window_shows(self):
+        header = ("Computer", "Channel Name", "Baseline")
+        drift = [(DRIFT,) + row for row in DRIFT_BASELINE_COLUMN]
+        gold = [(GOLD, name, "OK") for name in ("Application", "Microsoft-Alpha/Debug", "Microsoft-Alpha/Operational",
+                                                "Security", "System")]
+        cases = [
+            (["/computer", DRIFT, "/whatif"], 5, [header] + drift),
+            (["/computer", DRIFT, "/whatif", "/plain"], 5, [header] + drift),
+            (["/computer", DRIFT, "/computer", GOLD, "/whatif"], 5, [header] + drift + gold),
+            # Applied, every channel meets it.
+            (["/computer", DRIFT], 0, [header] + [(DRIFT, name, "OK") for name, _ in DRIFT_BASELINE_COLUMN]),
+        ]
+        for args, code, rows in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.export(args), (code, rows), self.ws.stderr)
+        # A channel no section names has an empty cell: null in JSON.
+        path = windows_path(self.ws.file("one.ini", "[Security]\nMaxSize = >=1024\n"))
+        code, out = self.ws.run(["/baseline", path, "/computer", GOLD, "/whatif", "/sjson", "", "/plain",
+                                 "/encoding", "utf8nobom", "/columns", "Channel Name,Baseline", "/sort", "0"])
+        self.assertEqual(code, 0, self.ws.stderr)
+        self.assertEqual([(r["Computer"], r["Channel Name"], r["Baseline"]) for r in json.loads(out)],
+                         [(GOLD, name, "OK" if name == "Security" else None) for _, name, _ in gold])
+
+    def test_the_html_report_marks_risk_and_differences_with_a_legend_and_a_sticky_header(self):
+        with open(self.ws.state, "w", encoding="utf-8", newline="\n") as f:
+            f.write(tmtest.state_text(
+                ["name", "type", "maxSize", "retention", "records", "fileSize", "oldestTime", "newestTime"],
+                [("", "Application", {"type": "0", "maxSize": str(20480 * KB), "records": "5"}),
+                 # Full and overwriting, with an hour of events: at risk.
+                 ("", "System", {"type": "0", "maxSize": str(40960 * KB), "retention": "0", "records": "900",
+                                 "fileSize": str(40960 * KB), "oldestTime": "2024-06-15T11:00:00Z",
+                                 "newestTime": "2024-06-15T12:00:00Z"}),
+                 ("", "Setup", {"type": "1", "records": "2"})]))
+        path = windows_path(self.ws.file("marks.ini", "[Application]\nMaxSize = >=32768\n[System]\nMaxSize = >=32768\n"))
+        columns = ["/columns", "Channel Name,Maximum Size,Baseline", "/sort", "0"]
+        code, out = self.ws.run(["/baseline", path, "/whatif", "/shtml", "", "/encoding", "utf8nobom"] + columns)
+        self.assertEqual(code, 5, self.ws.stderr)
+        page = HtmlTable(out.decode("utf-8").split("\r\n", 1)[1])
+        self.assertRegex(page.style, r"(^|[\s}])th \{[^}]*position: sticky; top: 0;")
+        self.assertIn(".at-risk {", page.style)
+        self.assertIn(".differs {", page.style)
+        self.assertEqual(page.legend, [["at-risk", "Log about to lose events"],
+                                       ["differs", "Differs from the baseline"]])
+        header, *rows = page.rows
+        self.assertEqual([(tag, text.strip()) for tag, _, text in header],
+                         [("th", "Channel Name"), ("th", "Maximum Size"), ("th", "Baseline")])
+        self.assertEqual([[(mark, text.strip()) for _, mark, text in row] for row in rows], [
+            [(None, "Application"), ("differs", "20,480 KB"), ("differs", "Maximum Size")],
+            [(None, "Setup"), (None, "1,028 KB"), (None, "")],
+            [("at-risk", "System"), ("at-risk", "40,960 KB"), ("at-risk", "OK")],
+        ])
+        # One table per channel: the same marks.
+        code, out = self.ws.run(["/baseline", path, "/whatif", "/sverhtml", "", "/encoding", "utf8nobom"] + columns)
+        page = HtmlTable(out.decode("utf-8").split("\r\n", 1)[1])
+        values = [(mark, text.strip()) for row in page.rows for tag, mark, text in row[1:]]
+        self.assertEqual(values[2], ("differs", "Maximum Size"))
+        self.assertEqual(values[-3:], [("at-risk", "System"), ("at-risk", "40,960 KB"), ("at-risk", "OK")])
+        # Without a baseline only the logs at risk are marked.
+        code, out = self.ws.run(["/shtml", "", "/encoding", "utf8nobom"] + columns)
+        self.assertEqual(code, 0, self.ws.stderr)
+        page = HtmlTable(out.decode("utf-8").split("\r\n", 1)[1])
+        self.assertEqual(page.legend, [["at-risk", "Log about to lose events"]])
+        self.assertEqual([row[0][1] for row in page.rows[1:]], [None, None, "at-risk"])
 
 
 class ShippedBaselines(unittest.TestCase):

@@ -3,6 +3,7 @@
 service's channels, writes every format, and real parsers read the files
 back. The parsed values must be the channels' texts."""
 import csv
+import datetime
 import io
 import json
 import os
@@ -13,6 +14,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import tmtest  # noqa: E402
 from tmtest import (ARCH, CHANNELS, TITLES, WATCHER, WINE_RUN, Workspace, element_text,  # noqa: E402
                     expected_texts, full_set_only, html_cell, import_html5lib, strip_line_end, tag_name,
                     windows_path)
@@ -169,6 +171,161 @@ class ExportTest(unittest.TestCase):
         records = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
         self.assertEqual(records[0], ["Enabled", "Channel Name"])
         self.assertEqual(records[1:], [[r["Enabled"], r["Channel Name"]] for r in self.rows])
+
+
+# Every column, in the list's order: titles stay those of the window.
+ALL_TITLES = TITLES + ["Access", "Level", "Keywords", "Oldest Event", "Newest Event", "History", "Fill", "Baseline"]
+PLAIN_HEADER = ["name", "enabled", "classic", "type", "retention", "autoBackup", "maxSize", "level", "records",
+                "oldest", "fileSize", "fileModified", "oldestTime", "newestTime"]
+# A full Security log of 20,480 KB and a disabled channel without a log file.
+PLAIN_ROWS = [
+    ("", "Security", {"enabled": "1", "type": "0", "retention": "1", "autoBackup": "1",
+                      "maxSize": str(20480 * 1024), "level": "4", "records": "196608", "oldest": "3",
+                      "fileSize": str(20971520), "fileModified": "2024-06-15T12:15:28Z", "oldestTime": "2024-06-15T12:12:28Z",
+                      "newestTime": "2024-06-15T12:15:28Z"}),
+    ("", "Empty/Operational", {"enabled": "0", "classic": "0", "retention": "0", "autoBackup": "0",
+                               "maxSize": str(1028 * 1024), "records": "0", "oldest": "0", "fileSize": "-"}),
+]
+# Title: the plain value of each row, as JSON holds it; CSV and XML hold its text.
+PLAIN_VALUES = [
+    ("Channel Name", "Security", "Empty/Operational"),
+    ("Enabled", True, False),
+    ("Classic", False, False),
+    ("Maximum Size", 20971520, 1052672),
+    ("File Reached Maximum Size", True, False),
+    ("AutoBackup Mode", True, False),
+    ("Retention Mode", True, False),
+    ("Events Count", 196608, 0),
+    ("Oldest Record Number", 3, 0),
+    # The file system's own time of creation: some ISO 8601 UTC time.
+    ("File Created Time", re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$"), None),
+    ("File Modified Time", "2024-06-15T12:15:28Z", None),
+    ("File Size", 20971520, None),
+    ("Level", 4, None),
+    ("Oldest Event", "2024-06-15T12:12:28Z", None),
+    ("Newest Event", "2024-06-15T12:15:28Z", None),
+    ("History", 180, None),
+    ("Fill", 100, None),
+    ("Baseline", None, None),
+]
+
+
+def plain_text(value):
+    """What CSV and XML hold for a JSON value."""
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    return str(value)
+
+
+def shown_as_plain(title, text):
+    """The plain value of a cell as the window shows it (en-US, times in UTC):
+    what /plain must give for it."""
+    if text == "":
+        return None
+    if text in ("Yes", "No"):
+        return text == "Yes"
+    if text.endswith(" KB"):
+        return int(text[:-3].replace(",", "")) * 1024
+    if text.endswith(" %"):
+        return int(text[:-2])
+    if title == "History":
+        days, _, clock = text.partition(" d ")
+        hours, minutes = clock.split(":")
+        return ((int(days) * 24 + int(hours)) * 60 + int(minutes)) * 60
+    if title.endswith("Time") or title.endswith("Event"):
+        return datetime.datetime.strptime(text, "%m/%d/%Y %I:%M:%S %p").strftime("%Y-%m-%dT%H:%M:%SZ")
+    if text.replace(",", "").isdigit() and title not in ("Channel Name",):
+        return int(text.replace(",", ""))
+    return text
+
+
+class PlainExports(unittest.TestCase):
+    """/plain: numbers, booleans, ISO times and null that real parsers read as
+    such, under the window's column titles."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = Workspace()
+        with open(cls.ws.state, "w", encoding="utf-8", newline="\n") as f:
+            f.write(tmtest.state_text(PLAIN_HEADER, PLAIN_ROWS))
+        cls.ws.settings({"ShowTimeInGMT": 1})
+        cls.columns = ["/columns", ",".join(str(i) for i in range(len(ALL_TITLES))), "/sort", "~Channel Name"]
+        data = cls.ws.export("/sjson", "plain.json", "/plain", "/encoding", "utf8nobom", *cls.columns)
+        cls.json_bytes = data
+        cls.rows = json.loads(data)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+    def test_json_holds_numbers_booleans_iso_times_and_null(self):
+        self.assertEqual(self.json_bytes[:1], b"[")
+        self.assertEqual([list(row) for row in self.rows], [ALL_TITLES, ALL_TITLES])
+        for title, *values in PLAIN_VALUES:
+            for row, value in zip(self.rows, values):
+                with self.subTest(title=title, channel=row["Channel Name"]):
+                    if isinstance(value, re.Pattern):
+                        self.assertRegex(row[title], value)
+                        continue
+                    self.assertEqual(row[title], value)
+                    self.assertIs(type(row[title]), type(value))
+
+    def test_each_value_is_what_the_window_shows(self):
+        shown = json.loads(self.ws.export("/sjson", "shown.json", *self.columns).decode("utf-16"))
+        for plain, row in zip(self.rows, shown):
+            for title in ALL_TITLES:
+                if title in ("Channel Type", "Channel Isolation", "Publisher", "Filename", "Full Path", "Access",
+                             "Keywords"):
+                    self.assertEqual(plain[title], row[title] or None, title)
+                else:
+                    self.assertEqual(plain[title], shown_as_plain(title, row[title]), title)
+
+    def test_csv_and_xml_hold_the_same_values_as_text(self):
+        expected = [[plain_text(row[t]) for t in ALL_TITLES] for row in self.rows]
+        data = self.ws.export("/scomma", "plain.csv", "/plain", *self.columns)
+        records = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+        self.assertEqual(records, [ALL_TITLES] + expected)
+        root = ET.fromstring(self.ws.export("/sxml", "plain.xml", "/plain", *self.columns))
+        self.assertEqual([[child.text or "" for child in item] for item in root.findall("item")], expected)
+        self.assertEqual([child.tag for child in root.find("item")], [tag_name(t) for t in ALL_TITLES])
+
+    def test_columns_and_sort_take_the_same_titles(self):
+        data = self.ws.export("/sjson", "two.json", "/plain", "/columns", "Fill,File Size,Enabled",
+                              "/sort", "~File Size")
+        self.assertEqual(json.loads(data.decode("utf-16")),
+                         [{"Fill": 100, "File Size": 20971520, "Enabled": True},
+                          {"Fill": None, "File Size": None, "Enabled": False}])
+
+
+class Utf8WithoutMark(unittest.TestCase):
+    """/encoding utf8nobom: the bytes of utf8 without its mark, in every format."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = Workspace()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+    def test_every_format_is_utf8_without_a_mark(self):
+        switches = ["/stext", "/stab", "/stabular", "/scomma", "/shtml", "/sverhtml", "/sxml", "/sjson"]
+        for switch in switches if ARCH == "x64" else ["/sjson", "/sxml"]:
+            with self.subTest(switch=switch):
+                marked = self.ws.export(switch, "marked" + switch[2:], "/nosort", "/encoding", "utf8")
+                bare = self.ws.export(switch, "bare" + switch[2:], "/nosort", "/encoding", "utf8nobom")
+                self.assertEqual(marked[:3], b"\xef\xbb\xbf")
+                self.assertEqual(bare, marked[3:])
+                bare.decode("utf-8")
+                code, out = self.ws.run(switch, "", "/nosort", "/encoding", "UTF8NOBOM")
+                self.assertEqual((code, out), (0, bare))
+        # Readers that refuse a mark take it as it is.
+        rows = json.loads(self.ws.export("/sjson", "bare.json", "/nosort", "/encoding", "utf8nobom"))
+        self.assertEqual([r["Channel Name"] for r in rows], [c[0] for c in CHANNELS])
+        self.assertEqual(ET.fromstring(self.ws.export("/sxml", "bare.xml", "/encoding", "utf8nobom")).tag,
+                         "event_channels_list")
 
 
 class NoItemsTest(unittest.TestCase):

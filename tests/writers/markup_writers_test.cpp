@@ -15,7 +15,8 @@ const wchar_t kSmile[] = L"\U0001F600";
 
 const std::wstring kHtmlStart =
     L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
-    L"<html><head><title>Fake &lt;List&gt; &amp; &quot;Co&quot;</title></head>\r\n"
+    L"<html><head><title>Fake &lt;List&gt; &amp; &quot;Co&quot;</title>"
+    L"<style>th { position: sticky; top: 0; background: #E0E0E0; }</style></head>\r\n"
     L"<body>\r\n"
     L" <h3>Fake &lt;List&gt; &amp; &quot;Co&quot;</h3>\r\n"
     L"<br><h4>Made by <a href=\"https://tallowmere.example.org/\" target=\"newwin\">Tallowmere</a></h4><p>";
@@ -84,7 +85,8 @@ TEST(Html, RightToLeftTranslationWrapsTheBodyAndNamesItsCharset)
     const std::wstring start =
         L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
         L"<html><head><meta http-equiv='content-type' content='text/html;charset=windows-1255'>"
-        L"<title>Fake &lt;List&gt; &amp; &quot;Co&quot;</title></head>\r\n"
+        L"<title>Fake &lt;List&gt; &amp; &quot;Co&quot;</title>"
+        L"<style>th { position: sticky; top: 0; background: #E0E0E0; }</style></head>\r\n"
         L"<body>\r\n<table dir=\"rtl\"><tr><td>\r\n <h3>";
     EXPECT_EQ(horizontal.substr(0, start.size()), start);
     EXPECT_EQ(vertical.substr(0, start.size()), start);
@@ -121,6 +123,48 @@ TEST(HtmlStyles, CellColoursAndFontsBesideGreyHeaders)
     const std::wstring vertical = ExportText(report, kFormatHtmlVertical);
     EXPECT_NE(vertical.find(L"<tr><td bgcolor=\"E0E0E0\" nowrap><b>Channel Name</b>"
                             L"<td bgcolor=#563412 nowrap><font size=\"2\" color=\"#00FF00\"><b>abc</b></font>\r\n"),
+              std::wstring::npos)
+        << vertical;
+}
+
+// A report that marks the cells of its second export column and names the
+// mark in a legend.
+class MarkedReport : public FakeReport {
+public:
+    void CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style) override
+    {
+        FakeReport::CellStyle(format, position, item, style);
+        if (position == 1) {
+            style->backColor = 0x8CD8FF;
+            style->mark = L"at-risk";
+        }
+    }
+    int HtmlMarks(HtmlMark* marks) override
+    {
+        marks[0] = {L"at-risk", 0x8CD8FF, 0x002B5C, L"Full <soon> & lost"};
+        return 1;
+    }
+};
+
+TEST(HtmlMarks, MarkedCellsCarryTheirClassAndTheLegendAndStyleSheetNameIt)
+{
+    MarkedReport report;
+    report.ShowColumns({0, 3});
+    report.Add(L"System", L"", L"", L"12");
+    const std::wstring horizontal = ExportText(report, kFormatHtmlHorizontal);
+    EXPECT_NE(horizontal.find(L"<style>th { position: sticky; top: 0; background: #E0E0E0; }"
+                              L" .at-risk { background: #FFD88C; color: #5C2B00; }</style></head>"),
+              std::wstring::npos)
+        << horizontal;
+    EXPECT_NE(horizontal.find(L"</h4><p><p class=\"legend\"><span class=\"at-risk\">Full &lt;soon&gt; &amp; lost</span>"
+                              L"</p>\r\n<table border=\"1\" cellpadding=\"5\"><tr bgcolor=\"E0E0E0\">"),
+              std::wstring::npos)
+        << horizontal;
+    EXPECT_NE(horizontal.find(L"<tr><td bgcolor=#FFFFFF nowrap>System<td bgcolor=#FFD88C class=\"at-risk\">12\r\n"),
+              std::wstring::npos)
+        << horizontal;
+    const std::wstring vertical = ExportText(report, kFormatHtmlVertical);
+    EXPECT_NE(vertical.find(L"<b>Oldest Record Number</b><td bgcolor=#FFD88C class=\"at-risk\">12\r\n"),
               std::wstring::npos)
         << vertical;
 }

@@ -35,7 +35,7 @@ TEST(ExportEncoding, ChoiceFollowsSettingAndFormat)
         {0, kFormatJson, true, false},          {1, kFormatCommaDelimited, false, false},
         {1, kFormatXml, false, false},          {2, kFormatCommaDelimited, true, false},
         {3, kFormatText, true, true},           {9, kFormatCommaDelimited, true, true},
-        {-1, kFormatTabular, true, false},
+        {-1, kFormatTabular, true, false},      {4, kFormatJson, true, true},
     };
     for (const Case& c : cases) {
         const ExportEncoding e = ChooseExportEncoding(c.setting, c.format);
@@ -60,6 +60,9 @@ TEST(ExportEncoding, EachEncodingStartsWithItsByteOrderMark)
         {2, kFormatCommaDelimited, std::string("\xFF\xFE" "C\0", 4)},
         {3, kFormatText, "\xEF\xBB\xBF="},
         {3, kFormatJson, "\xEF\xBB\xBF["},
+        {4, kFormatJson, "["},
+        {4, kFormatCommaDelimited, "C"},
+        {4, kFormatText, "="},
     };
     for (const Case& c : cases) {
         FakeReport report;

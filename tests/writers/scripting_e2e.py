@@ -783,7 +783,8 @@ class CommandLineFaults(unittest.TestCase):
 
     def test_change_lines_share_the_encoding_of_an_export_to_standard_output(self):
         cases = [([], "utf-16", b"\xff\xfe"), (["/encoding", "utf8"], "utf-8", b"\xef\xbb\xbf"),
-                 (["/encoding", "UTF16"], "utf-16", b"\xff\xfe"), (["/encoding", "ansi"], "cp1252", b"")]
+                 (["/encoding", "UTF16"], "utf-16", b"\xff\xfe"), (["/encoding", "ansi"], "cp1252", b""),
+                 (["/encoding", "utf8nobom"], "utf-8", b"")]
         for extra, encoding, mark in cases:
             with self.subTest(extra=extra):
                 code, out = self.run_in(["/enable", "Microsoft-Local/Operational", "/sjson", "", "/nosaveload",
@@ -791,8 +792,8 @@ class CommandLineFaults(unittest.TestCase):
                 self.assertEqual(code, 0, self.ws.last_stderr)
                 self.assertTrue(out.startswith(mark), out[:8])
                 body = out[len(mark):]
-                if mark:
-                    self.assertNotIn(mark, body)
+                for any_mark in (b"\xff\xfe", b"\xef\xbb\xbf"):
+                    self.assertNotIn(any_mark, body)
                 text = body.decode(encoding)
                 first, _, export = text.partition("\r\n")
                 self.assertEqual(first, ".\tMicrosoft-Local/Operational\tenable\tok")
@@ -832,8 +833,8 @@ class CommandLineFaults(unittest.TestCase):
         self.assertEqual(code, 0, self.ws.last_stderr)
         text = out.decode("utf-8")
         self.assertTrue(text.startswith("Usage: "), text[:40])
-        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf16|ansi", "/maxsize KB PATTERN",
-                       "/whatif", "/nosaveload", "/?"):
+        for switch in ("/stext FILE", "/sort COLUMN", "/encoding utf8|utf8nobom|utf16|ansi", "/plain",
+                       "/maxsize KB PATTERN", "/whatif", "/nosaveload", "/?"):
             self.assertIn("\r\n  " + switch + " ", text)
 
 
@@ -932,12 +933,17 @@ def yaml_lines(block):
     return lines
 
 
+def sh_lines(block):
+    """The shell lines that read an export (jq), as a Linux or WSL shell runs them."""
+    return [line for line in block.splitlines() if line.strip() and not line.startswith("#")]
+
+
 def readme_examples():
-    """The command lines of the README's tested blocks as cmd.exe takes them,
-    by the block's language."""
+    """The command lines of the README's tested blocks as cmd.exe takes them
+    (sh: as a shell does), by the block's language."""
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
         text = f.read()
-    readers = {"bat": bat_lines, "powershell": powershell_lines, "yaml": yaml_lines}
+    readers = {"bat": bat_lines, "powershell": powershell_lines, "yaml": yaml_lines, "sh": sh_lines}
     examples = {language: [] for language in readers}
     for language, block in re.findall(r"^```(\w+) tested\n(.*?)^```$", text, flags=re.S | re.M):
         examples[language] += readers[language](block)
@@ -995,6 +1001,23 @@ class ReadmeExamples(unittest.TestCase):
         self.assertTrue(match, first)
         self.assertEqual(code, ["OK", "WARNING", "CRITICAL", "UNKNOWN"].index(match.group(1)))
 
+    def test_the_jq_example_reads_the_plain_export(self):
+        if not shutil.which("jq"):
+            self.skipTest("needs jq")
+        examples = readme_examples()
+        self.assertEqual(len(examples["sh"]), 1, examples["sh"])
+        export = [line for line in examples["bat"] if "/sjson channels.json " in line]
+        self.assertEqual(len(export), 1, examples["bat"])
+        self.run_examples(export)
+        with open(self.ws.out("channels.json"), "rb") as f:
+            rows = json.loads(f.read())
+        enabled_events = sum(row["Events Count"] or 0 for row in rows if row["Enabled"])
+        self.assertGreater(enabled_events, 0)
+        proc = subprocess.run(["bash", "-c", examples["sh"][0]], cwd=self.ws.dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(json.loads(proc.stdout), enabled_events)
+
     def run_examples(self, examples):
         for line in examples:
             with self.subTest(example=line):
@@ -1038,7 +1061,17 @@ class ReadmeExamples(unittest.TestCase):
                 for path in outputs:
                     with open(path, "rb") as f:
                         data = f.read()
-                    if path.endswith(".json"):
+                    if path.endswith(".json") and "/plain" in args:
+                        # As programs read it: UTF-8 without a mark, numbers and booleans typed.
+                        self.assertEqual(args[args.index("/encoding") + 1], "utf8nobom")
+                        rows = json.loads(data)
+                        self.assertTrue(rows)
+                        for row in rows:
+                            if "Enabled" in row:
+                                self.assertIsInstance(row["Enabled"], bool)
+                            if "Maximum Size" in row:
+                                self.assertIs(type(row["Maximum Size"]), int)
+                    elif path.endswith(".json"):
                         self.assertIsInstance(json.loads(data.decode("utf-16" if data[:2] == b"\xff\xfe"
                                                                      else "utf-8-sig")), list)
                     else:
