@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <stdio.h>
 
+#include "channels/channel_history.h"
+#include "channels/channel_report.h"
 #include "report/export_escape.h"
 #include "report/export_output.h"
 #include "resources/resource.h"
@@ -170,6 +172,32 @@ void AppendPrtgChannel(StringBuffer* out, int name, int value, const wchar_t* li
 }
 
 }  // namespace
+
+void AddLogName(StringList* names, const wchar_t* computer, const wchar_t* channel)
+{
+    StringBuffer name;
+    if (computer) {
+        name.Assign(computer);
+        name.AppendChar(L' ');
+    }
+    name.Append(channel);
+    names->Add(name.Value());
+}
+
+void NoteChannelsRead(ChannelReport& report, CheckFindings* findings)
+{
+    for (int i = 0; i < report.ItemCount(); ++i) {
+        const ChannelRecord& c = *report.ChannelAt(i);
+        if (c.IsVanished())
+            continue;
+        ++findings->channels;
+        if (!c.enabled || ChannelFill(c) < kRiskFillPercent || !c.historyPresent)
+            continue;
+        const int64_t seconds = static_cast<int64_t>(HistorySpan(c) / kFileTimeUnitsPerSecond);
+        if (findings->shortestHistory < 0 || seconds < findings->shortestHistory)
+            findings->shortestHistory = seconds;
+    }
+}
 
 CheckState CheckStateOf(const CheckFindings& findings)
 {

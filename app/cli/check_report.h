@@ -7,6 +7,8 @@
 
 #include "util/containers.h"
 
+class ChannelReport;
+
 enum class CheckFormat { None, Nagios, Prtg };
 
 // The monitoring systems' states, which are also the plugin's exit codes.
@@ -32,6 +34,14 @@ struct CheckFindings {
     // Why nothing could be judged: a wrong command line or baseline file.
     const wchar_t* problem = nullptr;
 };
+
+// Adds "COMPUTER CHANNEL" to names, or the channel alone for a computer that
+// was not named (null).
+void AddLogName(StringList* names, const wchar_t* computer, const wchar_t* channel);
+
+// Counts the channels of a computer's reading and keeps the shortest History
+// of its enabled, full logs.
+void NoteChannelsRead(ChannelReport& report, CheckFindings* findings);
 
 // A log at risk is critical whatever else was found; a computer that could
 // not be read hides what it holds, so it outranks a warning.

@@ -73,18 +73,6 @@ HistoryReading HistoryOfRun(const CommandRequest& request, const AppSettings& se
     return history;
 }
 
-// A log as the check's summary names it: with its computer when the
-// computer was named.
-void NameOfLog(const ScriptTarget& target, const wchar_t* channel, StringBuffer* out)
-{
-    out->Assign(L"");
-    if (target.named) {
-        out->Append(target.computer);
-        out->AppendChar(L' ');
-    }
-    out->Append(channel);
-}
-
 // Writes each computer's lines and adds its channels to the export, in the
 // order of the computers, while the pool reads the next ones.
 class ScriptResults : public ComputerResultSink {
@@ -117,7 +105,7 @@ public:
         if (!request_.noSort)
             report_.SortItemsForExport();
         if (findings_)
-            NoteChannelsRead();
+            NoteChannelsRead(report_, findings_);
         if (request_.atRisk) {
             if (!request_.Exports())
                 progress_.Clear();
@@ -156,10 +144,8 @@ private:
             if (item->IsVanished() || risk == LogRisk::None)
                 continue;
             outcome_.atRisk = true;
-            if (findings_) {
-                NameOfLog(target, AsChannel(item)->name, &line);
-                findings_->atRisk.Add(line.Value());
-            }
+            if (findings_)
+                AddLogName(&findings_->atRisk, target.named ? target.computer : nullptr, AsChannel(item)->name);
             if (request_.Exports())
                 continue;
             FormatRiskLine(target.computer, *AsChannel(item), risk, &line);
@@ -172,31 +158,11 @@ private:
         ++findings_->computers;
         if (result.failed)
             findings_->failedComputers.Add(target.computer);
-        StringBuffer name;
-        for (int i = 0; i < result.differing.Count(); ++i) {
-            NameOfLog(target, result.differing.Get(i), &name);
-            findings_->differs.Add(name.Value());
-        }
-        for (int i = 0; i < result.shortOfPlan.Count(); ++i) {
-            NameOfLog(target, result.shortOfPlan.Get(i), &name);
-            findings_->shortOfPlan.Add(name.Value());
-        }
-    }
-
-    // The channels read, and the shortest span of events of a full log.
-    void NoteChannelsRead()
-    {
-        for (int i = 0; i < report_.ItemCount(); ++i) {
-            const ChannelRecord& c = *report_.ChannelAt(i);
-            if (c.IsVanished())
-                continue;
-            ++findings_->channels;
-            if (!c.enabled || ChannelFill(c) < kRiskFillPercent || !c.historyPresent)
-                continue;
-            const int64_t seconds = static_cast<int64_t>(HistorySpan(c) / kFileTimeUnitsPerSecond);
-            if (findings_->shortestHistory < 0 || seconds < findings_->shortestHistory)
-                findings_->shortestHistory = seconds;
-        }
+        const wchar_t* computer = target.named ? target.computer : nullptr;
+        for (int i = 0; i < result.differing.Count(); ++i)
+            AddLogName(&findings_->differs, computer, result.differing.Get(i));
+        for (int i = 0; i < result.shortOfPlan.Count(); ++i)
+            AddLogName(&findings_->shortOfPlan, computer, result.shortOfPlan.Get(i));
     }
 
     // The lines in the order the turn left them; a line lost for want of
@@ -226,11 +192,12 @@ private:
                 FormatTextOf(IDS_NO_CHANNEL_MATCHES, target.computer, result.TextAt(i), &line);
                 FormatTextOf(IDS_BASELINE_LEFT, request_.saveBaselineFile, L"", &left);
                 line.Append(left.Value());
-                WriteErrorText(line.Value());
+                Emit(line.Value(), true);
                 break;
             }
             case ComputerResult::LineKind::BaselineUnwritable:
-                WriteErrorTextOf(IDS_FILE_UNWRITABLE, request_.saveBaselineFile, result.TextAt(i));
+                FormatTextOf(IDS_FILE_UNWRITABLE, request_.saveBaselineFile, result.TextAt(i), &text);
+                Emit(text.Value(), true);
                 break;
             }
         }
@@ -406,7 +373,9 @@ bool ScriptRun::LoadSettings()
     for (int i = 0; i < request_.sortKeys.Count(); ++i) {
         const SortKeyRequest& key = *request_.sortKeys.At(i);
         if (!report_.AddCommandLineSortKey(key.column, key.descending)) {
-            WriteErrorTextOf(IDS_UNKNOWN_COLUMN, key.column);
+            StringBuffer text;
+            FormatTextOf(IDS_UNKNOWN_COLUMN, key.column, L"", &text);
+            Refuse(text.Value());
             return false;
         }
     }
