@@ -41,7 +41,9 @@ def log_rows(computer):
     ]
 
 
-ROWS = log_rows("") + log_rows(SRV1) + log_rows(SRV2) + [(SRV1, "*", {}), (SRV2, "*", {})]
+# Named computers only: this computer's log files are the shared Wine
+# prefix's, which tests running beside this one fill with their own.
+ROWS = log_rows(SRV1) + log_rows(SRV2) + [(SRV1, "*", {}), (SRV2, "*", {})]
 
 # A full log that keeps its old events and throws new ones away.
 AT_RISK_ROW = ("Security", {"type": "0", "retention": "1", "autoBackup": "0", "maxSize": "1052672",
@@ -109,23 +111,24 @@ class Plan(MonitoringTest):
     def test_a_plan_changes_nothing_and_a_longer_one_finds_more(self):
         with open(self.ws.state, "rb") as f:
             before = f.read()
-        code, out = self.ws.run_input(["/plan", "400"])
+        code, out = self.ws.run_input(["/plan", "400", "/computer", SRV1])
         self.assertEqual(code, 5, self.ws.last_stderr)
         # 102.4 KB a day for 400 days is 51,200 KB: more than System's 20,480.
-        self.assertIn([".", "System", "maxsize 51200", "whatif"], change_lines(out))
-        code, out = self.ws.run_input(["/plan", "1"])
+        self.assertIn([SRV1, "System", "maxsize 51200", "whatif"], change_lines(out))
+        code, out = self.ws.run_input(["/plan", "1", "/computer", SRV1])
         self.assertEqual(code, 0, self.ws.last_stderr)
         self.assertEqual(change_lines(out), [])
         with open(self.ws.state, "rb") as f:
             self.assertEqual(f.read(), before)
 
     def test_an_export_keeps_the_logs_short_of_the_days_with_the_two_columns(self):
-        code, out = self.ws.run_input(["/plan", "30", "/scomma", "", "/columns", "Channel Name,Maximum Size"])
+        code, out = self.ws.run_input(["/plan", "30", "/scomma", "", "/columns", "Channel Name,Maximum Size",
+                                       "/computer", SRV1])
         self.assertEqual(code, 5, self.ws.last_stderr)
         self.assertEqual(csv_rows(out), [
-            ["Channel Name", "Maximum Size", "Growth per Day", "Size Needed"],
-            ["Application", "1,024 KB", "256 KB", "9,600 KB"],
-            ["Microsoft-Big/Operational", "4,194,240 KB", "204,800 KB", "cannot hold 30 days"],
+            ["Computer", "Channel Name", "Maximum Size", "Growth per Day", "Size Needed"],
+            [SRV1, "Application", "1,024 KB", "256 KB", "9,600 KB"],
+            [SRV1, "Microsoft-Big/Operational", "4,194,240 KB", "204,800 KB", "cannot hold 30 days"],
         ])
         # Of several computers, with the Computer column first.
         code, out = self.ws.run_input(["/plan", "30", "/scomma", "", "/columns", "Channel Name,Size Needed",
@@ -197,11 +200,12 @@ class NagiosCheck(MonitoringTest):
         path = self.ws.out("base.ini")
         with open(path, "w", encoding="utf-8") as f:
             f.write("[Application]\nMaxSize = >=2048\n[Microsoft-Missing/Operational]\nEnabled = yes\n")
-        summary, perf, lines = self.check(["/baseline", tmtest.windows_path(path)], 1)
-        self.assertEqual(summary, "2 differ from the baseline (Application, Microsoft-Missing/Operational)")
+        summary, perf, lines = self.check(["/baseline", tmtest.windows_path(path), "/computer", SRV1], 1)
+        self.assertEqual(summary, "2 differ from the baseline (%s Application, %s Microsoft-Missing/Operational)"
+                         % (SRV1, SRV1))
         self.assertEqual(perf["baseline_differs"], "2;0;;0")
-        self.assertEqual(lines, [[".", "Application", "maxsize 2048", "whatif"],
-                                 [".", "Microsoft-Missing/Operational", "missing", "missing"]])
+        self.assertEqual(lines, [[SRV1, "Application", "maxsize 2048", "whatif"],
+                                 [SRV1, "Microsoft-Missing/Operational", "missing", "missing"]])
 
     def test_critical_wins_and_names_the_full_log(self):
         self.ws.set_rows(ROWS + [(SRV1, *AT_RISK_ROW)], HEADER)
