@@ -239,12 +239,9 @@ bool Baseline::Parse(const wchar_t* text, BaselineError* error)
                 valid = section->access >= 0;
             }
             break;
-        case kBaselineKeepDays: {
-            int32_t days = 0;
-            valid = ParseKilobytes(value.Value(), &days) && days >= 1 && days <= kMostKeepDays;
-            section->keepDays = days;
+        case kBaselineKeepDays:
+            valid = ParseKeepDays(value.Value(), 1, &section->keepDays);
             break;
-        }
         }
         if (!valid)
             return Refuse(error, lineNumber, IDS_BAD_VALUE, kKeys[which], value.Value());

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "channels/channel_actions.h"
+#include "channels/channel_changes.h"
 #include "channels/channel_history.h"
 #include "channels/channel_record.h"
 
@@ -13,6 +14,15 @@ constexpr uint64_t kFileTimeUnitsPerHour = kFileTimeUnitsPerMinute * 60;
 constexpr double kBusyDayAllowance = 1.25;
 
 }  // namespace
+
+bool ParseKeepDays(const wchar_t* text, int least, int* days)
+{
+    int32_t number = 0;
+    if (!ParseKilobytes(text, &number) || number < least || number > kMostKeepDays)
+        return false;
+    *days = number;
+    return true;
+}
 
 bool GrowthPerDay(const ChannelRecord& c, double* bytesPerDay)
 {

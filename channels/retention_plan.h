@@ -13,6 +13,10 @@ constexpr uint64_t kPlanCeilingKb = 4194240;
 // The most days a plan or a baseline's KeepDays asks for.
 constexpr int kMostKeepDays = 36500;
 
+// Whole days in decimal digits, from least to kMostKeepDays: KeepDays and
+// /plan take them from 1, /keepdays from 0 (the warning off).
+bool ParseKeepDays(const wchar_t* text, int least, int* days);
+
 // The log's growth in bytes per day: its file size over the span between
 // its oldest and newest event. False when the rate is unknown: no file size,
 // no event times, fewer than two events, or a span under an hour, which says

@@ -116,16 +116,6 @@ bool ParseParallel(const wchar_t* value, int* parallel)
     return true;
 }
 
-// Whole days from low to high, in decimal digits only.
-bool ParseDays(const wchar_t* value, int low, int high, int* days)
-{
-    int32_t number = 0;
-    if (!ParseKilobytes(value, &number) || number < low || number > high)
-        return false;
-    *days = number;
-    return true;
-}
-
 // Takes one switch with its values; false when a value is not valid.
 bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandRequest* request)
 {
@@ -193,14 +183,14 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
     // A plan and a check only look: the run is one with /whatif.
     case SwitchKind::Plan:
         request->whatIf = true;
-        return ParseDays(value, 1, kMostKeepDays, &request->planDays);
+        return ParseKeepDays(value, 1, &request->planDays);
     case SwitchKind::Check:
         request->whatIf = true;
         request->atRisk = true;
         request->check = CheckFormatOfWord(value);
         return request->check != CheckFormat::None;
     case SwitchKind::KeepDays:
-        return ParseDays(value, 0, kMostKeepDays, &request->keepDays);
+        return ParseKeepDays(value, 0, &request->keepDays);
     case SwitchKind::NoSaveLoad:
         request->noSaveLoad = true;
         return true;
