@@ -252,6 +252,8 @@ const wchar_t* ChannelCellText(const ReportItem* item, int column, wchar_t* buff
     switch (column) {
     case kColChannelName:
         return c.name;
+    case kColComputer:
+        return c.computer;
     case kColPublisher:
         return c.publisher;
     case kColFilename:

@@ -53,8 +53,10 @@ void RunPerChannelChanges(const EventLogSession& session, const CommandChange& p
                                      pairs.Get(2 * i + 1));
         if (StopsAt(perChannel, code, failures))
             return;
-        if (code != 0)
+        if (code != 0) {
             failures->lastError = code;
+            ++failures->failedCount;
+        }
         if (control)
             control->SetCounts(count, i + 1);
     }
@@ -81,6 +83,7 @@ void RunChannelChanges(const EventLogSession& session, const CommandChange& chan
             return;
         if (code != 0) {
             failures->lastError = code;
+            ++failures->failedCount;
             if (change.backUpAndClear || change.backUpBeforeEnable > 0)
                 failures->backups.Add(name, code);
         }
@@ -103,6 +106,7 @@ bool ChannelChangeJob::Prepare(const EventLogSession& session, const CommandChan
     session_ = &session;
     change_ = change;
     failures_.lastError = 0;
+    failures_.failedCount = 0;
     failures_.refused = false;
     failures_.backups.Clear();
     names_.Clear();

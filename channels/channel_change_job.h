@@ -47,6 +47,7 @@ struct CommandChange {
 // Back Up and Clear or Enable with backups every failed channel with its code.
 struct ChannelChangeFailures {
     DWORD lastError = 0;
+    int failedCount = 0;  // channels (of a change per channel: changes) that failed
     BackupFailures backups;
     bool refused = false;  // stopAtRefusal ended the run at ERROR_ACCESS_DENIED
 };

@@ -66,6 +66,9 @@ struct ChannelRecord : ReportItem {
     uint64_t newestEvent;
     int32_t historyPresent;
     int32_t historyUnreadable;               // a query of its events was wanted and failed
+    // The computer it was read from, as the list of several computers names
+    // it; "" for a list of one computer. One copy serves all its rows.
+    const wchar_t* computer;
 };
 
 // The log file's size, as its directory entry holds it.

@@ -151,15 +151,16 @@ const wchar_t* KeepText(const wchar_t* kept, const wchar_t* text, bool shared, T
     return shared ? pool.Share(text) : pool.Add(text);
 }
 
-// A record's five texts, each null when the pool had no room for it.
+// A record's six texts, each null when the pool had no room for it.
 struct RecordTexts {
     const wchar_t* name;
     const wchar_t* publisher;
     const wchar_t* logFilePath;
     const wchar_t* remoteFilePath;
     const wchar_t* access;
+    const wchar_t* computer;
 
-    bool Complete() const { return name && publisher && logFilePath && remoteFilePath && access; }
+    bool Complete() const { return name && publisher && logFilePath && remoteFilePath && access && computer; }
     void SetOn(ChannelRecord* record) const
     {
         record->name = name;
@@ -167,6 +168,7 @@ struct RecordTexts {
         record->logFilePath = logFilePath;
         record->remoteFilePath = remoteFilePath;
         record->access = access;
+        record->computer = computer;
     }
 };
 
@@ -188,6 +190,7 @@ void InitChannelRecord(ChannelRecord* record)
     record->logFilePath = L"";
     record->remoteFilePath = L"";
     record->access = L"";
+    record->computer = L"";
 }
 
 bool IsAlwaysOnChannel(const wchar_t* name)
@@ -205,7 +208,8 @@ bool IsAlwaysOnChannel(const wchar_t* name)
 bool StoreChannelTexts(ChannelRecord* record, TextPool& pool)
 {
     const RecordTexts texts = {pool.Add(record->name), pool.Share(record->publisher), pool.Add(record->logFilePath),
-                               pool.Add(record->remoteFilePath), pool.Share(record->access)};
+                               pool.Add(record->remoteFilePath), pool.Share(record->access),
+                               pool.Share(record->computer)};
     if (!texts.Complete())
         return false;
     texts.SetOn(record);
@@ -218,7 +222,8 @@ bool UpdateChannel(ChannelRecord* record, const ChannelRecord& reading, TextPool
                                KeepText(record->publisher, reading.publisher, true, pool),
                                KeepText(record->logFilePath, reading.logFilePath, false, pool),
                                KeepText(record->remoteFilePath, reading.remoteFilePath, false, pool),
-                               KeepText(record->access, reading.access, true, pool)};
+                               KeepText(record->access, reading.access, true, pool),
+                               KeepText(record->computer, reading.computer, true, pool)};
     if (!texts.Complete())
         return false;
     memcpy(static_cast<void*>(record), &reading, sizeof(ChannelRecord));
@@ -253,7 +258,9 @@ int ChannelReport::ItemImage(const ReportItem* item)
 
 int ChannelReport::SameItem(const ReportItem* candidate, const ReportItem* existing)
 {
-    return EqualTextNoCase(AsChannel(candidate)->name, AsChannel(existing)->name) ? 1 : 0;
+    const ChannelRecord& a = *AsChannel(candidate);
+    const ChannelRecord& b = *AsChannel(existing);
+    return EqualTextNoCase(a.name, b.name) && EqualTextNoCase(a.computer, b.computer) ? 1 : 0;
 }
 
 int ChannelReport::ItemSize()
@@ -302,6 +309,8 @@ LogRisk ChannelReport::RiskOf(const ReportItem* item) const
 int ChannelReport::ItemShown(const ReportItem* item, int)
 {
     const ChannelRecord& c = *AsChannel(item);
+    if (computerFilter_ && !computerFilter_->ShowsComputer(c.computer))
+        return 0;
     if (onlyShortOfPlan_ && !ShortOfPlan(c, PlanSize(c, PlanDays())))
         return 0;
     if (!settings_)
@@ -505,6 +514,22 @@ void ChannelReport::ApplyQuickFilter()
         BuildExportColumns();
     for (int i = 0; i < ItemCount(); ++i)
         ChannelAt(i)->hiddenByQuickFilter = ItemFailsQuickFilter(ItemAt(i));
+}
+
+int ChannelReport::ExportGroup(const ReportItem* item) const
+{
+    return computerFilter_ ? computerFilter_->ComputerOrder(AsChannel(item)->computer) : -1;
+}
+
+void ChannelReport::ApplyQuickFilterTo(int index)
+{
+    if (!settings_ || !settings_->useQuickFilter)
+        return;
+    if (!quickFilter_) {
+        ApplyQuickFilter();
+        return;
+    }
+    ChannelAt(index)->hiddenByQuickFilter = ItemFailsQuickFilter(ItemAt(index));
 }
 
 int ChannelReport::ItemFailsQuickFilter(const ReportItem* item)

@@ -42,6 +42,9 @@ enum ChannelColumn {
     kColGrowthPerDay = 25,
     kColSizeNeeded = 26,
     kChannelColumnCount = 27,
+    // The list of several computers adds it after the channel columns, so
+    // that theirs keep their numbers (ComputerChannelReport).
+    kColComputer = 27,
 };
 
 extern const ColumnDef kChannelColumns[kChannelColumnCount];
@@ -49,6 +52,17 @@ extern const ColumnDef kChannelColumns[kChannelColumnCount];
 // The colours of a row at risk of losing events.
 extern const COLORREF kAtRiskText;
 extern const COLORREF kAtRiskBack;
+
+// Which computers' rows a list of several shows (the computers the user
+// picked); the rows of the others stay in the list, unshown.
+class ComputerRowFilter {
+public:
+    virtual ~ComputerRowFilter() = default;
+    // computer: the row's Computer text, as the report keeps it.
+    virtual bool ShowsComputer(const wchar_t* computer) const = 0;
+    // The computer's place in the list, as exports order computers.
+    virtual int ComputerOrder(const wchar_t* computer) const = 0;
+};
 
 class ChannelReport : public ReportModel {
 public:
@@ -75,6 +89,9 @@ public:
     // The HTML export marks cells as the list colours them.
     void CellStyle(int format, int position, const ReportItem* item, struct CellStyle* style) override;
     int HtmlMarks(HtmlMark* marks) override;
+    // A list of several computers exports them in the order they are listed,
+    // as the command line does.
+    int ExportGroup(const ReportItem* item) const override;
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 
@@ -118,6 +135,11 @@ public:
     // Recomputes hiddenByQuickFilter of every item when the quick filter is
     // in use.
     void ApplyQuickFilter();
+    // The same for one item, read after the last pass.
+    void ApplyQuickFilterTo(int index);
+    // Shows only the rows whose computer filter shows; null shows all. It
+    // must outlive its use here.
+    void SetComputerFilter(const ComputerRowFilter* filter) { computerFilter_ = filter; }
     int ItemFailsQuickFilter(const ReportItem* item);
     bool TextMatchesQuickFilter(const wchar_t* cellText) const;
 
@@ -132,6 +154,7 @@ private:
     const AppSettings* settings_ = nullptr;
     const Baseline* baseline_ = nullptr;
     const QuickFilterParams* quickFilter_ = nullptr;
+    const ComputerRowFilter* computerFilter_ = nullptr;
     StringList quickFilterTokens_;
     DWORD scanError_ = 0;
     int planDays_ = 0;

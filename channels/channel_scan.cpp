@@ -213,3 +213,56 @@ void ChannelReport::MergeScan(ChannelScanResult& scan)
     merge.Finish();
     scanError_ = error;
 }
+
+namespace {
+
+// One computer's rows of a report, as a name index sees them.
+class ComputerRows {
+public:
+    ComputerRows(ChannelReport& report, GrowArrayOf<int>& items) : report_(report), items_(items) {}
+    ChannelRecord* ChannelAt(int position) { return report_.ChannelAt(*items_.At(position)); }
+
+private:
+    ChannelReport& report_;
+    GrowArrayOf<int>& items_;
+};
+
+}  // namespace
+
+bool MergeComputerScan(ChannelReport& report, ChannelScanResult& scan, const wchar_t* computer,
+                       GrowArrayOf<int>& items)
+{
+    ComputerRows rows(report, items);
+    ChannelNameIndex index(items.Count() + scan.Count());
+    if (!index.IsValid())
+        return false;
+    for (int i = 0; i < items.Count(); ++i) {
+        rows.ChannelAt(i)->mark = 0;
+        index.Insert(rows, i);
+    }
+    report.ReserveItems(report.ItemCount() + scan.Count());
+    bool kept = true;
+    for (int i = 0; i < scan.Count() && kept; ++i) {
+        ChannelRecord* reading = scan.ChannelAt(i);
+        reading->computer = computer;
+        reading->flags = 0;
+        reading->mark = 1;
+        const int position = index.Find(rows, reading->name);
+        if (position >= 0) {
+            kept = UpdateChannel(rows.ChannelAt(position), *reading, report.Texts());
+            continue;
+        }
+        ReportItem* stored = report.AddItem(reading);
+        kept = stored && items.Append(report.IndexOf(stored)) != 0;
+        if (kept)
+            index.Insert(rows, items.Count() - 1);
+    }
+    for (int i = 0; i < items.Count(); ++i) {
+        ChannelRecord* row = rows.ChannelAt(i);
+        if (row->mark == 0)
+            row->flags |= kItemVanished;
+        else
+            report.ApplyQuickFilterTo(*items.At(i));
+    }
+    return kept;
+}

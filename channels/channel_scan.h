@@ -50,3 +50,11 @@ private:
     ChannelReport& report_;
     std::unique_ptr<ChannelNameIndex> index_;
 };
+
+// A reading of one computer of a list of several merged into report:
+// computer (the report's copy of the name) becomes each record's Computer
+// text; a channel among items (the item indexes of that computer's rows)
+// is updated in place, a new one added and appended to items, and one the
+// reading lacks vanishes. False when memory ran out.
+bool MergeComputerScan(ChannelReport& report, ChannelScanResult& scan, const wchar_t* computer,
+                       GrowArrayOf<int>& items);

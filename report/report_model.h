@@ -218,6 +218,10 @@ public:
     virtual bool CellValue(const ReportItem*, int, int64_t*) const { return false; }
     // The marks the HTML export's cells may carry, for its legend; how many.
     virtual int HtmlMarks(HtmlMark*) { return 0; }
+    // Exports from a window write the rows of each group together, groups
+    // in ascending order, the list's order kept within each; -1 (every
+    // item's, by default) keeps the list's order alone.
+    virtual int ExportGroup(const ReportItem*) const { return -1; }
     virtual const wchar_t* ProductName() { return L""; }
     virtual const wchar_t* CreatedByText() { return L""; }
 

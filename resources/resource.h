@@ -67,6 +67,7 @@
 #define IDC_STATUS_BAR                  257
 #define IDC_TOOLBAR                     258
 #define IDC_CHANNEL_LIST                259
+#define IDC_COMPUTER_LIST               260
 
 // ---- Controls: Properties (105) -------------------------------------------
 #define IDC_PROP_VALUE_TEMPLATE         1000  // hidden read-only edit, cloned per row
@@ -164,6 +165,11 @@
 #define IDM_APPLY_BASELINE              40073
 #define IDM_SHOW_NOT_MEETING_BASELINE   40074
 #define IDM_RESTART_ELEVATED            40075
+#define IDM_SHOW_COMPUTERS_PANE         40080
+#define IDM_READ_AGAIN                  40081
+#define IDM_READ_FAILED_AGAIN           40082
+#define IDM_REMOVE_COMPUTERS            40083
+#define IDM_USE_AS_REFERENCE            40084
 
 // Save File Encoding radio group: IDM_ENCODING_FIRST + SaveFileEncoeding.
 #define IDM_ENCODING_DEFAULT            45700
@@ -356,5 +362,25 @@
 #define IDS_COL_BASELINE                1026
 #define IDS_COL_GROWTH_PER_DAY          1027
 #define IDS_COL_SIZE_NEEDED             1028
+#define IDS_FLEET_READING               150
+#define IDS_FLEET_READING_FAILED        151
+#define IDS_FLEET_DONE                  152
+#define IDS_FLEET_DONE_FAILED           153
+#define IDS_PANE_COL_COMPUTER           154
+#define IDS_PANE_COL_STATE              155
+#define IDS_PANE_COL_CHANNELS           156
+#define IDS_PANE_COL_AT_RISK            157
+#define IDS_PANE_COL_DIFFERS            158
+#define IDS_PANE_COL_READ_AT            159
+#define IDS_STATE_READING               160
+#define IDS_STATE_READ                  161
+#define IDS_FLEET_CHANGE_FAILED         162
+#define IDS_REFERENCE_TITLE             163
+#define IDS_FLEET_CHANGING              164
+#define IDS_MENU_READ_AGAIN             165
+#define IDS_MENU_READ_FAILED_AGAIN      166
+#define IDS_MENU_REMOVE_COMPUTERS       167
+#define IDS_MENU_USE_AS_REFERENCE       168
+#define IDS_FLEET_CHANGE_FAILED_ONE     169
 
 #endif  // TALLOWMERE_RESOURCE_H

@@ -30,6 +30,8 @@ void KeepInRange(AppSettings& settings)
         filter.findMode = QuickFilterParams::kFindOneString;
     if (settings.warnDays < 0 || settings.warnDays > kMaxWarnDays)
         settings.warnDays = kDefaultWarnDays;
+    if (settings.computersPaneHeight < kMinComputersPaneHeight || settings.computersPaneHeight > 4000)
+        settings.computersPaneHeight = kDefaultComputersPaneHeight;
     // The face name is handed to CreateFontIndirectW, which expects it terminated.
     settings.mainFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
 }
@@ -111,6 +113,9 @@ void AppSettings::SetDefaults()
     backupFolder[0] = L'\0';
     baselineFile[0] = L'\0';
     showOnlyNotMeetingBaseline = 0;
+    parallelReads = 16;
+    showComputersPane = 1;
+    computersPaneHeight = kDefaultComputersPaneHeight;
 }
 
 void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks)
@@ -147,6 +152,8 @@ void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* 
         store.DeleteValue(L"ShowOnlyNotMeetingBaseline");
     }
     ExchangeSavedLogin(store, settings.dataSource);
+    store.BoolValue(L"ShowComputersPane", &settings.showComputersPane, 1);
+    store.LongValue(L"ComputersPaneHeight", &settings.computersPaneHeight, kDefaultComputersPaneHeight);
 
     ExchangePlacement(store, L"WinPos", hooks, &SettingsHooks::MainPlacement, &SettingsHooks::SetMainPlacement);
     ExchangePlacement(store, L"PropertiesPos", hooks, &SettingsHooks::PropertiesPlacement,

@@ -17,6 +17,10 @@ constexpr int kComputerNameChars = 256;
 // Windows' longest (513 characters) and the terminator.
 constexpr int kUserNameChars = 514;
 
+// The computers pane's default height and its least, at 96 DPI.
+constexpr int kDefaultComputersPaneHeight = 150;
+constexpr int kMinComputersPaneHeight = 40;
+
 // The warning span's default and its largest value, in days.
 constexpr int kDefaultWarnDays = 7;
 constexpr int kMaxWarnDays = 36500;
@@ -49,6 +53,7 @@ struct QuickFilterParams {
 struct DataSource {
     static constexpr int kLocal = 1;
     static constexpr int kRemote = 2;
+    static constexpr int kSeveral = 3;
 
     int mode;
     wchar_t computerName[kComputerNameChars];
@@ -56,6 +61,7 @@ struct DataSource {
 
     // Remote only with a name; any other combination means this computer.
     bool IsRemote() const { return mode == kRemote && computerName[0] != L'\0'; }
+    bool IsSeveral() const { return mode == kSeveral; }
 };
 
 // The options. One instance lives with the main window, which hands it to
@@ -85,6 +91,9 @@ public:
     wchar_t backupFolder[kBackupFolderChars]; // last folder of Back Up and Clear; "" before the first
     wchar_t baselineFile[MAX_PATH];           // the baseline the window checks against; "" for none
     int showOnlyNotMeetingBaseline;
+    int parallelReads;         // computers of a list of several read at a time
+    int showComputersPane;     // the computers pane while the source has several computers
+    int computersPaneHeight;   // its height in pixels at 96 DPI
 };
 
 // What the settings walk needs from the windows and the report. Each

@@ -33,10 +33,34 @@ bool BackgroundWork::StartChange(const EventLogSession& session, const CommandCh
     return false;
 }
 
+bool BackgroundWork::StartFleet(const CommandChange& change, const Credentials* login, const HistoryReading& history,
+                                int parallel)
+{
+    if (Busy())
+        return false;
+    return fleet_.Start(change, login, history, parallel);
+}
+
+bool BackgroundWork::FinishFleet(unsigned serial)
+{
+    if (!fleet_.Running() || serial != fleet_.Serial())
+        return false;
+    fleet_.Wait();
+    return true;
+}
+
+FleetTurn* BackgroundWork::FleetTurnOf(unsigned serial, LPARAM turn)
+{
+    if (!fleet_.Running() || serial != fleet_.Serial() || turn < 0 || turn >= fleet_.TurnCount())
+        return nullptr;
+    return &fleet_.Turn(static_cast<int>(turn));
+}
+
 void BackgroundWork::Cancel()
 {
     scan_.Cancel();
     change_.Cancel();
+    fleet_.Cancel();
 }
 
 void BackgroundWork::Stop()
@@ -44,6 +68,7 @@ void BackgroundWork::Stop()
     Cancel();
     scan_.Wait();
     change_.Wait();
+    fleet_.Wait();
 }
 
 ChannelScanResult* BackgroundWork::FinishScan(unsigned serial, bool* cancelled)
@@ -140,6 +165,16 @@ void BackgroundWork::ChangeNotify(void* self, bool done)
         PostMessageW(work->window_, MsgChangeDone, serial, 0);
     else
         work->PostProgress(serial);
+}
+
+void BackgroundWork::FleetNotify(void* self, int turn)
+{
+    BackgroundWork* work = static_cast<BackgroundWork*>(self);
+    const unsigned serial = work->fleet_.Serial();
+    if (turn >= 0)
+        PostMessageW(work->window_, MsgFleetTurnDone, serial, turn);
+    else
+        PostMessageW(work->window_, MsgFleetDone, serial, 0);
 }
 
 void BackgroundWork::PostProgress(unsigned serial)

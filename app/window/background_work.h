@@ -7,6 +7,7 @@
 
 #include "channels/channel_change_job.h"
 #include "channels/channel_scan_job.h"
+#include "channels/fleet_job.h"
 #include "util/containers.h"
 
 class EventLogSession;
@@ -15,6 +16,10 @@ class EventLogSession;
 constexpr UINT MsgWorkProgress = WM_USER + 23;  // 1047: new counts to show
 constexpr UINT MsgScanDone = WM_USER + 24;      // 1048
 constexpr UINT MsgChangeDone = WM_USER + 25;    // 1049
+// A computer of a list of several has been read (lParam: its turn), and the
+// last thread of the run has ended.
+constexpr UINT MsgFleetTurnDone = WM_USER + 26; // 1050
+constexpr UINT MsgFleetDone = WM_USER + 27;     // 1051
 
 class BackgroundWork {
 public:
@@ -27,8 +32,10 @@ public:
 
     bool Scanning() const { return scan_.Running(); }
     bool Changing() const { return change_.Running(); }
-    // Either runs: the commands that read or change channels wait.
-    bool Busy() const { return Scanning() || Changing(); }
+    // A list of several computers being read or changed.
+    bool Fleeting() const { return fleet_.Running(); }
+    // Any runs: the commands that read or change channels wait.
+    bool Busy() const { return Scanning() || Changing() || Fleeting(); }
     // Found and read of the last scan; all and done of the last change.
     const ScanControl& ScanCounts() const { return scan_.Control(); }
     const ScanControl& ChangeCounts() const { return change_.Control(); }
@@ -42,8 +49,21 @@ public:
     // edits: of a change per channel (see CommandChange), one a pair of names.
     bool StartChange(const EventLogSession& session, const CommandChange& change, const StringList& names,
                      const GrowArrayOf<ChannelEdit>* edits = nullptr);
+    // The turns of a run over several computers: Prepare them on Fleet(),
+    // then StartFleet; MsgFleetTurnDone follows for each computer and
+    // MsgFleetDone at the end. False while work runs or when no thread
+    // could be started.
+    FleetJob& Fleet() { return fleet_; }
+    bool StartFleet(const CommandChange& change, const Credentials* login, const HistoryReading& history,
+                    int parallel);
+    // MsgFleetDone: false for a notice of a run already waited for.
+    bool FinishFleet(unsigned serial);
+    // MsgFleetTurnDone: the turn, or null for a notice of an earlier run.
+    FleetTurn* FleetTurnOf(unsigned serial, LPARAM turn);
+
     // Any thread (Esc): the scan stops before its next call, the change
-    // after the channel in flight.
+    // after the channel in flight, a run over several computers after the
+    // computers in flight.
     void Cancel();
     // Cancels both and waits for their threads (closing, a new session).
     void Stop();
@@ -75,6 +95,7 @@ public:
 private:
     static void ScanNotify(void* self, bool done);
     static void ChangeNotify(void* self, bool done);
+    static void FleetNotify(void* self, int turn);
     // MsgWorkProgress a few times a second at most; any work's thread.
     void PostProgress(unsigned serial);
     void OweBoxesOfChange();
@@ -90,6 +111,7 @@ private:
     StringBuffer noteOwed_;
     ChannelScanJob scan_{&BackgroundWork::ScanNotify, this};
     ChannelChangeJob change_{&BackgroundWork::ChangeNotify, this};
+    FleetJob fleet_{&BackgroundWork::FleetNotify, this};
 };
 
 // A failure whose text is made already, in a warning box captioned "Error"

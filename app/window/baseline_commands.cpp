@@ -59,7 +59,13 @@ void MainWindow::OpenBaselineCommand()
         CloseBaselineCommand();
         return;
     }
+    referenceComputer_[0] = L'\0';
+    ComposeTitle();
     ShowBaselineColumn();
+    if (IsFleet()) {
+        fleet_.RecountAll();
+        computers_.UpdateAll(fleet_);
+    }
     UpdateMenuState(nullptr);
     if (!ReloadForEventTimes())
         ApplyFilterAndRefresh();
@@ -68,6 +74,8 @@ void MainWindow::OpenBaselineCommand()
 void MainWindow::CloseBaselineCommand()
 {
     baseline_.Close(channels_, settings_);
+    referenceComputer_[0] = L'\0';
+    ComposeTitle();
     ShowBaselineColumn();
     ApplyFilterAndRefresh();
     UpdateMenuState(nullptr);
@@ -103,7 +111,7 @@ void MainWindow::ApplyBaselineCommand()
             if (ChangeEnables(changes[i]))
                 loss.Add(*channel);
             const ChannelChange& each = changes[i];
-            pairs.Add(channel->name);
+            AddChangeName(pairs, *channel);
             pairs.Add(each.setsAccess ? each.value : L"");
             edits.Append({each.action, each.setsAccess, each.maxSize});
             ++made;

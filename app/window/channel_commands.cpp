@@ -103,7 +103,7 @@ void MainWindow::EnableSelectedChannels()
         if (ActionRefusal(ChannelAction::Enable, channel->name, IsDirectChannel(*channel)))
             ++skipped;
         else
-            (loss.Add(*channel) ? names : others).Add(channel->name);
+            AddChangeName(loss.Add(*channel) ? names : others, *channel);
     }
     CommandChange change;
     change.action = ChannelAction::Enable;

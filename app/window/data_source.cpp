@@ -32,6 +32,19 @@ void MainWindow::SetTitleAndLoad()
     baseline_.ShowOwedError(Handle());
     // The session may change below: work going through it ends first.
     work_.Stop();
+    if (IsFleet()) {
+        session_.Close();
+        LoadFleet();
+        return;
+    }
+    // From a list of several computers back to one.
+    if (fleet_.Count() > 0) {
+        fleet_.Clear();
+        channels_.ClearItems();
+        channelList_.DeleteAllRows();
+        ShowComputerColumn(false);
+        LayoutChildren();
+    }
     const DataSource& source = settings_.dataSource;
     // A saved account: its computer again, once the password is typed.
     const bool askSavedLogin = !savedLoginAsked_ && source.userName[0] && source.computerName[0];

@@ -1,6 +1,7 @@
 #include "app/window/export_commands.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "app/window/main_window.h"
@@ -36,12 +37,74 @@ bool ChooseSaveFile(HWND owner, int* filterIndex, wchar_t* path)
     return true;
 }
 
+namespace {
+
+struct GroupedRow {
+    int group;
+    int row;
+    const ReportItem* item;
+};
+
+int CompareGroupedRows(const void* a, const void* b)
+{
+    const GroupedRow& x = *static_cast<const GroupedRow*>(a);
+    const GroupedRow& y = *static_cast<const GroupedRow*>(b);
+    if (x.group != y.group)
+        return x.group < y.group ? -1 : 1;
+    return x.row < y.row ? -1 : (x.row > y.row ? 1 : 0);
+}
+
+class GroupedItems : public ExportItems {
+public:
+    explicit GroupedItems(GrowArrayOf<GroupedRow>& rows) : rows_(rows) {}
+    const ReportItem* Next() override { return next_ < rows_.Count() ? rows_.At(next_++)->item : nullptr; }
+
+private:
+    GrowArrayOf<GroupedRow>& rows_;
+    int next_ = 0;
+};
+
+// The rows as the model groups them for an export (the computers of a list
+// of several, each computer's rows together); the list's order otherwise.
+int SaveRows(ReportList& report, const wchar_t* path, int format, bool noBom, bool selectedOnly)
+{
+    ReportModel& model = report.Model();
+    GrowArrayOf<GroupedRow> rows(1024);
+    bool grouped = false;
+    int row = -1;
+    for (int index = 0;; ++index) {
+        ReportItem* item = nullptr;
+        if (selectedOnly) {
+            item = report.NextSelectedItem(&row);
+            if (!item)
+                break;
+        } else {
+            if (index >= report.RowCount())
+                break;
+            report.RowItem(index, &item);
+            if (!item)
+                continue;
+        }
+        const int group = model.ExportGroup(item);
+        grouped = grouped || group >= 0;
+        if (!rows.Append({group, index, item}))
+            return report.SaveToFile(path, format, noBom, selectedOnly);
+    }
+    if (!grouped)
+        return report.SaveToFile(path, format, noBom, selectedOnly);
+    qsort(rows.Data(), static_cast<size_t>(rows.Count()), sizeof(GroupedRow), &CompareGroupedRows);
+    GroupedItems items(rows);
+    return model.WriteItems(path, format, noBom, items);
+}
+
+}  // namespace
+
 int ExportToFile(ReportList& report, HWND owner, const wchar_t* path, int format, bool noBom, bool selectedOnly,
                  int encoding)
 {
     report.Model().SetSaveFileEncoding(encoding);
     HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    const int result = report.SaveToFile(path, format, noBom, selectedOnly);
+    const int result = SaveRows(report, path, format, noBom, selectedOnly);
     SetCursor(previousCursor);
     if (!result)
         ShowErrorBox(owner, 0);

@@ -28,6 +28,18 @@ bool ListBaseline::Load(const wchar_t* path, ChannelReport& channels, AppSetting
     return true;
 }
 
+bool ListBaseline::UseText(const wchar_t* text, ChannelReport& channels, AppSettings& settings)
+{
+    BaselineError failure;
+    settings.baselineFile[0] = L'\0';
+    if (!baseline_.Parse(text, &failure)) {
+        channels.SetBaseline(nullptr);
+        return false;
+    }
+    channels.SetBaseline(&baseline_);
+    return true;
+}
+
 void ListBaseline::LoadSaved(ChannelReport& channels, AppSettings& settings)
 {
     if (!settings.baselineFile[0])

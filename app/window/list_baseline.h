@@ -15,6 +15,10 @@ public:
     // Reads path as the list's baseline and names it in settings; false
     // with the reason in error, the list keeping none.
     bool Load(const wchar_t* path, ChannelReport& channels, AppSettings& settings, StringBuffer* error);
+    // A baseline held in memory only (a reference computer's channels):
+    // no file is named in settings. False when text does not parse (no
+    // memory), the list keeping none.
+    bool UseText(const wchar_t* text, ChannelReport& channels, AppSettings& settings);
     // The baseline the settings file names, at the start. A file gone or
     // broken is said once, by ShowOwedError, and forgotten, so that the
     // next start is quiet.

@@ -14,6 +14,10 @@
 
 void MainWindow::Reload()
 {
+    if (IsFleet()) {
+        ReadAllComputers(false);
+        return;
+    }
     // A cancelled new data source still needs its first full list.
     StartScan(fullLoad_);
 }
@@ -123,7 +127,7 @@ void MainWindow::ChangeSelectedChannels(const CommandChange& change)
             ++skipped;
             continue;
         }
-        names.Add(channel->name);
+        AddChangeName(names, *channel);
     }
     if (NoteSkippedChannels(skipped, names.Count() == 0))
         return;
@@ -153,6 +157,10 @@ void MainWindow::StartChangeOf(const CommandChange& change, const StringList& na
     if (work_.Busy())
         return;
     channelList_.SetFocus();
+    if (IsFleet()) {
+        StartFleetChange(change, names, edits);
+        return;
+    }
     CommandChange made = change;
     made.stopAtRefusal = NeedsElevationToChange();
     if (work_.StartChange(session_, made, names, edits)) {

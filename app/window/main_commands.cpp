@@ -90,6 +90,15 @@ void MainWindow::OnCommand(int notifyCode, WPARAM wParam, LPARAM)
     case IDM_USE_QUICK_FILTER:
         ToggleQuickFilter();
         break;
+    case IDM_SHOW_COMPUTERS_PANE:
+        ToggleComputersPane();
+        break;
+    case IDM_READ_AGAIN:
+    case IDM_READ_FAILED_AGAIN:
+    case IDM_REMOVE_COMPUTERS:
+    case IDM_USE_AS_REFERENCE:
+        RunComputersCommand(command);
+        break;
     case IDM_SHOW_GRID_LINES:
         ToggleSetting(&settings_.showGridLines);
         ApplyListStyles();

@@ -1,6 +1,7 @@
 #include "app/window/main_window.h"
 
 #include <commctrl.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "app/window/main_window_rules.h"
@@ -92,6 +93,7 @@ void MainWindow::OnCreate()
     statusBar_.Create(Handle());
     toolbar_.Create(Handle(), dpi_);
     CreateListView();
+    computers_.Create(Handle(), dpi_);
 
     contextMenu_.Attach(LoadTranslatedMenu(IDR_MENU_CONTEXT));
     PrepareRestartItem();
@@ -249,6 +251,9 @@ void MainWindow::SettingsBridge::LoadSaveColumns(ConfigStore& store)
 
 LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT fleetResult = 0;
+    if (FleetMessage(message, wParam, lParam, &fleetResult))
+        return fleetResult;
     switch (message) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_ACTIVE)
@@ -331,6 +336,11 @@ void MainWindow::OnNotify(WPARAM, LPARAM lParam)
         return;
     if (header->hwndFrom == ListView() && ListView())
         OnListNotify(header);
+    else if (header->hwndFrom == computers_.Handle() && computers_.Handle()) {
+        LRESULT result = 0;
+        OnComputersNotify(header, &result);
+        SetResult(result);
+    }
 }
 
 void MainWindow::OnListNotify(NMHDR* header)
@@ -407,10 +417,12 @@ void MainWindow::LayoutChildren()
         groupBottom = group.bottom;
     }
     const int paneHeight = QuickFilterPaneHeight(settings_.useQuickFilter != 0, pane != nullptr, groupBottom, dpi_);
-    const ChildLayout layout = ComputeChildLayout(client.right, client.bottom, toolbarRect.bottom - toolbarRect.top,
-                                                  statusRect.bottom - statusRect.top, paneHeight);
+    const bool computers = ComputersPaneShown();
+    const ChildLayout layout = ComputeChildLayout(
+        client.right, client.bottom, toolbarRect.bottom - toolbarRect.top, statusRect.bottom - statusRect.top,
+        paneHeight, computers ? ScaleToDpi(settings_.computersPaneHeight, dpi_) : 0, ScaleToDpi(5, dpi_));
 
-    HDWP defer = BeginDeferWindowPos(4);
+    HDWP defer = BeginDeferWindowPos(5);
     const auto place = [&defer](HWND child, const RECT& r, UINT flags) {
         if (defer && child)
             defer = DeferWindowPos(defer, child, nullptr, r.left, r.top, r.right, r.bottom, flags | SWP_NOZORDER);
@@ -419,6 +431,7 @@ void MainWindow::LayoutChildren()
     place(statusBar_.Handle(), RECT{0, 0, layout.statusBar.cx, layout.statusBar.cy}, SWP_NOMOVE);
     place(ListView(), layout.list, 0);
     place(pane, layout.pane, 0);
+    place(computers_.Handle(), layout.computers, computers ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     if (defer)
         EndDeferWindowPos(defer);
 }
@@ -438,6 +451,8 @@ int MainWindow::RowsAtRisk()
 void MainWindow::UpdateStatusBar()
 {
     wchar_t text[kStatusBarChars];
+    wchar_t fleet[kStatusTextChars];
+    const bool fleetShown = FleetStatusText(fleet);
     if (!work_.ProgressText(text)) {
         // A required channel that is missing has no row to show it: the bar counts them.
         StringList missing;
@@ -446,6 +461,13 @@ void MainWindow::UpdateStatusBar()
                          channelList_.SelectedCount(), text, Text(IDS_STATUS_AT_RISK), RowsAtRisk(),
                          Text(missingCount == 1 ? IDS_REQUIRED_MISSING_ONE : IDS_REQUIRED_MISSING_COUNT),
                          missingCount);
+    }
+    if (fleetShown) {
+        // The computers first; the rows they gave after them.
+        wchar_t rows[kStatusBarChars];
+        CopyBounded(rows, text, kStatusBarChars);
+        _snwprintf(text, kStatusBarChars - 1, L"%s; %s", fleet, rows);
+        text[kStatusBarChars - 1] = L'\0';
     }
     if (Handle())
         statusBar_.SetText(text);
@@ -466,6 +488,8 @@ void MainWindow::UpdateMenuState(HMENU popup)
         ComputeMenuState(channelList_.SelectedCount(), channelList_.RowCount(), settings_, work_.Busy(),
                          channels_.CurrentBaseline() != nullptr, kinds);
     ApplyMenuState(state, mainMenu_, popup, toolbar_.Handle());
+    CheckMenuItem(mainMenu_, IDM_SHOW_COMPUTERS_PANE, settings_.showComputersPane ? MF_CHECKED : MF_UNCHECKED);
+    EnableMenuItem(mainMenu_, IDM_SHOW_COMPUTERS_PANE, IsFleet() ? MF_ENABLED : MF_GRAYED);
     UpdateShieldMarks();
 }
 
@@ -494,8 +518,9 @@ bool MainWindow::OnSetCursor(HWND under, UINT hitTest)
 
 bool MainWindow::NeedsElevationToChange() const
 {
-    // A remote session carries its own account's rights.
-    return !session_.IsRemote() && !ProcessIsElevated();
+    // A remote session carries its own account's rights, as each computer
+    // of a list of several does.
+    return !IsFleet() && !session_.IsRemote() && !ProcessIsElevated();
 }
 
 void MainWindow::UpdateShieldMarks()

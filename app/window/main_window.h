@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "app/window/background_work.h"
+#include "app/window/computers_pane.h"
 #include "app/window/main_status_bar.h"
 #include "app/window/list_find.h"
 #include "app/window/list_font.h"
@@ -18,6 +19,9 @@
 #include "channels/baseline.h"
 #include "channels/channel_change_job.h"
 #include "channels/channel_report.h"
+#include "channels/computer_report.h"
+#include "channels/fleet_list.h"
+#include "channels/remote_login.h"
 #include "channels/event_log_session.h"
 #include "report/ui/report_list.h"
 #include "report/ui/properties_window.h"
@@ -40,6 +44,7 @@ constexpr UINT MsgRefresh = WM_USER + 22;             // 1046, posted
 // WM_USER + 23 to 25 are the background work's (app/window/background_work.h).
 constexpr UINT MsgTrayNotify = WM_USER + 30;          // 1054
 constexpr UINT MsgFocusList = WM_USER + 40;           // 1064, posted
+constexpr UINT MsgComputersPicked = WM_USER + 41;     // 1065, posted: the computers pane's selection changed
 constexpr UINT MsgQuickFilterChanged = WM_USER + 105; // 1129, sent by the pane
 
 class MainWindow : public WindowBase {
@@ -127,6 +132,19 @@ public:
     const wchar_t* ReportFilePath() const { return reportFilePath_; }
     // The baseline the list checks against, or null.
     const Baseline* LoadedBaseline() const { return channels_.CurrentBaseline(); }
+
+    // ---- A list of several computers (app/window/fleet_view.cpp) ----------------
+
+    bool IsFleet() const { return settings_.dataSource.IsSeveral(); }
+    // The data source becomes the computers named (login: their account, or
+    // null), read at the next MsgLoadChannels, which is posted.
+    void UseComputers(const StringList& names, const Credentials* login);
+    const StringList& FleetNames() const { return fleetNames_; }
+    const Credentials* FleetLogin() const { return fleetHasLogin_ ? &fleetLogin_ : nullptr; }
+    FleetList& Fleet() { return fleet_; }
+    ComputersPane& Computers() { return computers_; }
+    // The computer whose channels are the loaded baseline, or "".
+    const wchar_t* ReferenceComputer() const { return referenceComputer_; }
     bool NoSaveLoad() const { return options_.noSaveLoad; }
 
 private:
@@ -184,6 +202,38 @@ private:
     void OnChangeDone(unsigned serial);
     // The boxes the last change owes; the restart when the user takes it.
     void ShowOwedBoxes();
+
+    // A list of several computers (fleet_view.cpp). LoadFleet: the list
+    // emptied and every computer read.
+    void LoadFleet();
+    // The computers (indexes into fleet_) read again in the background.
+    void ReadComputers(const int* computers, int count);
+    // Every computer listed, or only those that failed.
+    void ReadAllComputers(bool failedOnly);
+    void OnFleetTurnDone(unsigned serial, LPARAM turn);
+    void OnFleetDone(unsigned serial);
+    // change made to names (each "COMPUTER\x1FCHANNEL", see AddChangeName)
+    // on their computers in parallel, each read again after.
+    void StartFleetChange(const CommandChange& change, const StringList& names, const GrowArrayOf<ChannelEdit>* edits);
+    // A selected channel's name for a change: on a list of several, with its computer.
+    void AddChangeName(StringList& names, const ChannelRecord& channel);
+    // The Computer column shown first (a list of several) or hidden.
+    void ShowComputerColumn(bool shown);
+    // The status bar's fleet part, or false for a list of one computer.
+    bool FleetStatusText(wchar_t* out);
+    void OnComputersNotify(NMHDR* header, LRESULT* result);
+    void OnComputersPicked();
+    // The window procedure's share for a list of several computers: its
+    // notices, the pane's menu, the splitter. True when handled (result).
+    bool FleetMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    void ShowComputersMenu(LPARAM where);
+    void RunComputersCommand(int command);
+    void UseAsReference(int computer);
+    void ToggleComputersPane();
+    bool ComputersPaneShown() const;
+    // The splitter between the computers pane and the list.
+    bool OnSplitterMouse(UINT message, LPARAM lParam);
+    void ComposeTitle();
 
     // Settings file; nothing when "/nosaveload" was given.
     void LoadSaveSettings(bool save);
@@ -246,7 +296,7 @@ private:
     bool selectionUpdatePending_ = false;
     wchar_t reportFilePath_[MAX_PATH];
     AppSettings settings_;
-    ChannelReport channels_{&settings_};
+    ComputerChannelReport channels_{&settings_};
     ReportList channelList_{channels_};
     EventLogSession session_;
     bool fullLoad_ = false;  // of the scan reading, or one cancelled
@@ -258,6 +308,17 @@ private:
     HMENU trayMenu_ = nullptr;  // popup 0 of trayMenuHolder_
     HICON smallIcon_ = nullptr; // shared
     QuickFilterPane pane_;
+
+    // A list of several computers.
+    StringList fleetNames_;
+    Credentials fleetLogin_;
+    bool fleetHasLogin_ = false;
+    FleetList fleet_{channels_};
+    ComputersPane computers_;
+    StringBuffer fleetFailures_;  // of the change running, by computer
+    bool fleetChanging_ = false;
+    int splitterGrab_ = -1;       // while dragging: the mouse's offset in the bar
+    wchar_t referenceComputer_[kComputerNameChars] = {};
 
     ListBaseline baseline_;
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <wchar.h>
 
+#include "resources/resource.h"
 #include "settings/app_settings.h"
 #include "util/dpi.h"
 #include "util/strings.h"
@@ -87,16 +88,43 @@ void ReportFilePathFor(const wchar_t* programFolder, wchar_t* out)
     ComposeReportFilePath(folder, out);
 }
 
-ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight)
+ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight,
+                               int computersHeight, int splitterHeight)
 {
     const int tb = toolbarHeight + 1;
     const int sb = statusHeight + 1;
     ChildLayout layout;
     layout.toolbar = {0, 0, width, tb};
     layout.pane = {0, tb, width, paneHeight};
-    layout.list = {0, tb + paneHeight, width, height - paneHeight - tb - sb};
+    const int below = tb + paneHeight;
+    const int room = height - below - sb;
+    if (computersHeight > 0 && computersHeight > room - 2 * splitterHeight)
+        computersHeight = room - 2 * splitterHeight > 0 ? room - 2 * splitterHeight : 0;
+    if (computersHeight <= 0)
+        splitterHeight = computersHeight = 0;
+    layout.computers = {0, below, width, computersHeight};
+    layout.splitter = {0, below + computersHeight, width, splitterHeight};
+    const int listTop = below + computersHeight + splitterHeight;
+    layout.list = {0, listTop, width, height - listTop - sb};
     layout.statusBar = {width, sb};
     return layout;
+}
+
+int FleetStatusFormat(bool reading, int failed)
+{
+    if (failed > 0)
+        return reading ? IDS_FLEET_READING_FAILED : IDS_FLEET_DONE_FAILED;
+    return reading ? IDS_FLEET_READING : IDS_FLEET_DONE;
+}
+
+void FormatFleetStatus(const wchar_t* format, bool reading, int done, int total, int read, int failed, wchar_t* out)
+{
+    wchar_t first[16], second[16], third[16];
+    _snwprintf(first, 16, L"%d", reading ? done : total);
+    _snwprintf(second, 16, L"%d", reading ? total : read);
+    _snwprintf(third, 16, L"%d", failed);
+    const int written = _snwprintf(out, kStatusTextChars - 1, format ? format : L"", first, second, third);
+    out[(written < 0 || written > kStatusTextChars - 1) ? kStatusTextChars - 1 : written] = L'\0';
 }
 
 int QuickFilterPaneHeight(bool useQuickFilter, bool paneExists, int groupBoxBottom, int dpi)

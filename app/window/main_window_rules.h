@@ -50,13 +50,26 @@ void ReportFilePathFor(const wchar_t* programFolder, wchar_t* out);
 struct ChildLayout {
     RECT toolbar;    // left, top, width, height
     RECT pane;
+    RECT computers;  // the computers pane, 0 high while hidden
+    RECT splitter;   // the bar between it and the list, 0 high while hidden
     RECT list;
     SIZE statusBar;  // resized only, never moved
 };
 
 // toolbarHeight and statusHeight are window heights, paneHeight the pane's
-// height (0 while the quick filter is off).
-ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight);
+// height (0 while the quick filter is off), computersHeight the computers
+// pane's (0 while hidden) and splitterHeight the bar's below it. The list
+// keeps at least splitterHeight of its own: the computers pane gives way.
+ChildLayout ComputeChildLayout(int width, int height, int toolbarHeight, int statusHeight, int paneHeight,
+                               int computersHeight = 0, int splitterHeight = 0);
+
+// The string number of a list of several computers' status: "Read %s of %s
+// computers" while they are read, "%s computers, %s read" once none is, each
+// with ", %s failed" when one failed.
+int FleetStatusFormat(bool reading, int failed);
+// format (FleetStatusFormat's) filled: while reading with done and total,
+// else with total and read; then failed. out holds kStatusTextChars characters.
+void FormatFleetStatus(const wchar_t* format, bool reading, int done, int total, int read, int failed, wchar_t* out);
 
 // Height of the quick-filter pane: the bottom of its group box + 6, or 220
 // when there is no pane, in pixels at 96 DPI scaled to dpi; 0 while the
