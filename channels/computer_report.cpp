@@ -8,7 +8,9 @@
 ComputerChannelReport::ComputerChannelReport(const AppSettings* settings) : ChannelReport(settings)
 {
     memcpy(table_, kChannelColumns, sizeof(kChannelColumns));
-    table_[kColComputer] = {kColComputer, kColumnWidthAndText, 0, 120, IDS_COL_COMPUTER, nullptr, L"", 1, 20, nullptr,
+    // Hidden until the list has several computers, so that a list of one
+    // keeps the columns it had.
+    table_[kColComputer] = {kColComputer, kColumnWidthAndText, 0, 0, IDS_COL_COMPUTER, nullptr, L"", 1, 20, nullptr,
                             kColumnText};
     SetColumnTable(table_, kComputerReportColumnCount);
     const int ties[] = {kColComputer, kColChannelName};

@@ -14,10 +14,10 @@
 #include "channels/remote_login.h"
 #include "settings/app_settings.h"
 #include "util/containers.h"
-#include "util/handles.h"
+#include "util/worker_threads.h"
 
 // The most computers read at a time, whatever the setting says.
-constexpr int kMaxParallelReads = 64;
+constexpr int kMaxParallelReads = WorkerThreads::kMostThreads;
 
 // One computer's turn: the changes asked of it, then its channels read.
 struct FleetTurn {
@@ -62,10 +62,18 @@ public:
     // password is wiped from the job's copy when the run ends. False when a
     // run is going on or no thread could be started; nothing ran then.
     bool Start(const CommandChange& change, const Credentials* login, const HistoryReading& history, int parallel);
-    bool Running() const { return threadCount_ > 0; }
+    bool Running() const { return threads_.Running(); }
     // Any thread: no further computer is taken; those in flight end their turn.
-    void Cancel() { InterlockedExchange(&cancelled_, 1); }
-    bool Cancelled() const { return InterlockedCompareExchange(&cancelled_, 0, 0) != 0; }
+    void Cancel() { threads_.Stop(); }
+    bool Cancelled() const { return threads_.Stopped(); }
+    // Any thread (the window closing): the turns in flight stop too, before
+    // their next service call, and fail with ERROR_CANCELLED.
+    void Abort()
+    {
+        InterlockedExchange(&aborted_, 1);
+        Cancel();
+    }
+    bool Aborted() const { return InterlockedCompareExchange(&aborted_, 0, 0) != 0; }
     // Waits for every thread of the run.
     void Wait();
     // Counts the runs started, so that a late notice of an earlier one can
@@ -76,7 +84,8 @@ public:
     int Failed() const { return static_cast<int>(InterlockedCompareExchange(&failed_, 0, 0)); }
 
 private:
-    static unsigned __stdcall Worker(void* self);
+    static void TakeTurn(void* self, int index);
+    static void RunEnded(void* self);
     void RunTurn(FleetTurn& turn);
 
     Notify notify_;
@@ -87,12 +96,9 @@ private:
     Credentials login_;
     bool hasLogin_ = false;
     HistoryReading history_;
-    FileHandle threads_[kMaxParallelReads];
-    int threadCount_ = 0;
     unsigned serial_ = 0;
-    mutable volatile LONG cancelled_ = 0;
-    volatile LONG next_ = 0;
     mutable volatile LONG done_ = 0;
     mutable volatile LONG failed_ = 0;
-    volatile LONG running_ = 0;  // threads not yet ended
+    mutable volatile LONG aborted_ = 0;
+    WorkerThreads threads_;  // last: its threads end before the turns go
 };

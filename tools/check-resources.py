@@ -289,7 +289,7 @@ class Checker:
     @staticmethod
     def is_system_name(name):
         # Names the Windows headers define with the same prefixes.
-        return name in {"IDC_ARROW", "IDC_WAIT", "IDC_HAND", "IDC_IBEAM", "IDC_APPSTARTING",
+        return name in {"IDC_ARROW", "IDC_SIZENS", "IDC_WAIT", "IDC_HAND", "IDC_IBEAM", "IDC_APPSTARTING",
                         "IDC_SIZEALL", "IDC_NO", "IDC_CROSS", "IDC_STATIC",
                         "IDI_APPLICATION", "IDI_WARNING", "IDI_ERROR", "IDI_INFORMATION",
                         "IDI_QUESTION", "IDI_WINLOGO", "IDI_SHIELD", "IDB_STD_SMALL_COLOR",

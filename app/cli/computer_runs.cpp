@@ -1,6 +1,5 @@
 #include "app/cli/computer_runs.h"
 
-#include <process.h>
 #include <stdio.h>
 
 #include <new>
@@ -15,6 +14,7 @@
 #include "util/errors.h"
 #include "util/handles.h"
 #include "util/strings.h"
+#include "util/worker_threads.h"
 
 namespace {
 
@@ -122,20 +122,13 @@ bool ComputerRuns::Run(const ScriptTarget* targets, int count, int parallel, Com
         login_->Wipe();
 
     turnEnded_.Attach(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    FileHandle threads[kMostParallel];
-    int started = 0;
-    const int wanted = parallel < count ? parallel : count;
-    for (int i = 0; turnEnded_ && i < wanted && i < kMostParallel; ++i) {
-        const uintptr_t thread =
-            _beginthreadex(nullptr, kWorkerStackBytes, &ComputerRuns::Worker, this, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                           nullptr);
-        if (thread == 0)
-            break;
-        threads[started++].Attach(reinterpret_cast<HANDLE>(thread));
-    }
+    WorkerThreads threads;
+    const int started = turnEnded_ ? threads.Start(count, parallel, &ComputerRuns::TakeTurn, nullptr, this,
+                                                   kWorkerStackBytes)
+                                   : 0;
     // Without a thread of its own the work runs here, one computer after the other.
     if (started == 0)
-        WorkOnTargets();
+        threads.RunHere(count, &ComputerRuns::TakeTurn, this);
 
     int taken = 0;
     while (taken < count) {
@@ -150,35 +143,24 @@ bool ComputerRuns::Run(const ScriptTarget* targets, int count, int parallel, Com
                       static_cast<int>(InterlockedCompareExchange(&failed_, 0, 0)));
         WaitForSingleObject(turnEnded_.Get(), kProgressWaitMs);
     }
-    for (int i = 0; i < started; ++i)
-        WaitForSingleObject(threads[i].Get(), INFINITE);
+    threads.Wait();
     // Sessions that a stop left unopened never needed it.
     if (login_)
         login_->Wipe();
     return true;
 }
 
-unsigned __stdcall ComputerRuns::Worker(void* self)
+void ComputerRuns::TakeTurn(void* self, int index)
 {
-    static_cast<ComputerRuns*>(self)->WorkOnTargets();
-    return 0;
-}
-
-void ComputerRuns::WorkOnTargets()
-{
-    for (;;) {
-        const LONG index = InterlockedIncrement(&next_) - 1;
-        if (index >= count_)
-            return;
-        ComputerResult& result = results_[index];
-        RunTurn(targets_[index], result);
-        if (result.failed)
-            InterlockedIncrement(&failed_);
-        InterlockedIncrement(&done_);
-        InterlockedExchange(&result.done_, 1);
-        if (turnEnded_)
-            SetEvent(turnEnded_.Get());
-    }
+    ComputerRuns& runs = *static_cast<ComputerRuns*>(self);
+    ComputerResult& result = runs.results_[index];
+    runs.RunTurn(runs.targets_[index], result);
+    if (result.failed)
+        InterlockedIncrement(&runs.failed_);
+    InterlockedIncrement(&runs.done_);
+    InterlockedExchange(&result.done_, 1);
+    if (runs.turnEnded_)
+        SetEvent(runs.turnEnded_.Get());
 }
 
 void ComputerRuns::SessionOpened()

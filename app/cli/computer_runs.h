@@ -116,8 +116,7 @@ public:
     void SetBaseline(const Baseline* baseline) { baseline_ = baseline; }
 
 private:
-    static unsigned __stdcall Worker(void* self);
-    void WorkOnTargets();
+    static void TakeTurn(void* self, int index);
     void RunTurn(const ScriptTarget& target, ComputerResult& result);
     DWORD OpenSession(const ScriptTarget& target, const ScanControl& control, EventLogSession& session);
     // The steps of a turn read the channel paths its reader listed once.
@@ -154,7 +153,6 @@ private:
     const ScriptTarget* targets_ = nullptr;
     std::unique_ptr<ComputerResult[]> results_;
     int count_ = 0;
-    volatile LONG next_ = 0;            // the next target a thread takes
     volatile LONG done_ = 0;            // targets whose turn ended
     volatile LONG failed_ = 0;          // of those, the ones that failed
     volatile LONG sessionsToOpen_ = 0;  // remote sessions not yet opened

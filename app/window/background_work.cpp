@@ -66,6 +66,7 @@ void BackgroundWork::Cancel()
 void BackgroundWork::Stop()
 {
     Cancel();
+    fleet_.Abort();
     scan_.Wait();
     change_.Wait();
     fleet_.Wait();

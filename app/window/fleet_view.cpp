@@ -21,6 +21,7 @@ namespace {
 constexpr wchar_t kComputerSeparator = L'\x1F';
 
 constexpr int kSplitterHeight = 5;  // at 96 DPI
+constexpr int kComputerColumnWidth = 120;
 
 }  // namespace
 
@@ -253,7 +254,7 @@ void MainWindow::ShowComputerColumn(bool shown)
             if (i != kColComputer && state.entries[i].position < entry.position)
                 ++state.entries[i].position;
         entry.position = 0;
-        entry.width = static_cast<int16_t>(channels_.DefaultColumnWidth(kColComputer));
+        entry.width = static_cast<int16_t>(ScaleToDpi(kComputerColumnWidth, dpi_));
     } else {
         entry.width = 0;
     }

@@ -83,6 +83,11 @@ void MainWindow::ApplyScan(ChannelScanResult& result)
         channels_.ClearItems();
         channelList_.DeleteAllRows();
     }
+    // The Computer cell names the computer as the command line does: "."
+    // for this one.
+    const wchar_t* computer = result.Texts().Share(session_.IsRemote() ? session_.Computer() : L".");
+    for (int i = 0; computer && i < result.Count(); ++i)
+        result.ChannelAt(i)->computer = computer;
     channels_.MergeScan(result);
     channelList_.Refresh(fullLoad_);
     if (resortAfterScan_)

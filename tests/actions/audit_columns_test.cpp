@@ -134,7 +134,7 @@ TEST_F(AuditColumnsTest, ASettingsFileFromBeforeKeepsItsSeventeenColumns)
 
     W().Close();
     std::vector<std::pair<int, int>> saved = old;
-    for (int column = kColAccess; column < kChannelColumnCount; ++column)
+    for (int column = kColAccess; column < kComputerReportColumnCount; ++column)
         saved.push_back({0, column});
     EXPECT_EQ(ReadSetting(L"Columns"), ColumnsValue(saved)) << "written back with the new three hidden";
 }

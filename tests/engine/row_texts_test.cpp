@@ -11,6 +11,7 @@
 #include "channels/channel_scan.h"
 #include "channels/computer_report.h"
 #include "channels/event_log_session.h"
+#include "channels/fleet_list.h"
 #include "settings/app_settings.h"
 #include "tests/support/state_file.h"
 #include "tests/support/text.h"
@@ -162,3 +163,57 @@ TEST_F(RowTextsTest, SortingMovesEachRowsTextsWithIt)
 }
 
 }  // namespace
+
+TEST_F(RowTextsTest, AComputerReadAgainKeepsItsRowsAndLeavesTheOtherComputersAlone)
+{
+    ComputerChannelReport fleet(&settings_);
+    ASSERT_TRUE(fleet.Init());
+    FleetList computers(fleet);
+    StringList names;
+    names.Add(L"FIRST");
+    names.Add(L"SECOND");
+    names.Add(L"first");  // the same computer again
+    ASSERT_TRUE(computers.Reset(names));
+    ASSERT_EQ(computers.Count(), 2);
+
+    const auto read = [&](int computer, const std::vector<ChannelSpec>& rows) {
+        UseChannels(rows);
+        ChannelScanResult scan;
+        scan.error = ReadChannels(session_, scan);
+        ASSERT_TRUE(computers.Merge(computer, scan));
+    };
+    read(0, {Channel(L"Alpha", L"Pub-A", L"C:\\Logs\\Alpha.evtx"), Channel(L"Beta", L"Pub-B", L"C:\\Logs\\Beta.evtx")});
+    read(1, {Channel(L"Alpha", L"Pub-X", L"C:\\Logs\\Alpha.evtx")});
+    ASSERT_EQ(fleet.ItemCount(), 3);
+    const int secondsAlpha = 2;
+    EXPECT_EQ(Cell(fleet, secondsAlpha, kColComputer), L"SECOND");
+
+    // FIRST again: Alpha changed, Beta gone, Gamma new. Alpha keeps its
+    // item (and with it a row's selection), SECOND's rows are untouched.
+    read(0, {Channel(L"Alpha", L"Pub-A2", L"C:\\Logs\\Alpha.evtx"), Channel(L"Gamma", L"Pub-C", L"C:\\Logs\\Gamma.evtx")});
+    ASSERT_EQ(fleet.ItemCount(), 4);
+    EXPECT_EQ(Rows(fleet), (std::vector<std::wstring>{L"Alpha|Pub-A2|C:\\Logs\\Alpha.evtx",
+                                                       L"Beta|Pub-B|C:\\Logs\\Beta.evtx",
+                                                       L"Alpha|Pub-X|C:\\Logs\\Alpha.evtx",
+                                                       L"Gamma|Pub-C|C:\\Logs\\Gamma.evtx"}));
+    EXPECT_FALSE(fleet.ItemAt(0)->IsVanished());
+    EXPECT_TRUE(fleet.ItemAt(1)->IsVanished());
+    EXPECT_FALSE(fleet.ItemAt(secondsAlpha)->IsVanished());
+    EXPECT_EQ(Cell(fleet, 3, kColComputer), L"FIRST");
+    EXPECT_EQ(fleet.ChannelAt(0)->computer, fleet.ChannelAt(3)->computer) << "one copy of a computer's name";
+    EXPECT_EQ(computers.At(0).channels, 2);
+    EXPECT_EQ(computers.At(1).channels, 1);
+
+    // Picked computers: only their rows show; none picked shows all.
+    computers.At(1).selected = true;
+    computers.SelectionChanged();
+    EXPECT_FALSE(fleet.ItemShown(fleet.ItemAt(0), 0));
+    EXPECT_TRUE(fleet.ItemShown(fleet.ItemAt(secondsAlpha), secondsAlpha));
+    computers.At(1).selected = false;
+    computers.SelectionChanged();
+    EXPECT_TRUE(fleet.ItemShown(fleet.ItemAt(0), 0));
+
+    computers.Remove(1);
+    EXPECT_TRUE(fleet.ItemAt(secondsAlpha)->IsVanished());
+    EXPECT_EQ(computers.Listed(), 1);
+}

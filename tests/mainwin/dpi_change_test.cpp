@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "channels/channel_report.h"
+#include "channels/computer_report.h"
 #include "dpi_measure.h"
 #include "resources/resource.h"
 #include "util/dpi.h"
@@ -179,11 +180,13 @@ TEST_F(DpiChangeTest, SettingsKeepColumnWidthsIn96DpiUnits)
     SendMessageW(W().List(), LVM_SETCOLUMNWIDTH, 2, 0);
     W().Close();
     const std::vector<int> atSystemDpi = StoredWidths();
-    ASSERT_EQ(atSystemDpi.size(), static_cast<size_t>(kChannelColumnCount));
+    // The window's list has the Computer column of a list of several too.
+    ASSERT_EQ(atSystemDpi.size(), static_cast<size_t>(kComputerReportColumnCount));
     EXPECT_EQ(atSystemDpi[1], 200);
     EXPECT_EQ(atSystemDpi[2], 0);
     for (int c = 3; c < kChannelColumnCount; ++c)
         EXPECT_EQ(atSystemDpi[c], kChannelColumns[c].defaultWidth) << c;
+    EXPECT_EQ(atSystemDpi[kColComputer], 0) << "hidden for one computer";
 
     // ...and the same layout made and saved at twice the DPI, are one file.
     RemoveSettingsFile();

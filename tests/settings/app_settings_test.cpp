@@ -14,7 +14,8 @@ namespace {
 const wchar_t kAllKeys[] =
     L"MarkOddEvenRows,ShowGridLines,SaveFilterIndex,ShowInfoTip,ShowOnlyEnabled,ShowTimeInGMT,"
     L"SaveFileEncoeding,HideChannelsZeroEvents,UseQuickFilter,QuickFilterString,QuickFilterColumnsMode,"
-    L"QuickFilterFindMode,MainFont,TrayIcon,ShowOnlyAtRisk,WarnHistoryDays,WinPos,PropertiesPos,Columns,Sort";
+    L"QuickFilterFindMode,MainFont,TrayIcon,ShowOnlyAtRisk,WarnHistoryDays,ShowComputersPane,"
+    L"ComputersPaneHeight,WinPos,PropertiesPos,Columns,Sort";
 
 WINDOWPLACEMENT MakePlacement(int left, int top, int right, int bottom, UINT showCmd)
 {
@@ -225,7 +226,9 @@ TEST(LoadSaveSettings, DefaultRecordFileText)
                                   L"\r\n"
                                   L"TrayIcon=0\r\n"
                                   L"ShowOnlyAtRisk=0\r\n"
-                                  L"WarnHistoryDays=7\r\n";
+                                  L"WarnHistoryDays=7\r\n"
+                                  L"ShowComputersPane=1\r\n"
+                                  L"ComputersPaneHeight=150\r\n";
     EXPECT_EQ(file.Text(), expected);
 }
 
@@ -307,7 +310,7 @@ TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
     EXPECT_EQ(file.KeyOrder(), L"MarkOddEvenRows,ShowGridLines,SaveFilterIndex,ShowInfoTip,ShowOnlyEnabled,"
                                L"ShowTimeInGMT,SaveFileEncoeding,HideChannelsZeroEvents,UseQuickFilter,"
                                L"QuickFilterString,QuickFilterColumnsMode,QuickFilterFindMode,MainFont,TrayIcon,"
-                               L"ShowOnlyAtRisk,WarnHistoryDays");
+                               L"ShowOnlyAtRisk,WarnHistoryDays,ShowComputersPane,ComputersPaneHeight");
 
     AppSettings fresh;
     LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
@@ -454,6 +457,9 @@ TEST(LoadSaveSettings, InRangeValuesAreKept)
         {"WarnHistoryDays=36500", [](const AppSettings& s) { return s.warnDays; }, 36500},
         {"WarnHistoryDays=36501", [](const AppSettings& s) { return s.warnDays; }, 7},
         {"WarnHistoryDays=-1", [](const AppSettings& s) { return s.warnDays; }, 7},
+        {"ComputersPaneHeight=39", [](const AppSettings& s) { return s.computersPaneHeight; }, 150},
+        {"ComputersPaneHeight=400", [](const AppSettings& s) { return s.computersPaneHeight; }, 400},
+        {"ComputersPaneHeight=4001", [](const AppSettings& s) { return s.computersPaneHeight; }, 150},
         {"ShowOnlyAtRisk=1", [](const AppSettings& s) { return s.showOnlyAtRisk; }, 1},
     };
     for (const Case& c : cases) {

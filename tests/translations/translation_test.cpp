@@ -158,6 +158,7 @@ TEST_F(GermanTranslationTest, MainWindowShowsGermanMenusAndColumnTitles)
         german.insert(FileValue(path_, L"strings", number));
     for (int number = IDS_COL_OLDEST_EVENT; number <= IDS_COL_SIZE_NEEDED; ++number)
         german.insert(FileValue(path_, L"strings", number));
+    german.insert(FileValue(path_, L"strings", IDS_COL_COMPUTER));
     for (int i = 0; i < columns; ++i) {
         wchar_t text[256] = L"";
         LVCOLUMNW column = {};

@@ -53,7 +53,7 @@ protected:
     ColumnState ListState()
     {
         ColumnState state;
-        state.Create(kChannelColumnCount);
+        state.Create(kComputerReportColumnCount);
         W().Window().ChannelList().ReadColumnLayout(&state);
         return state;
     }
@@ -151,10 +151,10 @@ TEST_F(DialogsTest, PropertiesShowEveryColumnInDefinitionOrder)
     Start();
     // Display order and visibility of the list do not matter.
     SendMessageW(W().List(), LVM_SETCOLUMNWIDTH, kColPublisher, 0);
-    int order[kChannelColumnCount];
-    for (int i = 0; i < kChannelColumnCount; ++i)
-        order[i] = kChannelColumnCount - 1 - i;
-    SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kChannelColumnCount, reinterpret_cast<LPARAM>(order));
+    int order[kComputerReportColumnCount];
+    for (int i = 0; i < kComputerReportColumnCount; ++i)
+        order[i] = kComputerReportColumnCount - 1 - i;
+    SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kComputerReportColumnCount, reinterpret_cast<LPARAM>(order));
     int row = 0;
     for (; row < W().Rows(); ++row)
         if (W().Cell(row, 0) == L"Setup")
@@ -167,13 +167,13 @@ TEST_F(DialogsTest, PropertiesShowEveryColumnInDefinitionOrder)
         W().Command(IDM_PROPERTIES);
         ASSERT_TRUE(driver.Saw(L"Properties"));
     }
-    ASSERT_EQ(seen.labels.size(), static_cast<size_t>(kChannelColumnCount));
-    ASSERT_EQ(seen.values.size(), static_cast<size_t>(kChannelColumnCount));
+    ASSERT_EQ(seen.labels.size(), static_cast<size_t>(kComputerReportColumnCount));
+    ASSERT_EQ(seen.values.size(), static_cast<size_t>(kComputerReportColumnCount));
     ReportItem* item = nullptr;
     ASSERT_TRUE(W().Window().ChannelList().RowItem(row, &item));
     wchar_t buffer[kReportTextChars];
     int widestLabel = 0;
-    for (int c = 0; c < kChannelColumnCount; ++c) {
+    for (int c = 0; c < kComputerReportColumnCount; ++c) {
         EXPECT_EQ(seen.labels[c], std::wstring(Report().Column(c).titleText) + L":");
         EXPECT_EQ(seen.values[c], Report().CellText(item, c, buffer));
         EXPECT_TRUE(seen.readOnly[c]);
@@ -318,12 +318,12 @@ TEST_F(DialogsTest, ColumnSettingsListsDisplayOrderAndAppliesOnOk)
     Start();
     // Publisher hidden and Enabled moved to the front beforehand.
     SendMessageW(W().List(), LVM_SETCOLUMNWIDTH, kColPublisher, 0);
-    int order[kChannelColumnCount];
-    SendMessageW(W().List(), LVM_GETCOLUMNORDERARRAY, kChannelColumnCount, reinterpret_cast<LPARAM>(order));
-    std::vector<int> orderList(order, order + kChannelColumnCount);
+    int order[kComputerReportColumnCount];
+    SendMessageW(W().List(), LVM_GETCOLUMNORDERARRAY, kComputerReportColumnCount, reinterpret_cast<LPARAM>(order));
+    std::vector<int> orderList(order, order + kComputerReportColumnCount);
     orderList.erase(std::find(orderList.begin(), orderList.end(), static_cast<int>(kColEnabled)));
     orderList.insert(orderList.begin(), kColEnabled);
-    SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kChannelColumnCount, reinterpret_cast<LPARAM>(orderList.data()));
+    SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kComputerReportColumnCount, reinterpret_cast<LPARAM>(orderList.data()));
     const ColumnState before = ListState();
 
     std::vector<ListEntry> listed;
@@ -359,7 +359,7 @@ TEST_F(DialogsTest, ColumnSettingsListsDisplayOrderAndAppliesOnOk)
     W().Command(IDM_CHOOSE_COLUMNS);
     ASSERT_TRUE(driver.Saw(L"Column Settings"));
 
-    ASSERT_EQ(listed.size(), static_cast<size_t>(kChannelColumnCount));
+    ASSERT_EQ(listed.size(), static_cast<size_t>(kComputerReportColumnCount));
     for (size_t i = 0; i < listed.size(); ++i) {
         const int c = listed[i].column;
         EXPECT_EQ(before.entries[c].position, static_cast<int>(i));
@@ -400,7 +400,7 @@ TEST_F(DialogsTest, ColumnSettingsCancelLeavesEverything)
     W().Command(IDM_CHOOSE_COLUMNS);
     ASSERT_TRUE(driver.Saw(L"Column Settings"));
     const ColumnState after = ListState();
-    for (int c = 0; c < kChannelColumnCount; ++c) {
+    for (int c = 0; c < kComputerReportColumnCount; ++c) {
         EXPECT_EQ(after.entries[c].width, before.entries[c].width) << c;
         EXPECT_EQ(after.entries[c].position, before.entries[c].position) << c;
     }
@@ -411,15 +411,15 @@ TEST_F(DialogsTest, ColumnSettingsDefaultRestoresOrderAndWidths)
     Start();
     SendMessageW(W().List(), LVM_SETCOLUMNWIDTH, kColPublisher, 0);
     SendMessageW(W().List(), LVM_SETCOLUMNWIDTH, kColChannelName, 33);
-    int order[kChannelColumnCount];
-    for (int i = 0; i < kChannelColumnCount; ++i)
-        order[i] = (i + 5) % kChannelColumnCount;
-    SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kChannelColumnCount, reinterpret_cast<LPARAM>(order));
+    int order[kComputerReportColumnCount];
+    for (int i = 0; i < kComputerReportColumnCount; ++i)
+        order[i] = (i + 5) % kComputerReportColumnCount;
+    SendMessageW(W().List(), LVM_SETCOLUMNORDERARRAY, kComputerReportColumnCount, reinterpret_cast<LPARAM>(order));
 
     std::vector<ListEntry> afterDefault;
     DialogDriver driver(ActOn(L"Column Settings", [&](HWND dialog) {
         // The last item cannot move down.
-        SelectItem(dialog, kChannelColumnCount - 1);
+        SelectItem(dialog, kComputerReportColumnCount - 1);
         const bool downEnabled = Enabled(dialog, IDC_COLS_MOVE_DOWN);
         EXPECT_FALSE(downEnabled);
         PressButton(dialog, IDC_COLS_DEFAULT);
@@ -428,9 +428,9 @@ TEST_F(DialogsTest, ColumnSettingsDefaultRestoresOrderAndWidths)
     }));
     W().Command(IDM_CHOOSE_COLUMNS);
     ASSERT_TRUE(driver.Saw(L"Column Settings"));
-    ASSERT_EQ(afterDefault.size(), static_cast<size_t>(kChannelColumnCount));
+    ASSERT_EQ(afterDefault.size(), static_cast<size_t>(kComputerReportColumnCount));
     const ColumnState after = ListState();
-    for (int c = 0; c < kChannelColumnCount; ++c) {
+    for (int c = 0; c < kComputerReportColumnCount; ++c) {
         EXPECT_EQ(afterDefault[c].column, c);
         // Access, Level and Keywords are hidden by default.
         EXPECT_EQ(afterDefault[c].checked, c < kColAccess) << c;
