@@ -19,6 +19,7 @@
 #include "channels/channel_change_job.h"
 #include "channels/channel_report.h"
 #include "channels/event_log_session.h"
+#include "channels/remote_login.h"
 #include "report/ui/report_list.h"
 #include "report/ui/properties_window.h"
 #include "settings/app_settings.h"
@@ -26,11 +27,14 @@
 #include "util/containers.h"
 #include "util/handles.h"
 
-struct Credentials;
-
 // What the command line tells the window.
 struct MainWindowOptions {
     bool noSaveLoad = false;  // "/nosaveload": no settings file read or written
+    // "/computers FILE" or "/computer NAME" more than once: the window opens
+    // on these computers (joined by commas; empty: the saved data source),
+    // as the account user when one is given.
+    wchar_t computerList[kComputerListChars] = {};
+    wchar_t user[kUserNameChars] = {};
 };
 
 // Private messages of the main window.
@@ -125,6 +129,11 @@ public:
     AppSettings& Settings() { return settings_; }
     QuickFilterPane& Pane() { return pane_; }
     const wchar_t* ReportFilePath() const { return reportFilePath_; }
+    // The several-computers source: its computers, in list order, and the
+    // account for every one of them (its password sealed, see Credentials;
+    // null without an account). Kept while the source is in use.
+    const StringList& FleetNames() const { return fleetNames_; }
+    const Credentials* FleetLogin() const { return fleetHasLogin_ ? &fleetLogin_ : nullptr; }
     // The baseline the list checks against, or null.
     const Baseline* LoadedBaseline() const { return channels_.CurrentBaseline(); }
     bool NoSaveLoad() const { return options_.noSaveLoad; }
@@ -152,6 +161,9 @@ private:
     // The pieces that depend on the DPI, made anew for dpi_.
     void CreateListImages();
     void RecreateQuickFilterPane();
+
+    // Reads every computer of the several-computers source into the list.
+    void LoadFleet();
 
     // Scans and changes (app/window/list_loading.cpp). fullLoad: the list is
     // emptied before the result goes in (a new data source or the first load).
@@ -249,6 +261,9 @@ private:
     ChannelReport channels_{&settings_};
     ReportList channelList_{channels_};
     EventLogSession session_;
+    StringList fleetNames_;
+    Credentials fleetLogin_;
+    bool fleetHasLogin_ = false;
     bool fullLoad_ = false;  // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
     bool historyForAll_ = false;  // the last scan read every channel's event times
