@@ -62,7 +62,8 @@ void Credentials::Wipe()
     SecureZeroMemory(user, sizeof(user));
     SecureZeroMemory(domain, sizeof(domain));
     SecureZeroMemory(password, sizeof(password));
-    sealed_ = 0;
+    // Also from the destructor, where a plain store would be dropped as dead.
+    SecureZeroMemory(&sealed_, sizeof(sealed_));
 }
 
 bool Credentials::Seal()
