@@ -27,17 +27,93 @@ bool TakeLine(const wchar_t* line, int length, StringBuffer* name)
     return name->Assign(line, length) != 0;
 }
 
+// Where each name of a list is, by a hash of its A-Z folded text, so that a
+// list of thousands is read once through rather than searched for each name.
+class NameIndex {
+public:
+    explicit NameIndex(const StringList& names) : names_(names) {}
+
+    // The name's place in the list, or -1.
+    int Find(const wchar_t* name) const
+    {
+        if (slots_.Count() == 0)
+            return -1;
+        const unsigned mask = static_cast<unsigned>(slots_.Count() - 1);
+        for (unsigned at = Hash(name) & mask;; at = (at + 1) & mask) {
+            const int index = *slots_.At(static_cast<int>(at));
+            if (index < 0 || EqualTextNoCase(names_.Get(index), name))
+                return index;
+        }
+    }
+
+    // The list's name at index, the next one after those noted; false when
+    // memory runs out.
+    bool Note(int index)
+    {
+        if ((used_ + 1) * 2 > slots_.Count() && !Grow())
+            return false;
+        Place(index);
+        ++used_;
+        return true;
+    }
+
+private:
+    static unsigned Hash(const wchar_t* name)
+    {
+        unsigned hash = 2166136261u;
+        for (; *name; ++name)
+            hash = (hash ^ FoldAsciiCase(*name)) * 16777619u;
+        return hash;
+    }
+
+    void Place(int index)
+    {
+        const unsigned mask = static_cast<unsigned>(slots_.Count() - 1);
+        unsigned at = Hash(names_.Get(index)) & mask;
+        while (*slots_.At(static_cast<int>(at)) >= 0)
+            at = (at + 1) & mask;
+        *slots_.At(static_cast<int>(at)) = index;
+    }
+
+    bool Grow()
+    {
+        const int size = slots_.Count() ? slots_.Count() * 2 : 64;
+        slots_.Truncate(0);
+        for (int i = 0; i < size; ++i) {
+            if (!slots_.Append(-1))
+                return false;
+        }
+        // Every name of the list is noted, in list order.
+        for (int i = 0; i < used_; ++i)
+            Place(i);
+        return true;
+    }
+
+    const StringList& names_;
+    GrowArrayOf<int> slots_{1024};
+    int used_ = 0;
+};
+
 // Adds the names separated by any of the separators to a copy first, so
 // that names stay as they were when memory runs out.
 DWORD AddSeparated(const wchar_t* text, int length, const wchar_t* separators, bool comments,
                    StringList* names, int* found)
 {
+    // Room for every line at once: a list grown name by name is copied over
+    // and over.
+    int lines = 1;
+    for (int i = 0; i < length; ++i)
+        lines += wcschr(separators, text[i]) != nullptr;
     StringList merged;
+    if (!merged.Reserve(names->CharsUsed() + length + lines, names->Count() + lines))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    NameIndex index(merged);
     for (int i = 0; i < names->Count(); ++i) {
-        if (merged.Add(names->Get(i)) < 0)
+        if (merged.Add(names->Get(i)) < 0 || !index.Note(i))
             return ERROR_NOT_ENOUGH_MEMORY;
     }
     int named = 0;
+    StringBuffer bare;
     int start = 0;
     StringBuffer line;
     for (int i = 0; i <= length; ++i) {
@@ -50,12 +126,19 @@ DWORD AddSeparated(const wchar_t* text, int length, const wchar_t* separators, b
             return ERROR_NOT_ENOUGH_MEMORY;
         if (line.Length() == 0)
             continue;
-        const int added = AddComputerName(line.Value(), &merged);
-        if (added < 0)
+        BareComputerName(line.Value(), &bare);
+        if (bare.Length() == 0)
+            continue;
+        ++named;
+        if (index.Find(bare.Value()) >= 0)
+            continue;
+        const int added = merged.Add(bare.Value());
+        if (added < 0 || !index.Note(added))
             return ERROR_NOT_ENOUGH_MEMORY;
-        named += added;
     }
     names->Clear();
+    if (!names->Reserve(merged.CharsUsed(), merged.Count()))
+        return ERROR_NOT_ENOUGH_MEMORY;
     for (int i = 0; i < merged.Count(); ++i) {
         if (names->Add(merged.Get(i)) < 0)
             return ERROR_NOT_ENOUGH_MEMORY;

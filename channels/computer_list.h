@@ -24,7 +24,8 @@ int AddComputerName(const wchar_t* typed, StringList* names);
 // a line (lines end at LF, CR or both), spaces and tabs around it dropped,
 // empty lines and lines starting with # or ; skipped. *found, when given,
 // counts the lines that name a computer, those listed before included.
-// Returns 0, or ERROR_NOT_ENOUGH_MEMORY with names left as they were.
+// Returns 0, or ERROR_NOT_ENOUGH_MEMORY (names then hold what they held, or
+// nothing when memory ran out while they were filled again).
 DWORD ParseComputerNames(const wchar_t* text, StringList* names, int* found = nullptr);
 
 // The same for a file's bytes: UTF-8, with or without its byte-order mark,
