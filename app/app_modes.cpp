@@ -10,9 +10,11 @@
 #include "app/window/main_window.h"
 #include "app/window/main_window_rules.h"
 #include "app/window/message_loop.h"
+#include "channels/computer_list.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/errors.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ void ShowUsage()
 int RunWindow(const CommandRequest& request)
 {
     MainWindowOptions options;
-    options.noSaveLoad = request.noSaveLoad;
+    WindowOptionsOf(request, &options);
     MainWindow window(options);
     if (!window.CreateMainWindow())
         return kExitFailure;
@@ -67,6 +69,19 @@ int StartWindowApart()
 
 }  // namespace
 
+void WindowOptionsOf(const CommandRequest& request, MainWindowOptions* options)
+{
+    options->noSaveLoad = request.noSaveLoad;
+    options->computerList[0] = L'\0';
+    options->user[0] = L'\0';
+    if (!request.windowOnComputers)
+        return;
+    // The request refused a list that does not fit.
+    JoinComputerNames(request.computers, options->computerList, kComputerListChars);
+    if (request.user)
+        CopyBounded(options->user, request.user, kUserNameChars);
+}
+
 int RunProgram(const wchar_t* commandLineText)
 {
     // Before anything can start another process.
@@ -94,7 +109,11 @@ int RunProgram(const wchar_t* commandLineText)
             findings.problem = problem.Value();
             return WriteCheck(request.check, findings);
         }
-        WriteErrorText(problem.Value());
+        // A window started from a shortcut has nowhere else to say it.
+        if (request.mode == RunMode::Window && !HasStandardHandle(STD_ERROR_HANDLE))
+            MessageBoxW(nullptr, problem.Value(), kProductName, MB_OK | MB_ICONWARNING);
+        else
+            WriteErrorText(problem.Value());
         return kExitExportFailed;
     }
     switch (request.mode) {

@@ -4,6 +4,13 @@
 
 #include "app/cli/command_runner.h"
 
+struct CommandRequest;
+struct MainWindowOptions;
+
 // Runs the program for the command-line text after its name and returns the
 // exit code.
 int RunProgram(const wchar_t* commandLineText);
+
+// What a window's command line tells it: /nosaveload, and the computers to
+// open on (joined by commas, as the settings keep them) with their account.
+void WindowOptionsOf(const CommandRequest& request, MainWindowOptions* options);

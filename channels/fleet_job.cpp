@@ -48,12 +48,8 @@ bool FleetJob::Start(const CommandChange& change, const Credentials* login, cons
         return false;
     change_ = change;
     history_ = history;
-    hasLogin_ = login && login->user[0];
-    if (hasLogin_) {
-        memcpy(login_.user, login->user, sizeof(login_.user));
-        memcpy(login_.domain, login->domain, sizeof(login_.domain));
-        memcpy(login_.password, login->password, sizeof(login_.password));
-    }
+    // One plain copy for the run's threads, wiped when the run ends.
+    hasLogin_ = login && login->user[0] && login->CopyTo(&login_);
     InterlockedExchange(&done_, 0);
     InterlockedExchange(&failed_, 0);
     InterlockedExchange(&aborted_, 0);

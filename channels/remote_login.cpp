@@ -1,10 +1,38 @@
 #include "channels/remote_login.h"
 
+#include <string.h>
 #include <wchar.h>
 
 #include "channels/event_log_api.h"
+#include "util/system_library.h"
 
 namespace {
+
+static_assert(sizeof(Credentials::password) % 16 == 0, "sealed in whole blocks");
+static_assert(sizeof(Credentials) == 2 * sizeof(Credentials::user) + sizeof(Credentials::password) + sizeof(int),
+              "no padding: a wipe clears every byte");
+
+// CryptProtectMemory and its inverse, bound at the first sealed account:
+// crypt32 is loaded only by a window that keeps one.
+using ProtectMemoryFn = BOOL(WINAPI*)(LPVOID data, DWORD bytes, DWORD flags);
+constexpr DWORD kProtectSameProcess = 0;  // CRYPTPROTECTMEMORY_SAME_PROCESS
+ProtectMemoryFn protectMemory = nullptr;
+ProtectMemoryFn unprotectMemory = nullptr;
+INIT_ONCE protectionBound = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK BindProtection(PINIT_ONCE, PVOID, PVOID*)
+{
+    HMODULE crypt = LoadSystemLibrary(L"crypt32.dll");
+    protectMemory = BindFunction<ProtectMemoryFn>(crypt, "CryptProtectMemory");
+    unprotectMemory = BindFunction<ProtectMemoryFn>(crypt, "CryptUnprotectMemory");
+    return TRUE;
+}
+
+bool ProtectionBound()
+{
+    InitOnceExecuteOnce(&protectionBound, BindProtection, nullptr, nullptr);
+    return protectMemory && unprotectMemory;
+}
 
 bool CopyPart(wchar_t* out, const wchar_t* from, size_t length, int size)
 {
@@ -34,6 +62,34 @@ void Credentials::Wipe()
     SecureZeroMemory(user, sizeof(user));
     SecureZeroMemory(domain, sizeof(domain));
     SecureZeroMemory(password, sizeof(password));
+    // Also from the destructor, where a plain store would be dropped as dead.
+    SecureZeroMemory(&sealed_, sizeof(sealed_));
+}
+
+bool Credentials::Seal()
+{
+    if (sealed_)
+        return true;
+    if (!ProtectionBound() || !protectMemory(password, sizeof(password), kProtectSameProcess))
+        return false;
+    sealed_ = 1;
+    return true;
+}
+
+bool Credentials::CopyTo(Credentials* out) const
+{
+    out->Wipe();
+    memcpy(out->user, user, sizeof(user));
+    memcpy(out->domain, domain, sizeof(domain));
+    memcpy(out->password, password, sizeof(password));
+    if (!sealed_)
+        return true;
+    // Bound already: this one was sealed.
+    if (!unprotectMemory(out->password, sizeof(out->password), kProtectSameProcess)) {
+        out->Wipe();
+        return false;
+    }
+    return true;
 }
 
 bool Credentials::Set(const wchar_t* typedUser, const wchar_t* typedPassword)
@@ -73,6 +129,15 @@ bool SplitUserName(const wchar_t* typed, wchar_t* user, wchar_t* domain, int siz
 EVT_HANDLE OpenRemoteSession(const wchar_t* computer, const Credentials* login, DWORD* error)
 {
     *error = 0;
+    // A sealed account opens through a plain copy of this call's own.
+    if (login && login->Sealed()) {
+        Credentials plain;
+        if (!login->CopyTo(&plain)) {
+            *error = GetLastError() ? GetLastError() : ERROR_DECRYPTION_FAILED;
+            return nullptr;
+        }
+        return OpenRemoteSession(computer, &plain, error);
+    }
     const bool asAccount = login && login->user[0];
     EVT_RPC_LOGIN rpc = {};
     rpc.Server = const_cast<LPWSTR>(computer);

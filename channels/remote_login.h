@@ -10,9 +10,15 @@
 
 // Password field: Windows' longest (256 characters) and the terminator.
 constexpr int kPasswordChars = 257;
+// The password's buffer: whole blocks of the system's memory encryption
+// (CRYPTPROTECTMEMORY_BLOCK_SIZE, 16 bytes), so that it can be sealed in place.
+constexpr int kPasswordBufferChars = (kPasswordChars * 2 + 15) / 16 * 8;
 
 // The account a session carries. Every buffer is wiped when it goes, so no
-// copy of the password outlives the session's opening.
+// copy of the password outlives the session's opening. An account kept for
+// longer (several computers, whose sessions open again at every reading) is
+// sealed: its password encrypted in place for this process only, and opened
+// in a plain copy of each session's own.
 struct Credentials {
     Credentials();
     ~Credentials();
@@ -24,9 +30,24 @@ struct Credentials {
     bool Set(const wchar_t* typedUser, const wchar_t* password);
     void Wipe();
 
+    // Encrypts the password in place (CryptProtectMemory, this process only).
+    // False, the password left plain, when the system offers no such
+    // encryption; true when sealed already.
+    bool Seal();
+    bool Sealed() const { return sealed_ != 0; }
+    // A plain copy of the account into out (which wipes it when it goes),
+    // for opening one session. Only reads this one: any number of threads
+    // may copy at once. False, out wiped, when the password cannot be opened.
+    bool CopyTo(Credentials* out) const;
+
     wchar_t user[kUserNameChars];
     wchar_t domain[kUserNameChars];
-    wchar_t password[kPasswordChars];
+    wchar_t password[kPasswordBufferChars];
+
+private:
+    // An int, not a bool: the record then has no padding, which a wipe
+    // would leave as it was.
+    int sealed_ = 0;
 };
 
 // "DOMAIN\user" gives the domain and the user; "user@domain" (a user
@@ -38,6 +59,7 @@ bool SplitUserName(const wchar_t* typed, wchar_t* user, wchar_t* domain, int siz
 
 // Opens an Event Log session to computer, as login's account when it has a
 // user (default authentication), else as the account running the program.
+// A sealed login is opened in a copy wiped before the call returns.
 // The service connects only at the first call, so a session with an account
 // is tried at once: a refused logon then gives its error here instead of an
 // empty list later. Returns the session, or null with *error set.

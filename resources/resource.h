@@ -98,6 +98,9 @@
 #define IDC_DS_USER                     1016
 #define IDC_DS_PASSWORD                 1017
 #define IDC_DS_PASSWORD_LABEL           1018
+#define IDC_DS_LIST_LABEL               1100
+#define IDC_DS_LIST                     1101
+#define IDC_DS_LOAD_FILE                1102
 
 // ---- Controls: Back Up and Clear Selected Channels (117) -----------------
 #define IDC_BACKUP_FOLDER               1020
@@ -251,6 +254,14 @@
 #define IDS_PRTG_FAILED                 113
 #define IDS_LEGEND_AT_RISK              140
 #define IDS_LEGEND_BASELINE_DIFFERS     141
+#define IDS_SOURCE_SEVERAL              142
+#define IDS_COMPUTER_LIST_NONE          143
+#define IDS_COMPUTER_LIST_TOO_LONG      144
+#define IDS_COMPUTER_LIST_FILTER        145
+#define IDS_ALL_FILES_FILTER            146
+#define IDS_LOAD_COMPUTERS_TITLE        147
+#define IDS_TITLE_ONE_COMPUTER          148
+#define IDS_TITLE_COMPUTERS             149
 #define IDS_MAXSIZE_TOO_SMALL           84
 #define IDS_MAXSIZE_ROUNDED             85    // "%s ... %s": typed, rounded
 #define IDS_BASELINE_SIZE_TOO_SMALL     86    // "%s ... %s": the key and its value

@@ -32,6 +32,10 @@ void KeepInRange(AppSettings& settings)
         settings.warnDays = kDefaultWarnDays;
     if (settings.computersPaneHeight < kMinComputersPaneHeight || settings.computersPaneHeight > 4000)
         settings.computersPaneHeight = kDefaultComputersPaneHeight;
+    if (settings.parallelReads < 1)
+        settings.parallelReads = 1;
+    if (settings.parallelReads > kMostParallelReads)
+        settings.parallelReads = kMostParallelReads;
     // The face name is handed to CreateFontIndirectW, which expects it terminated.
     settings.mainFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
 }
@@ -54,9 +58,11 @@ void ExchangePlacement(ConfigStore& store, const wchar_t* key, SettingsHooks* ho
         (hooks->*give)(placement);
 }
 
-// Only a remote computer reached as another account is kept, so that the
-// next start can ask for that account's password; the password itself and
-// the mode are never stored, and a load leaves the mode local.
+// One remote computer is kept only when reached as another account, so that
+// the next start can ask for that account's password; several computers are
+// kept with their account, if any. The password is never stored. A load of
+// one computer leaves the mode local (the password dialog makes it remote);
+// a load of several opens on them.
 void ExchangeSavedLogin(ConfigStore& store, DataSource& source)
 {
     // At most 254 characters, as the dialog reads.
@@ -68,19 +74,32 @@ void ExchangeSavedLogin(ConfigStore& store, DataSource& source)
         wchar_t user[kUserNameChars];
         store.StringValue(L"RemoteComputer", computer, L"", computerChars);
         store.StringValue(L"RemoteUser", user, L"", kUserNameChars);
-        if (computer[0] && user[0]) {
+        wchar_t list[kComputerListChars];
+        store.StringValue(L"RemoteComputers", list, L"", kComputerListChars);
+        if (list[0]) {
+            source.mode = DataSource::kSeveral;
+            wcscpy(source.computerList, list);
+            wcscpy(source.userName, user);
+        } else if (computer[0] && user[0]) {
             wcscpy(source.computerName, computer);
             wcscpy(source.userName, user);
         }
         return;
     }
-    if (source.IsRemote() && source.userName[0]) {
+    const bool several = source.IsSeveral();
+    const bool remoteLogin = source.IsRemote() && source.userName[0];
+    if (remoteLogin)
         store.StringValue(L"RemoteComputer", source.computerName, L"", computerChars);
-        store.StringValue(L"RemoteUser", source.userName, L"", kUserNameChars);
-    } else {
+    else
         store.DeleteValue(L"RemoteComputer");
+    if (several)
+        store.StringValue(L"RemoteComputers", source.computerList, L"", kComputerListChars);
+    else
+        store.DeleteValue(L"RemoteComputers");
+    if ((several || remoteLogin) && source.userName[0])
+        store.StringValue(L"RemoteUser", source.userName, L"", kUserNameChars);
+    else
         store.DeleteValue(L"RemoteUser");
-    }
 }
 
 } // namespace
@@ -102,6 +121,7 @@ void AppSettings::SetDefaults()
     trayIcon = 0;
     showOnlyAtRisk = 0;
     warnDays = kDefaultWarnDays;
+    parallelReads = kDefaultParallelReads;
     memset(&dataSource, 0, sizeof(dataSource));
     dataSource.mode = DataSource::kLocal;
     useQuickFilter = 0;
@@ -113,15 +133,14 @@ void AppSettings::SetDefaults()
     backupFolder[0] = L'\0';
     baselineFile[0] = L'\0';
     showOnlyNotMeetingBaseline = 0;
-    parallelReads = 16;
     showComputersPane = 1;
     computersPaneHeight = kDefaultComputersPaneHeight;
 }
 
 void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* hooks)
 {
-    // Of the data source only an account's login is kept (ExchangeSavedLogin):
-    // every other start uses this computer.
+    // Of the data source only an account's login and several computers are
+    // kept (ExchangeSavedLogin): every other start uses this computer.
     store.BoolValue(L"MarkOddEvenRows", &settings.markOddEvenRows, 0);
     store.BoolValue(L"ShowGridLines", &settings.showGridLines, 0);
     store.LongValue(L"SaveFilterIndex", &settings.saveFilterIndex, 0);
@@ -138,6 +157,7 @@ void LoadSaveSettings(AppSettings& settings, ConfigStore& store, SettingsHooks* 
     store.BoolValue(L"TrayIcon", &settings.trayIcon, 0);
     store.BoolValue(L"ShowOnlyAtRisk", &settings.showOnlyAtRisk, 0);
     store.LongValue(L"WarnHistoryDays", &settings.warnDays, kDefaultWarnDays);
+    store.LongValue(L"ParallelReads", &settings.parallelReads, kDefaultParallelReads);
     // Written once Back Up and Clear has been used; until then the command
     // offers the Documents folder.
     if (!store.IsSaving() || settings.backupFolder[0])

@@ -13,6 +13,14 @@ constexpr int kQuickFilterReadChars = 4095;
 // Remote computer name field.
 constexpr int kComputerNameChars = 256;
 
+// The several computers' names separated by commas, terminator included:
+// some two thousand short names, as many as a window reads sensibly.
+constexpr int kComputerListChars = 32768;
+
+// Computers the window reads at a time: the default and the range.
+constexpr int kDefaultParallelReads = 16;
+constexpr int kMostParallelReads = 64;
+
 // User name of a remote login ("DOMAIN\user", "user@domain" or "user"):
 // Windows' longest (513 characters) and the terminator.
 constexpr int kUserNameChars = 514;
@@ -45,11 +53,12 @@ struct QuickFilterParams {
     int findMode;
 };
 
-// Where the channels come from. The mode is never stored, so every start is
-// local; only a remote computer reached as another account is kept (computer
-// and user name, never the password), and the next start asks for the
-// password to reach it again. The session to a remote computer is the
-// main window's (EventLogSession).
+// Where the channels come from. Of one remote computer only one reached as
+// another account is kept (computer and user name, never the password), and
+// the next start asks for the password to reach it again; that start is
+// local until it is typed. Several computers are kept with their account,
+// if any, and the next start opens on them (asking for the password first).
+// The session to a remote computer is the main window's (EventLogSession).
 struct DataSource {
     static constexpr int kLocal = 1;
     static constexpr int kRemote = 2;
@@ -58,10 +67,13 @@ struct DataSource {
     int mode;
     wchar_t computerName[kComputerNameChars];
     wchar_t userName[kUserNameChars]; // empty: the account running the program
+    // kSeveral: the computers, bare names separated by commas, in list order.
+    wchar_t computerList[kComputerListChars];
 
     // Remote only with a name; any other combination means this computer.
     bool IsRemote() const { return mode == kRemote && computerName[0] != L'\0'; }
-    bool IsSeveral() const { return mode == kSeveral; }
+    // Several computers only with a list.
+    bool IsSeveral() const { return mode == kSeveral && computerList[0] != L'\0'; }
 };
 
 // The options. One instance lives with the main window, which hands it to
@@ -83,6 +95,7 @@ public:
     int trayIcon;
     int showOnlyAtRisk;
     int warnDays;  // key "WarnHistoryDays": a full circular log holding less is at risk; 0 off
+    int parallelReads;  // computers the window reads at a time, 1 to kMostParallelReads
     DataSource dataSource;
     int useQuickFilter;
     QuickFilterParams quickFilter;
@@ -91,7 +104,6 @@ public:
     wchar_t backupFolder[kBackupFolderChars]; // last folder of Back Up and Clear; "" before the first
     wchar_t baselineFile[MAX_PATH];           // the baseline the window checks against; "" for none
     int showOnlyNotMeetingBaseline;
-    int parallelReads;         // computers of a list of several read at a time
     int showComputersPane;     // the computers pane while the source has several computers
     int computersPaneHeight;   // its height in pixels at 96 DPI
 };

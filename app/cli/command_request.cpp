@@ -1,9 +1,10 @@
 #include "app/cli/command_request.h"
 
 #include "app/cli/command_line.h"
-#include "app/cli/computer_list.h"
 #include "app/cli/output_lines.h"
 #include "app/cli/switch_table.h"
+#include "channels/channel_text.h"
+#include "channels/computer_list.h"
 #include "channels/remote_login.h"
 #include "channels/retention_plan.h"
 #include "report/export_output.h"
@@ -44,43 +45,19 @@ void NoteProblem(CommandRequest* request, int format, const wchar_t* first, cons
     request->problemTexts[1] = second;
 }
 
-// A computer as administrators type it, "\\\\NAME", "NAME\\" or with blanks
-// around it, as the bare name; empty when nothing is left.
-void BareComputerName(const wchar_t* typed, StringBuffer* name)
-{
-    while (*typed == L' ' || *typed == L'\t')
-        ++typed;
-    while (*typed == L'\\')
-        ++typed;
-    int length = static_cast<int>(wcslen(typed));
-    while (length > 0 && (typed[length - 1] == L' ' || typed[length - 1] == L'\t'))
-        --length;
-    if (length > 0 && typed[length - 1] == L'\\')
-        --length;
-    name->Assign(typed, length);
-}
-
-// Adds a computer as typed, unless it is named already (A-Z folded): each is
-// read once, at its first place. False when nothing is left of the name.
+// A computer as typed, each once (AddComputerName). False when nothing is
+// left of the name or memory runs out.
 bool AddComputer(const wchar_t* typed, CommandRequest* request)
 {
-    StringBuffer name;
-    BareComputerName(typed, &name);
-    if (name.Length() == 0)
-        return false;
-    for (int i = 0; i < request->computers.Count(); ++i) {
-        if (EqualTextNoCase(request->computers.Get(i), name.Value()))
-            return true;
-    }
-    return request->computers.Add(name.Value()) >= 0;
+    return AddComputerName(typed, &request->computers) > 0;
 }
 
 // The computers of a list file; a file that cannot be read is the run's
 // problem, named with its error.
 void AddComputerList(const wchar_t* path, CommandRequest* request)
 {
-    StringList names;
-    const DWORD error = ReadComputerList(path, &names);
+    int found = 0;
+    const DWORD error = ReadComputerList(path, &request->computers, &found);
     if (error != 0) {
         if (request->problem == 0) {
             FormatErrorOnOneLine(error, request->problemError, kErrorTextChars);
@@ -90,10 +67,7 @@ void AddComputerList(const wchar_t* path, CommandRequest* request)
     }
     // A line with nothing but backslashes names no computer; a list that
     // names none would pass a run that checked nothing.
-    bool named = false;
-    for (int i = 0; i < names.Count(); ++i)
-        named = AddComputer(names.Get(i), request) || named;
-    if (!named)
+    if (found == 0)
         NoteProblem(request, IDS_COMPUTER_LIST_EMPTY, path);
 }
 
@@ -199,6 +173,19 @@ bool TakeSwitch(const SwitchInfo& info, const wchar_t* const* values, CommandReq
     }
 }
 
+// The computers a window opens on are kept in the settings, joined by commas,
+// in a field of fixed size.
+void CheckWindowComputers(CommandRequest* request)
+{
+    long long chars = 0;
+    for (int i = 0; i < request->computers.Count(); ++i)
+        chars += static_cast<long long>(wcslen(request->computers.Get(i))) + (i > 0 ? 1 : 0);
+    if (chars < kComputerListChars)
+        return;
+    FormatGroupedNumber(kComputerListChars - 1, request->problemError, kErrorTextChars);
+    NoteProblem(request, IDS_COMPUTER_LIST_TOO_LONG, request->problemError);
+}
+
 }  // namespace
 
 void DescribeProblem(const CommandRequest& request, StringBuffer* out)
@@ -218,6 +205,11 @@ bool IsThisComputer(const wchar_t* computer)
 bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request)
 {
     bool windowOptionsOnly = true;
+    // Window options, computers and the account alone: the window may open
+    // on the computers.
+    bool computerOptionsOnly = true;
+    int computerSwitches = 0;
+    bool computerFile = false;
     bool languageTemplate = false;
     bool endAtOnce = false;
     bool help = false;
@@ -227,10 +219,16 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
         const SwitchInfo* info = FindSwitch(argument);
         if (!info) {
             windowOptionsOnly = false;
+            computerOptionsOnly = false;
             NoteProblem(request, IDS_UNKNOWN_SWITCH, argument);
             continue;
         }
         windowOptionsOnly = windowOptionsOnly && (info->flags & kWindowOption);
+        const bool computerSwitch = info->kind == SwitchKind::Computer || info->kind == SwitchKind::Computers ||
+                                    info->kind == SwitchKind::User;
+        computerOptionsOnly = computerOptionsOnly && ((info->flags & kWindowOption) || computerSwitch);
+        computerSwitches += info->kind == SwitchKind::Computer;
+        computerFile = computerFile || info->kind == SwitchKind::Computers;
         if (i + info->values >= count) {
             NoteProblem(request, IDS_MISSING_VALUE, argument);
             break;
@@ -257,12 +255,19 @@ bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request
         request->mode = RunMode::Help;
     else if (windowOptionsOnly)
         request->mode = RunMode::Window;
+    else if (computerOptionsOnly && request->problem == 0 && (computerFile || computerSwitches > 1))
+        request->mode = RunMode::Window;
     else
         request->mode = RunMode::Script;
+    if (request->mode == RunMode::Window && request->computersNamed) {
+        request->windowOnComputers = true;
+        CheckWindowComputers(request);
+    }
     // Any other command line is a run: one that would do nothing is a
     // script's mistake, never a window waiting for someone.
     if (request->mode == RunMode::Script && !request->Exports() && !request->Changes() && !request->atRisk &&
         !request->UsesBaseline() && !request->SavesBaseline())
         NoteProblem(request, IDS_NOTHING_TO_DO, L"");
-    return request->mode != RunMode::Script || request->problem == 0;
+    const bool mayFail = request->mode == RunMode::Script || request->mode == RunMode::Window;
+    return !mayFail || request->problem == 0;
 }

@@ -11,7 +11,7 @@
 class CommandLine;
 
 enum class RunMode {
-    Window,            // the main window: no argument, or window options alone
+    Window,            // the main window: no argument, window options alone, or a list of computers to read
     LanguageTemplate,  // /savelangfile: write the translation template and end
     EndAtOnce,         // /deleteregkey
     Help,              // /?: the usage text
@@ -47,6 +47,9 @@ struct CommandRequest {
     // order, "\\" dropped, each once (A-Z folded); "." is this computer.
     StringList computers;
     bool computersNamed = false;       // /computer or /computers given, even a file with no name
+    // Window: /computers FILE, or /computer more than once, with /user and
+    // window options only: the window opens on computers, as user.
+    bool windowOnComputers = false;
     int parallel = kDefaultParallel;   // computers read at a time
     const wchar_t* user = nullptr;     // /user, or null
     GrowArrayOf<ChannelChange> changes{8};  // in command-line order
@@ -73,8 +76,9 @@ struct CommandRequest {
 // must outlive it. Each switch takes its values as they stand, even one that
 // looks like a switch, except a file or folder: a switch there is a missing
 // value. False for a command-line run whose command line is wrong or asks
-// for nothing (request->problem says why): nothing may then be read or
-// changed.
+// for nothing, or for a window on computers whose list cannot be read or is
+// too long for the window (request->problem says why): nothing may then be
+// read or changed.
 bool ParseCommandRequest(const CommandLine& commandLine, CommandRequest* request);
 
 // The translated line that names the request's problem.

@@ -5,7 +5,6 @@
 #include <winevt.h>
 
 #include "app/dialogs/backup_clear_dialog.h"
-#include "app/dialogs/data_source_dialog.h"
 #include "app/dialogs/enable_deletes_dialog.h"
 #include "app/dialogs/max_size_dialog.h"
 #include "app/window/menu_state.h"
@@ -14,7 +13,6 @@
 #include "channels/channel_actions.h"
 #include "channels/channel_backup.h"
 #include "channels/channel_changes.h"
-#include "channels/remote_login.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/containers.h"
@@ -139,25 +137,4 @@ void MainWindow::ChooseDataSourceCommand()
 {
     if (ChooseDataSource(false))
         PostMessageW(Handle(), MsgLoadChannels, 0, 0);
-}
-
-bool MainWindow::ChooseDataSource(bool askPassword)
-{
-    DataSource& source = settings_.dataSource;
-    DataSourceDialog dialog;
-    dialog.mode = askPassword ? DataSource::kRemote : source.mode;
-    dialog.askPassword = askPassword;
-    CopyBounded(dialog.computerName, source.computerName, kComputerNameChars);
-    CopyBounded(dialog.userName, source.userName, kUserNameChars);
-    if (!dialog.DoModal(Handle()))
-        return false;
-    source.mode = dialog.mode;
-    CopyBounded(source.computerName, dialog.computerName, kComputerNameChars);
-    CopyBounded(source.userName, dialog.userName, kUserNameChars);
-    // The password lives on only in login, which wipes it when it goes.
-    Credentials login;
-    const bool wellFormed = source.userName[0] && login.Set(source.userName, dialog.password);
-    dialog.WipePassword();
-    OpenSession(wellFormed ? &login : nullptr);
-    return true;
 }

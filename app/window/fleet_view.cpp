@@ -8,6 +8,7 @@
 
 #include "app/window/main_window_rules.h"
 #include "channels/baseline.h"
+#include "channels/computer_list.h"
 #include "resources/resource.h"
 #include "settings/language_file.h"
 #include "util/dpi.h"
@@ -27,17 +28,16 @@ constexpr int kComputerColumnWidth = 120;
 
 void MainWindow::UseComputers(const StringList& names, const Credentials* login)
 {
+    DataSource& source = settings_.dataSource;
     fleetNames_.Clear();
     for (int i = 0; i < names.Count(); ++i)
         fleetNames_.Add(names.Get(i));
+    JoinComputerNames(fleetNames_, source.computerList, kComputerListChars);
     fleetLogin_.Wipe();
-    fleetHasLogin_ = login && login->user[0];
-    if (fleetHasLogin_) {
-        memcpy(fleetLogin_.user, login->user, sizeof(fleetLogin_.user));
-        memcpy(fleetLogin_.domain, login->domain, sizeof(fleetLogin_.domain));
-        memcpy(fleetLogin_.password, login->password, sizeof(fleetLogin_.password));
-    }
-    settings_.dataSource.mode = DataSource::kSeveral;
+    fleetHasLogin_ = login && login->user[0] && login->CopyTo(&fleetLogin_);
+    if (fleetHasLogin_)
+        fleetLogin_.Seal();
+    source.mode = DataSource::kSeveral;
     referenceComputer_[0] = L'\0';
     PostMessageW(Handle(), MsgLoadChannels, 0, 0);
 }

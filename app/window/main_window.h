@@ -23,6 +23,7 @@
 #include "channels/fleet_list.h"
 #include "channels/remote_login.h"
 #include "channels/event_log_session.h"
+#include "channels/remote_login.h"
 #include "report/ui/report_list.h"
 #include "report/ui/properties_window.h"
 #include "settings/app_settings.h"
@@ -30,11 +31,14 @@
 #include "util/containers.h"
 #include "util/handles.h"
 
-struct Credentials;
-
 // What the command line tells the window.
 struct MainWindowOptions {
     bool noSaveLoad = false;  // "/nosaveload": no settings file read or written
+    // "/computers FILE" or "/computer NAME" more than once: the window opens
+    // on these computers (joined by commas; empty: the saved data source),
+    // as the account user when one is given.
+    wchar_t computerList[kComputerListChars] = {};
+    wchar_t user[kUserNameChars] = {};
 };
 
 // Private messages of the main window.
@@ -130,6 +134,11 @@ public:
     AppSettings& Settings() { return settings_; }
     QuickFilterPane& Pane() { return pane_; }
     const wchar_t* ReportFilePath() const { return reportFilePath_; }
+    // The several-computers source: its computers, in list order, and the
+    // account for every one of them (its password sealed, see Credentials;
+    // null without an account). Kept while the source is in use.
+    const StringList& FleetNames() const { return fleetNames_; }
+    const Credentials* FleetLogin() const { return fleetHasLogin_ ? &fleetLogin_ : nullptr; }
     // The baseline the list checks against, or null.
     const Baseline* LoadedBaseline() const { return channels_.CurrentBaseline(); }
 
@@ -139,8 +148,6 @@ public:
     // The data source becomes the computers named (login: their account, or
     // null), read at the next MsgLoadChannels, which is posted.
     void UseComputers(const StringList& names, const Credentials* login);
-    const StringList& FleetNames() const { return fleetNames_; }
-    const Credentials* FleetLogin() const { return fleetHasLogin_ ? &fleetLogin_ : nullptr; }
     FleetList& Fleet() { return fleet_; }
     ComputersPane& Computers() { return computers_; }
     // The computer whose channels are the loaded baseline, or "".
@@ -299,6 +306,9 @@ private:
     ComputerChannelReport channels_{&settings_};
     ReportList channelList_{channels_};
     EventLogSession session_;
+    StringList fleetNames_;
+    Credentials fleetLogin_;
+    bool fleetHasLogin_ = false;
     bool fullLoad_ = false;  // of the scan reading, or one cancelled
     bool resortAfterScan_ = false;
     bool historyForAll_ = false;  // the last scan read every channel's event times
@@ -310,9 +320,6 @@ private:
     QuickFilterPane pane_;
 
     // A list of several computers.
-    StringList fleetNames_;
-    Credentials fleetLogin_;
-    bool fleetHasLogin_ = false;
     FleetList fleet_{channels_};
     ComputersPane computers_;
     StringBuffer fleetFailures_;  // of the change running, by computer

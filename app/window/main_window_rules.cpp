@@ -5,6 +5,7 @@
 
 #include "resources/resource.h"
 #include "settings/app_settings.h"
+#include "settings/language_file.h"
 #include "util/dpi.h"
 #include "util/strings.h"
 
@@ -53,13 +54,30 @@ bool IsAcceptedTitle(const wchar_t* text)
     return text && FindPartNoCase(text, kProductName) == 0;
 }
 
+int CountListedComputers(const DataSource& source)
+{
+    if (!source.IsSeveral())
+        return 0;
+    int count = 1;
+    for (const wchar_t* at = source.computerList; *at; ++at)
+        count += *at == L',';
+    return count;
+}
+
 void ComposeWindowTitle(const DataSource& source, wchar_t* out, int size)
 {
-    if (!source.IsRemote()) {
+    int written = -1;
+    if (source.IsSeveral()) {
+        const int computers = CountListedComputers(source);
+        wchar_t count[kStatusTextChars];
+        FormatBounded(count, Text(computers == 1 ? IDS_TITLE_ONE_COMPUTER : IDS_TITLE_COMPUTERS), computers);
+        written = _snwprintf(out, static_cast<size_t>(size - 1), L"%s - %s", kProductName, count);
+    } else if (source.IsRemote()) {
+        written = _snwprintf(out, static_cast<size_t>(size - 1), L"%s - %s", kProductName, source.computerName);
+    } else {
         CopyBounded(out, kProductName, size);
         return;
     }
-    const int written = _snwprintf(out, static_cast<size_t>(size - 1), L"%s - %s", kProductName, source.computerName);
     out[(written < 0 || written > size - 1) ? size - 1 : written] = L'\0';
 }
 

@@ -33,8 +33,13 @@ bool IsAcceptedTitle(const wchar_t* text);
 // Characters of the window title (1023 plus the terminator).
 constexpr int kTitleChars = 1024;
 
-// The product name, or "%s - %s" with the remote computer's name.
+// The product name, or "%s - %s" with the remote computer's name or, for
+// several computers, their number ("12 computers", translated).
 void ComposeWindowTitle(const DataSource& source, wchar_t* out, int size = kTitleChars);
+
+// The computers of a several-computers source (its names joined by commas);
+// 0 for any other source.
+int CountListedComputers(const DataSource& source);
 
 // The HTML report file in folder: folder, a backslash unless it ends with
 // one, "report.html". Empty when folder + "report.html" + 1 reaches

@@ -65,7 +65,7 @@ public:
 
 // ---- Choose Data Source ------------------------------------------------------------
 
-TEST(DataSourceDialog, OffersBothChoicesAndShowsTheCopy)
+TEST(DataSourceDialog, OffersTheThreeChoicesAndShowsTheCopy)
 {
     struct {
         int mode;
@@ -81,12 +81,14 @@ TEST(DataSourceDialog, OffersBothChoicesAndShowsTheCopy)
         OpenDataSourceDialog open(c.mode, c.name);
         ASSERT_TRUE(open.created);
         HWND d = open.Handle();
-        ASSERT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETCOUNT, 0, 0), 2);
+        ASSERT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETCOUNT, 0, 0), 3);
         EXPECT_EQ(ComboText(d, 0), Text(IDS_SOURCE_LOCAL));
         EXPECT_EQ(ComboText(d, 0), L"Load event channels from this computer");
         EXPECT_EQ(ComboText(d, 1), L"Load event channels from the specified remote computer");
         EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETITEMDATA, 0, 0), DataSource::kLocal);
         EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETITEMDATA, 1, 0), DataSource::kRemote);
+        EXPECT_EQ(ComboText(d, 2), L"Load event channels from several computers");
+        EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETITEMDATA, 2, 0), DataSource::kSeveral);
         EXPECT_EQ(SendDlgItemMessageW(d, IDC_DS_MODE, CB_GETCURSEL, 0, 0), c.selected);
         EXPECT_EQ(ControlText(d, IDC_DS_COMPUTER), c.name);
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, IDC_DS_COMPUTER)) != FALSE, c.nameEnabled);

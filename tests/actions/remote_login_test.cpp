@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <winevt.h>
 
+#include <string.h>
+
 #include <new>
 #include <string>
 
@@ -78,6 +80,62 @@ TEST(Credentials, TheDestructorWipesEveryBuffer)
     EXPECT_EQ(nonZero, 0u);
 }
 
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// An account kept for many sessions is sealed in place for this process and
+// opened only in plain copies, which any thread may make.
+TEST(Credentials, ASealedAccountOpensInPlainCopies)
+{
+    Credentials kept;
+    ASSERT_TRUE(kept.Set(L"CORP\\admin", L"secret"));
+    EXPECT_FALSE(kept.Sealed());
+    ASSERT_TRUE(kept.Seal());
+    EXPECT_TRUE(kept.Sealed());
+    EXPECT_TRUE(kept.Seal()) << "sealed once, not twice";
+    EXPECT_STREQ(kept.user, L"admin");
+    EXPECT_STREQ(kept.domain, L"CORP");
+    // Wine's CryptProtectMemory leaves the bytes as they are; Windows' does not.
+    if (!UnderWine()) {
+        EXPECT_NE(memcmp(kept.password, L"secret", sizeof(L"secret")), 0) << "the kept password is plain";
+    }
+    for (int copy = 0; copy < 2; ++copy) {
+        Credentials plain;
+        ASSERT_TRUE(kept.CopyTo(&plain));
+        EXPECT_FALSE(plain.Sealed());
+        EXPECT_STREQ(plain.user, L"admin");
+        EXPECT_STREQ(plain.domain, L"CORP");
+        EXPECT_STREQ(plain.password, L"secret");
+    }
+    // An unsealed account copies as it is.
+    Credentials open;
+    ASSERT_TRUE(open.Set(L"admin@corp.example", L"pw"));
+    Credentials plain;
+    ASSERT_TRUE(open.CopyTo(&plain));
+    EXPECT_STREQ(plain.user, L"admin@corp.example");
+    EXPECT_STREQ(plain.password, L"pw");
+    // A wipe ends the seal with everything else.
+    kept.Wipe();
+    EXPECT_FALSE(kept.Sealed());
+    EXPECT_STREQ(kept.user, L"");
+}
+
+// The same destructor test for an account that was sealed.
+TEST(Credentials, TheDestructorWipesASealedAccount)
+{
+    alignas(Credentials) unsigned char storage[sizeof(Credentials)];
+    Credentials* login = new (storage) Credentials;
+    ASSERT_TRUE(login->Set(L"CORP\\admin", L"secret"));
+    ASSERT_TRUE(login->Seal());
+    login->~Credentials();
+    size_t nonZero = 0;
+    for (unsigned char byte : storage)
+        nonZero += byte != 0;
+    EXPECT_EQ(nonZero, 0u);
+}
+
 class RemoteLoginTest : public ::testing::Test {
 protected:
     RemoteLoginTest() : folder_(L"login") {}
@@ -123,6 +181,23 @@ TEST_F(RemoteLoginTest, AnAccountIsTriedAtOnce)
         EXPECT_STREQ(path, L"Far");
         eventlog::EvtClose(channels);
         eventlog::EvtClose(session);
+    }
+}
+
+// A sealed account opens its sessions as the plain one does, and stays sealed.
+TEST_F(RemoteLoginTest, ASealedAccountOpensTheSession)
+{
+    for (const wchar_t* password : {L"right", L"wrong"}) {
+        Credentials login;
+        ASSERT_TRUE(login.Set(L"CORP\\admin", password));
+        ASSERT_TRUE(login.Seal());
+        DWORD error = 12345;
+        EVT_HANDLE session = OpenRemoteSession(L"GUARDED", &login, &error);
+        EXPECT_EQ(error, password[0] == L'r' ? 0u : static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(session != nullptr, error == 0);
+        EXPECT_TRUE(login.Sealed());
+        if (session)
+            eventlog::EvtClose(session);
     }
 }
 

@@ -2,6 +2,9 @@
 // with the request it gives or the line that refuses it.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <wchar.h>
+
 #include <string>
 
 #include "app/cli/command_line.h"
@@ -275,10 +278,25 @@ TEST(CommandRequest, ComputerListFiles)
         {kNoFile, kNoFile, L"/sxml x /computers {F} /computers {G} /bogus",
          L"script error: Cannot read the list of computers \"{F}\": {E2}"},
         {"SRV1\n", "", L"/sxml x /computers", L"script error: Missing value after /computers"},
-        // Without an export or a change it is a run all the same.
+        // Without an export or a change the list opens the window on it, with
+        // its account and window options; a list that cannot be read is
+        // refused as before, and one computer alone or anything else is a run.
         {kNoFile, "", L"/computers {F}", L"script error: Cannot read the list of computers \"{F}\": {E2}"},
-        {"SRV1\n", "", L"/computers {F}",
+        {"# lab\n", "", L"/computers {F}", L"script error: The list of computers \"{F}\" names no computer"},
+        {"SRV1\n", "", L"/computers {F}", L"window computer=SRV1"},
+        {"SRV1\n\\\\SRV2\n", "", L"/nosaveload /computers {F} /user CORP\\auditor",
+         L"window computer=SRV1 computer=SRV2 user=CORP\\auditor nosaveload"},
+        {"", "", L"/computer SRV1 /computer \\\\srv2", L"window computer=SRV1 computer=srv2"},
+        {"", "", L"/computer SRV1 /computer srv1", L"window computer=SRV1"},
+        {"SRV2\n", "", L"/computer SRV1 /computers {F}", L"window computer=SRV1 computer=SRV2"},
+        {"", "", L"/computer SRV1 /user CORP\\auditor",
          L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
+        {"SRV1\n", "", L"/computers {F} /parallel 4",
+         L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
+        {"SRV1\n", "", L"/computers {F} /whatif",
+         L"script error: Nothing to do: give an export, a change, /baseline, /savebaseline, /atrisk, /plan or /check"},
+        {"", "", L"/computer SRV1 /computer SRV2 /bogus", L"script error: Unknown switch: \"/bogus\""},
+        {"SRV1\n", "", L"/computers {F} /scomma c.csv", L"script export=4:c.csv computer=SRV1"},
 
         // How many computers are read at a time.
         {"", "", L"/sxml x /parallel 1", L"script export=7:x parallel=1"},
@@ -365,6 +383,35 @@ TEST(SwitchTable, TheUsageTextNamesEverySwitch)
         EXPECT_NE(text.find(line + L" "), std::wstring::npos) << testing::PrintToString(line);
     }
     EXPECT_NE(text.find(L"  /maxsize KB PATTERN"), std::wstring::npos);
+}
+
+// The window keeps its computers in the settings, joined by commas: a list
+// longer than that record is refused for the window, never for a run.
+TEST(CommandRequest, AWindowsListMustFitTheSettings)
+{
+    const struct {
+        int names;
+        const wchar_t* extra;
+        const wchar_t* request;  // its start
+    } cases[] = {
+        {3640, L"", L"window computer=SRV00000"},  // 3640 * 9 - 1 = 32,759 characters
+        {3641, L"", L"window error: The list of computers is too long for the window: its names may take at most "
+                    L"32,767 characters, the commas between them included."},
+        {4000, L" /sxml x", L"script export=7:x computer=SRV00000"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        for (int i = 0; i < c.names; ++i) {
+            char name[16];
+            snprintf(name, sizeof(name), "SRV%05d\n", i);
+            bytes += name;
+        }
+        TempFile file(L".txt");
+        ASSERT_TRUE(file.WriteBytes(bytes));
+        const std::wstring commandLine = L"/computers \"" + std::wstring(file.Path()) + L"\"" + c.extra;
+        const std::wstring request = Describe(commandLine.c_str());
+        EXPECT_EQ(request.substr(0, wcslen(c.request)), c.request) << c.names;
+    }
 }
 
 }  // namespace

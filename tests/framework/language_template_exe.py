@@ -16,7 +16,8 @@ SECTIONS = ["general", "menu_102", "menu_104", "menu_116", "dialog_105", "dialog
             "dialog_114", "dialog_115", "dialog_117", "dialog_118", "dialog_130", "dialog_1096", "strings"]
 STRING_NUMBERS = (list(range(4, 13)) + list(range(15, 25)) + [30, 31, 40, 41] + list(range(50, 64)) +
                   [70, 71, 80, 81] + list(range(84, 88)) + list(range(90, 100)) + list(range(100, 114)) +
-                  [140, 141] + list(range(150, 170)) + list(range(300, 327)) + [327, 328, 330, 331, 332, 333, 334, 335] +
+                  list(range(140, 150)) + list(range(150, 170)) + list(range(300, 327)) +
+                  [327, 328, 330, 331, 332, 333, 334, 335] +
                   list(range(501, 509)) + list(range(700, 704)) +
                   list(range(720, 723)) + [751, 752, 761, 762, 763, 901, 902] + list(range(1001, 1029)))
 

@@ -11,6 +11,7 @@
 #include "app/dialogs/scrambled_text.h"
 #include "resources/resource.h"
 #include "settings/app_settings.h"
+#include "tests/support/translation.h"
 #include "util/product.h"
 
 namespace {
@@ -110,6 +111,40 @@ TEST(WindowTitle, NamesTheRemoteComputerOnlyForARemoteSource)
     source.computerName[0] = L'\0';
     ComposeWindowTitle(source, title);
     EXPECT_STREQ(title, L"Tallowmere");
+}
+
+// Several computers: the product name and their number, translated.
+TEST(WindowTitle, CountsSeveralComputers)
+{
+    static DataSource source = {};
+    source.mode = DataSource::kSeveral;
+    wcscpy(source.computerName, L"FILESRV01");
+    const struct {
+        const wchar_t* list;
+        const wchar_t* english;
+        const wchar_t* german;
+    } cases[] = {
+        {L"SRV1,SRV2,SRV3", L"Tallowmere - 3 computers", L"Tallowmere - 3 Computer"},
+        {L"SRV1", L"Tallowmere - 1 computer", L"Tallowmere - 1 Computer"},
+        {L"", L"Tallowmere", L"Tallowmere"},
+    };
+    wchar_t title[kTitleChars];
+    for (const auto& c : cases) {
+        wcscpy(source.computerList, c.list);
+        EXPECT_EQ(CountListedComputers(source), c.list[0] ? static_cast<int>(wcslen(c.list) + 1) / 5 : 0);
+        ComposeWindowTitle(source, title);
+        EXPECT_STREQ(title, c.english);
+        ScopedTranslation german(L"de");
+        ASSERT_TRUE(german.Loaded());
+        ComposeWindowTitle(source, title);
+        EXPECT_STREQ(title, c.german);
+    }
+    // Another source with a list left over counts none.
+    wcscpy(source.computerList, L"SRV1,SRV2");
+    source.mode = DataSource::kRemote;
+    EXPECT_EQ(CountListedComputers(source), 0);
+    ComposeWindowTitle(source, title);
+    EXPECT_STREQ(title, L"Tallowmere - FILESRV01");
 }
 
 TEST(ReportFilePath, FolderUpTo247CharactersFits)

@@ -14,7 +14,7 @@ namespace {
 const wchar_t kAllKeys[] =
     L"MarkOddEvenRows,ShowGridLines,SaveFilterIndex,ShowInfoTip,ShowOnlyEnabled,ShowTimeInGMT,"
     L"SaveFileEncoeding,HideChannelsZeroEvents,UseQuickFilter,QuickFilterString,QuickFilterColumnsMode,"
-    L"QuickFilterFindMode,MainFont,TrayIcon,ShowOnlyAtRisk,WarnHistoryDays,ShowComputersPane,"
+    L"QuickFilterFindMode,MainFont,TrayIcon,ShowOnlyAtRisk,WarnHistoryDays,ParallelReads,ShowComputersPane,"
     L"ComputersPaneHeight,WinPos,PropertiesPos,Columns,Sort";
 
 WINDOWPLACEMENT MakePlacement(int left, int top, int right, int bottom, UINT showCmd)
@@ -108,6 +108,7 @@ void SetNonDefaults(AppSettings& settings)
     settings.saveFilterIndex = 8;
     settings.showOnlyAtRisk = 1;
     settings.warnDays = 30;
+    settings.parallelReads = 40;
 }
 
 void ExpectDefaults(const AppSettings& settings)
@@ -125,6 +126,7 @@ void ExpectDefaults(const AppSettings& settings)
     EXPECT_EQ(settings.quickFilter.columnsMode, 1);
     EXPECT_EQ(settings.quickFilter.findMode, 1);
     EXPECT_EQ(settings.saveFilterIndex, 0);
+    EXPECT_EQ(settings.parallelReads, 16);
 }
 
 TEST(AppSettings, NewRecordHoldsTheDefaults)
@@ -227,6 +229,7 @@ TEST(LoadSaveSettings, DefaultRecordFileText)
                                   L"TrayIcon=0\r\n"
                                   L"ShowOnlyAtRisk=0\r\n"
                                   L"WarnHistoryDays=7\r\n"
+                                  L"ParallelReads=16\r\n"
                                   L"ShowComputersPane=1\r\n"
                                   L"ComputersPaneHeight=150\r\n";
     EXPECT_EQ(file.Text(), expected);
@@ -259,6 +262,7 @@ TEST(LoadSaveSettings, RoundTripOfEveryOption)
     EXPECT_EQ(loaded.trayIcon, 1);
     EXPECT_EQ(loaded.showOnlyAtRisk, 1);
     EXPECT_EQ(loaded.warnDays, 30);
+    EXPECT_EQ(loaded.parallelReads, 40);
     EXPECT_EQ(loaded.useQuickFilter, 1);
     EXPECT_TRUE(SameBytes(&loaded.quickFilter, &saved.quickFilter, sizeof(QuickFilterParams)));
     EXPECT_TRUE(SameBytes(&loaded.mainFont, &saved.mainFont, sizeof(LOGFONTW)));
@@ -310,7 +314,7 @@ TEST(LoadSaveSettings, DataSourceNeverReachesTheFile)
     EXPECT_EQ(file.KeyOrder(), L"MarkOddEvenRows,ShowGridLines,SaveFilterIndex,ShowInfoTip,ShowOnlyEnabled,"
                                L"ShowTimeInGMT,SaveFileEncoeding,HideChannelsZeroEvents,UseQuickFilter,"
                                L"QuickFilterString,QuickFilterColumnsMode,QuickFilterFindMode,MainFont,TrayIcon,"
-                               L"ShowOnlyAtRisk,WarnHistoryDays,ShowComputersPane,ComputersPaneHeight");
+                               L"ShowOnlyAtRisk,WarnHistoryDays,ParallelReads,ShowComputersPane,ComputersPaneHeight");
 
     AppSettings fresh;
     LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
@@ -370,6 +374,71 @@ TEST(LoadSaveSettings, OnlyAnAccountsLoginIsKept)
     AppSettings fresh;
     LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
     EXPECT_STREQ(fresh.dataSource.userName, L"");
+}
+
+// Several computers are kept with their account, if any, and the next start
+// opens on them; any other source removes the list.
+TEST(LoadSaveSettings, SeveralComputersAreKeptWithTheirAccount)
+{
+    const std::wstring longList = std::wstring(16000, L'A') + L"," + std::wstring(16766, L'B');
+    ASSERT_EQ(longList.size(), static_cast<size_t>(kComputerListChars - 1));
+    struct {
+        const char* what;
+        int mode;
+        const wchar_t* list;
+        const wchar_t* user;
+        const wchar_t* savedList;  // RemoteComputers, or null for none
+        const wchar_t* savedUser;  // RemoteUser, or null for none
+    } const cases[] = {
+        {"with an account", DataSource::kSeveral, L"SRV1,srv2.corp.example,S\u00c9RV", L"CORP\\auditor",
+         L"SRV1,srv2.corp.example,S\u00c9RV", L"CORP\\auditor"},
+        {"as oneself", DataSource::kSeveral, L"SRV1,SRV2", L"", L"SRV1,SRV2", nullptr},
+        {"as long as the record holds", DataSource::kSeveral, longList.c_str(), L"", longList.c_str(), nullptr},
+        {"an empty list is none", DataSource::kSeveral, L"", L"CORP\\auditor", nullptr, nullptr},
+        {"another source", DataSource::kLocal, L"SRV1,SRV2", L"CORP\\auditor", nullptr, nullptr},
+        {"one remote computer", DataSource::kRemote, L"SRV1,SRV2", L"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file(L".cfg");
+        ASSERT_TRUE(file.WriteUnicode(L"[General]\r\nRemoteComputers=OLD1,OLD2\r\nRemoteUser=OLD\\user\r\n"));
+        AppSettings saved;
+        saved.dataSource.mode = c.mode;
+        wcscpy(saved.dataSource.computerName, L"FARHOST");
+        wcscpy(saved.dataSource.computerList, c.list);
+        wcscpy(saved.dataSource.userName, c.user);
+        LoadSaveSettings(saved, ConfigStore::Save, nullptr, file.Path());
+
+        bool found = false;
+        EXPECT_EQ(file.RawValue(L"RemoteComputers", &found), c.savedList ? c.savedList : L"");
+        EXPECT_EQ(found, c.savedList != nullptr);
+        EXPECT_EQ(file.RawValue(L"RemoteUser", &found), c.savedUser ? c.savedUser : L"");
+        EXPECT_EQ(found, c.savedUser != nullptr);
+        EXPECT_EQ(file.Text().find(L"OLD"), std::wstring::npos);
+        EXPECT_EQ(file.Text().find(L"RemoteComputer="), std::wstring::npos);
+
+        AppSettings fresh;
+        LoadSaveSettings(fresh, ConfigStore::Load, nullptr, file.Path());
+        EXPECT_EQ(fresh.dataSource.IsSeveral(), c.savedList != nullptr);
+        EXPECT_EQ(fresh.dataSource.mode, c.savedList ? DataSource::kSeveral : DataSource::kLocal);
+        EXPECT_STREQ(fresh.dataSource.computerList, c.savedList ? c.savedList : L"");
+        EXPECT_STREQ(fresh.dataSource.userName, c.savedUser ? c.savedUser : L"");
+        EXPECT_FALSE(fresh.dataSource.IsRemote());
+    }
+}
+
+TEST(DataSource, SeveralNeedsModeAndList)
+{
+    AppSettings settings;
+    DataSource& source = settings.dataSource;
+    EXPECT_FALSE(source.IsSeveral());
+    source.mode = DataSource::kSeveral;
+    EXPECT_FALSE(source.IsSeveral());
+    wcscpy(source.computerList, L"SRV1");
+    EXPECT_TRUE(source.IsSeveral());
+    EXPECT_FALSE(source.IsRemote());
+    source.mode = DataSource::kRemote;
+    EXPECT_FALSE(source.IsSeveral());
 }
 
 TEST(LoadSaveSettings, WindowsWithoutPlacementKeepTheStoredOne)
@@ -461,6 +530,14 @@ TEST(LoadSaveSettings, InRangeValuesAreKept)
         {"ComputersPaneHeight=400", [](const AppSettings& s) { return s.computersPaneHeight; }, 400},
         {"ComputersPaneHeight=4001", [](const AppSettings& s) { return s.computersPaneHeight; }, 150},
         {"ShowOnlyAtRisk=1", [](const AppSettings& s) { return s.showOnlyAtRisk; }, 1},
+        {"ParallelReads=1", [](const AppSettings& s) { return s.parallelReads; }, 1},
+        {"ParallelReads=64", [](const AppSettings& s) { return s.parallelReads; }, 64},
+        {"ParallelReads=8", [](const AppSettings& s) { return s.parallelReads; }, 8},
+        {"ParallelReads=0", [](const AppSettings& s) { return s.parallelReads; }, 1},
+        {"ParallelReads=-3", [](const AppSettings& s) { return s.parallelReads; }, 1},
+        {"ParallelReads=65", [](const AppSettings& s) { return s.parallelReads; }, 64},
+        {"ParallelReads=100000", [](const AppSettings& s) { return s.parallelReads; }, 64},
+        {"WarnHistoryDays=7", [](const AppSettings& s) { return s.parallelReads; }, 16},
     };
     for (const Case& c : cases) {
         TempFile file(L".cfg");

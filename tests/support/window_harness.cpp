@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/cli/command_line.h"
+#include "app/app_modes.h"
 #include "app/cli/command_request.h"
 #include "app/window/message_loop.h"
 #include "resources/resource.h"
@@ -18,9 +19,9 @@ WindowHarness::WindowHarness(const wchar_t* commandLineText, bool show)
     commandLine.Parse(commandLineText);
     CommandRequest request;
     ParseCommandRequest(commandLine, &request);
-    MainWindowOptions options;
-    options.noSaveLoad = request.noSaveLoad;
-    window_.reset(new MainWindow(options));
+    std::unique_ptr<MainWindowOptions> options(new MainWindowOptions);
+    WindowOptionsOf(request, options.get());
+    window_.reset(new MainWindow(*options));
     accelerators_ = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCEL_MAIN));
     if (!window_->CreateMainWindow() || !show)
         return;
