@@ -250,12 +250,20 @@ void ReportList::SortRows()
 void ReportList::Refresh(bool final)
 {
     const int count = model_.ItemCount();
+    int shown = 0;
     for (int i = 0; i < count; ++i) {
         ReportItem* item = model_.ItemAt(i);
         item->mark = (!item->IsVanished() && model_.ItemShown(item, i)) ? 1 : 0;
+        shown += item->mark;
+    }
+    // The same rows: nothing to keep, only the cells to draw again.
+    int staying = 0;
+    for (int row = 0; row < rowCount_; ++row) {
+        const ReportItem* item = rows_[row] < count ? model_.ItemAt(rows_[row]) : nullptr;
+        staying += item && item->mark == 1 ? 1 : 0;
     }
     Kept kept;
-    const bool keep = KeepSelection(&kept);
+    const bool keep = !(staying == rowCount_ && shown == rowCount_) && KeepSelection(&kept);
     const int oldCount = rowCount_;
     int keptRows = 0;
     for (int row = 0; row < rowCount_; ++row) {
