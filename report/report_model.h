@@ -21,6 +21,9 @@ constexpr int kMaxReportColumns = 64;
 // Secondary sort keys (Shift+click) and command-line sort keys kept at most.
 constexpr int kMaxSecondarySortKeys = 16;
 constexpr int kMaxCommandLineSortKeys = 32;
+// Keys of the list order at most: the list key, the secondary keys and the
+// tie-break columns.
+constexpr int kMaxListSortKeys = 1 + kMaxSecondarySortKeys + 2;
 
 // SortKey: column number in the low 12 bits, bit 12 set for descending.
 constexpr int kSortColumnMask = 0xFFF;
@@ -322,6 +325,9 @@ public:
     // Ordering of two items under the list key, the secondary keys and the
     // tie-break columns.
     int CompareForList(const ReportItem* a, const ReportItem* b);
+    // The keys CompareForList goes through, in order (at most
+    // kMaxListSortKeys); how many.
+    int ListSortKeys(int* keys, int capacity) const;
 
     // ---- Find ---------------------------------------------------------------
 

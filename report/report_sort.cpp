@@ -46,6 +46,19 @@ int ReportModel::CompareForList(const ReportItem* a, const ReportItem* b)
     return r != 0 ? r : CompareTies(a, b);
 }
 
+int ReportModel::ListSortKeys(int* keys, int capacity) const
+{
+    static_assert(kMaxListSortKeys >= 1 + kMaxSecondarySortKeys + kMaxTieBreakColumns, "room for every key");
+    int count = 0;
+    if (count < capacity)
+        keys[count++] = listSortKey_;
+    for (int i = 0; i < secondaryKeyCount_ && count < capacity; ++i)
+        keys[count++] = secondaryKeys_[i];
+    for (int i = 0; i < tieBreakCount_ && count < capacity; ++i)
+        keys[count++] = tieBreakColumns_[i];
+    return count;
+}
+
 void ReportModel::SortBy(int key, bool keepDirection, bool addSecondary)
 {
     if (addSecondary) {

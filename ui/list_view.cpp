@@ -40,3 +40,20 @@ void ListView::SetRowState(int row, UINT state, UINT mask) const
     item.stateMask = mask;
     Send(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
+
+int ListView::RowHeight() const
+{
+    RECT bounds = {};
+    bounds.left = LVIR_BOUNDS;
+    const int row = TopRow();
+    if (Count() <= 0 || !Send(LVM_GETITEMRECT, static_cast<WPARAM>(row < 0 ? 0 : row), reinterpret_cast<LPARAM>(&bounds)))
+        return 0;
+    return bounds.bottom - bounds.top;
+}
+
+void ListView::ScrollRows(int rows) const
+{
+    const int height = RowHeight();
+    if (rows != 0 && height > 0)
+        Send(LVM_SCROLL, 0, static_cast<LPARAM>(rows * height));
+}

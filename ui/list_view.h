@@ -49,6 +49,24 @@ public:
         SetRowState(row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
     }
     void DeleteRow(int row) const { Send(LVM_DELETEITEM, static_cast<WPARAM>(row), 0); }
+    // The row count of an owner-data list (LVSICF_* flags).
+    void SetRowCount(int count, DWORD flags) const
+    {
+        Send(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), static_cast<LPARAM>(flags));
+    }
+    int FocusedRow() const { return NextRow(-1, LVNI_FOCUSED); }
+    int TopRow() const { return static_cast<int>(Send(LVM_GETTOPINDEX, 0, 0)); }
+    // Height of a row in pixels, 0 when there is none.
+    int RowHeight() const;
+    // Scrolls by rows (negative: up).
+    void ScrollRows(int rows) const;
+    void SetSelectionMark(int row) const { Send(LVM_SETSELECTIONMARK, 0, static_cast<LPARAM>(row)); }
+    // Redraws every row shown.
+    void Invalidate() const
+    {
+        if (list_)
+            InvalidateRect(list_, nullptr, FALSE);
+    }
     void DeleteAllRows() const { Send(LVM_DELETEALLITEMS, 0, 0); }
     void EnsureVisible(int row) const { Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE); }
     void SortRows(PFNLVCOMPARE compare, LPARAM context) const

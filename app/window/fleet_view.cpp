@@ -46,6 +46,7 @@ void MainWindow::LoadFleet()
 {
     work_.Stop();
     channelList_.DeleteAllRows();
+    fleetFirstRows_ = true;
     if (!fleet_.Reset(fleetNames_))
         ShowErrorBox(Handle(), ERROR_NOT_ENOUGH_MEMORY);
     ShowComputerColumn(true);
@@ -133,7 +134,10 @@ void MainWindow::OnFleetTurnDone(unsigned serial, LPARAM index)
         fleetFailures_.Append(code);
     }
     computers_.UpdateComputer(fleet_, turn->tag);
-    channelList_.Refresh(false);
+    // The first rows of a new list are sorted once; later ones merge into place.
+    channelList_.Refresh(fleetFirstRows_ && channelList_.RowCount() == 0);
+    if (channelList_.RowCount() > 0)
+        fleetFirstRows_ = false;
     UpdateStatusBar();
 }
 
@@ -152,9 +156,6 @@ void MainWindow::OnFleetDone(unsigned serial)
             computers_.UpdateComputer(fleet_, i);
         }
     }
-    channelList_.SetRedraw(false);
-    channels_.Resort();
-    channelList_.SetRedraw(true);
     UpdateStatusBar();
     UpdateMenuState(nullptr);
     if (fleetChanging_ && fleetFailures_.Length() != 0) {

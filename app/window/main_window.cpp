@@ -144,7 +144,7 @@ void MainWindow::CreateListView()
 {
     HWND list = CreateWindowExW(0, L"SysListView32", L"",
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
-                                    LVS_ALIGNLEFT,
+                                    LVS_ALIGNLEFT | LVS_OWNERDATA,
                                 0, 0, 400, 200, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHANNEL_LIST)),
                                 GetModuleHandleW(nullptr), nullptr);
     channels_.Init();
@@ -345,10 +345,13 @@ void MainWindow::OnNotify(WPARAM, LPARAM lParam)
 
 void MainWindow::OnListNotify(NMHDR* header)
 {
+    // The cells, type-ahead and colours are the binding's.
+    LRESULT result = 0;
+    if (channelList_.HandleNotify(header, &result)) {
+        SetResult(result);
+        return;
+    }
     switch (header->code) {
-    case NM_CUSTOMDRAW:
-        SetResult(channelList_.HandleCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(header)));
-        break;
     case NM_DBLCLK:
         ShowProperties();
         break;
@@ -360,6 +363,15 @@ void MainWindow::OnListNotify(NMHDR* header)
     case LVN_ITEMCHANGED: {
         const NMLISTVIEW* view = reinterpret_cast<const NMLISTVIEW*>(header);
         if (((view->uOldState ^ view->uNewState) & LVIS_SELECTED) && !selectionUpdatePending_) {
+            selectionUpdatePending_ = true;
+            PostMessageW(Handle(), MsgSelectionChanged, 0, 0);
+        }
+        break;
+    }
+    case LVN_ODSTATECHANGED: {
+        // A range of rows selected at once (Shift+click, Shift+arrows).
+        const NMLVODSTATECHANGE* range = reinterpret_cast<const NMLVODSTATECHANGE*>(header);
+        if (((range->uOldState ^ range->uNewState) & LVIS_SELECTED) && !selectionUpdatePending_) {
             selectionUpdatePending_ = true;
             PostMessageW(Handle(), MsgSelectionChanged, 0, 0);
         }

@@ -324,6 +324,7 @@ private:
     ComputersPane computers_;
     StringBuffer fleetFailures_;  // of the change running, by computer
     bool fleetChanging_ = false;
+    bool fleetFirstRows_ = false;  // the list of several is new: its first rows are sorted
     int splitterGrab_ = -1;       // while dragging: the mouse's offset in the bar
     wchar_t referenceComputer_[kComputerNameChars] = {};
 

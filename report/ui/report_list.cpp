@@ -1,6 +1,5 @@
 #include "report/ui/report_list.h"
 
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,50 +8,12 @@
 #include "util/containers.h"
 #include "util/dpi.h"
 
-namespace {
-
-// 64-bit FNV-1a over the code units and the length of a text.
-uint64_t TextHash(const wchar_t* text)
-{
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    size_t length = 0;
-    for (const wchar_t* p = text; *p; ++p, ++length) {
-        hash ^= static_cast<uint16_t>(*p);
-        hash *= 0x100000001b3ULL;
-    }
-    hash ^= length;
-    hash *= 0x100000001b3ULL;
-    return hash;
-}
-
-const uint64_t kEmptyTextHash = TextHash(L"");
-
-// Makes room in the cell-text hashes for item index.
-bool GrowHashes(uint64_t** hashes, int* capacity, int step, int index, int columns)
-{
-    if (columns <= 0)
-        return false;
-    return GrowBlock(reinterpret_cast<void**>(hashes), capacity, step, index,
-                     columns * static_cast<int>(sizeof(uint64_t))) != 0;
-}
-
-int CALLBACK ListComparator(LPARAM first, LPARAM second, LPARAM self)
-{
-    ReportModel* model = reinterpret_cast<ReportModel*>(self);
-    const ReportItem* a = model->ItemAt(static_cast<int>(first));
-    const ReportItem* b = model->ItemAt(static_cast<int>(second));
-    if (!a || !b)
-        return 0;
-    return model->CompareForList(a, b);
-}
-
-}  // namespace
 
 ReportList::~ReportList()
 {
     if (model_.Display() == this)
         model_.SetDisplay(nullptr);
-    free(cellHashes_);
+    free(rows_);
     // The header never owns its image list; the list view owns its small one.
     if (headerImages_)
         ImageList_Destroy(headerImages_);
@@ -63,9 +24,8 @@ void ReportList::Attach(HWND listView, int descendingImage)
     list_ = ListView(listView);
     ascendingImage_ = 0;
     descendingImage_ = descendingImage;
-    free(cellHashes_);
-    cellHashes_ = nullptr;
-    cellHashCapacity_ = 0;
+    rowCount_ = 0;
+    sorted_ = false;
     model_.SetDisplay(this);
 }
 
@@ -183,11 +143,6 @@ void ReportList::ApplyColumnLayout(const ColumnState& state)
 
 // ---- Sorting ------------------------------------------------------------------
 
-void ReportList::SortRows()
-{
-    list_.SortRows(&ListComparator, reinterpret_cast<LPARAM>(&model_));
-}
-
 void ReportList::ShowSortKey(int key)
 {
     if (!headerImages_ || !list_)
@@ -215,46 +170,6 @@ void ReportList::ShowSortKey(int key)
 
 // ---- Rows ---------------------------------------------------------------------
 
-int ReportList::RowItem(int row, ReportItem** item, int* index)
-{
-    LPARAM param = 0;
-    if (!list_.RowParam(row, &param))
-        return 0;
-    ReportItem* found = model_.ItemAt(static_cast<int>(param));
-    if (!found)
-        return 0;
-    if (item)
-        *item = found;
-    if (index)
-        *index = static_cast<int>(param);
-    return 1;
-}
-
-ReportItem* ReportList::NextSelectedItem(int* row)
-{
-    while ((*row = list_.NextSelected(*row)) >= 0) {
-        ReportItem* item = nullptr;
-        if (RowItem(*row, &item))
-            return item;
-    }
-    return nullptr;
-}
-
-int ReportList::SingleSelection(int* row, int* index)
-{
-    if (SelectedCount() != 1)
-        return 0;
-    const int first = list_.NextSelected(-1);
-    LPARAM param = 0;
-    if (first < 0 || !list_.RowParam(first, &param))
-        return 0;
-    if (row)
-        *row = first;
-    if (index)
-        *index = static_cast<int>(param);
-    return 1;
-}
-
 void ReportList::SetExtendedStyle(DWORD bits, bool on)
 {
     if (!list_)
@@ -269,111 +184,6 @@ void ReportList::SetFocus()
         ::SetFocus(list_.Handle());
 }
 
-void ReportList::InsertRow(int index, ReportItem* item)
-{
-    const int image = model_.ItemImage(item);
-    item->image = image;
-
-    wchar_t* buffer = model_.WorkBuffer(0);
-    const wchar_t* first = model_.CellText(item, 0, buffer);
-    LVITEMW lvi = {};
-    lvi.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT;
-    // At the end, whatever the row count.
-    lvi.iItem = INT_MAX;
-    lvi.pszText = const_cast<wchar_t*>(first);
-    lvi.iImage = image;
-    lvi.lParam = index;
-    const int row = list_.InsertRow(lvi);
-    if (row < 0)
-        return;
-    const int columns = model_.ColumnCount();
-    if (GrowHashes(&cellHashes_, &cellHashCapacity_, 64, index, columns)) {
-        uint64_t* hashes = cellHashes_ + static_cast<size_t>(index) * columns;
-        hashes[0] = TextHash(first);
-        for (int c = 1; c < columns; ++c)
-            hashes[c] = kEmptyTextHash;
-    }
-    UpdateRowTexts(row, item);
-}
-
-void ReportList::UpdateRowTexts(int row, const ReportItem* item)
-{
-    const int index = model_.IndexOf(item);
-    const int columns = model_.ColumnCount();
-    uint64_t* hashes = nullptr;
-    if (index < cellHashCapacity_ || GrowHashes(&cellHashes_, &cellHashCapacity_, 64, index, columns))
-        hashes = cellHashes_ + static_cast<size_t>(index) * columns;
-    wchar_t* buffer = model_.WorkBuffer(0);
-    for (int c = 0; c < columns; ++c) {
-        const wchar_t* text = model_.CellText(item, c, buffer);
-        const uint64_t hash = TextHash(text);
-        if (hashes && hashes[c] == hash)
-            continue;
-        list_.SetCellText(row, c, text);
-        if (hashes)
-            hashes[c] = hash;
-    }
-}
-
-void ReportList::UpdateRowImage(int row, ReportItem* item)
-{
-    const int image = model_.ItemImage(item);
-    item->image = image;
-
-    LVITEMW lvi = {};
-    lvi.mask = LVIF_IMAGE;
-    lvi.iItem = row;
-    list_.GetRow(&lvi);
-    if (lvi.iImage == image)
-        return;
-    lvi.iImage = image;
-    list_.SetRow(lvi);
-}
-
-void ReportList::Refresh(bool final)
-{
-    const int count = model_.ItemCount();
-    for (int i = 0; i < count; ++i) {
-        ReportItem* item = model_.ItemAt(i);
-        item->mark = (!item->IsVanished() && model_.ItemShown(item, i)) ? 1 : 0;
-    }
-    if (list_) {
-        for (int row = RowCount() - 1; row >= 0; --row) {
-            ReportItem* item = nullptr;
-            if (!RowItem(row, &item))
-                continue;
-            if (item->mark == 0) {
-                list_.DeleteRow(row);
-                continue;
-            }
-            item->mark = 0;
-            UpdateRowTexts(row, item);
-            UpdateRowImage(row, item);
-        }
-        for (int i = 0; i < count; ++i) {
-            ReportItem* item = model_.ItemAt(i);
-            if (item->mark == 1)
-                InsertRow(i, item);
-        }
-    }
-    if (!final)
-        return;
-    if (model_.resortAfterRefresh)
-        model_.Resort();
-    if (model_.selectFirstAfterRefresh)
-        SetRowState(0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
-}
-
-void ReportList::UpdateAllRowTexts()
-{
-    const int rows = RowCount();
-    for (int row = 0; row < rows; ++row) {
-        ReportItem* item = nullptr;
-        if (RowItem(row, &item))
-            UpdateRowTexts(row, item);
-    }
-}
-
 LRESULT ReportList::HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo)
 {
     switch (drawInfo->nmcd.dwDrawStage) {
@@ -384,8 +194,9 @@ LRESULT ReportList::HandleCustomDraw(NMLVCUSTOMDRAW* drawInfo)
         cellColoured_ = false;
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        ReportItem* item = model_.ItemAt(static_cast<int>(drawInfo->nmcd.lItemlParam));
         const int row = static_cast<int>(drawInfo->nmcd.dwItemSpec);
+        ReportItem* item = nullptr;
+        RowItem(row, &item);
         // A selected row keeps the selection's colours, which every row's
         // own text colour must stay readable against otherwise.
         const bool selected =

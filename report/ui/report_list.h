@@ -1,7 +1,9 @@
-// The list-view binding of a report: one row per listed item, the column
-// headers with their sort arrows, the row images and colours, and the
-// progress text in the status bar. The model stays the owner of the items;
-// a row keeps its item's index as its item parameter.
+// The list-view binding of a report: an owner-data list view whose rows are
+// an array of item indexes in display order, the column headers with their
+// sort arrows, the row images and colours. The model stays the owner of the
+// items; the control asks for the cells it draws (HandleNotify). Sorting and
+// filtering rearrange the index array only, and the selection, the focus and
+// the top row stay with their items.
 #pragma once
 
 #include <windows.h>
@@ -19,8 +21,9 @@ public:
     ReportList(const ReportList&) = delete;
     ReportList& operator=(const ReportList&) = delete;
 
-    // Binds the list view (null: none) and registers with the model;
-    // descendingImage is the header image of a descending key.
+    // Binds the list view (null: none; created with LVS_OWNERDATA) and
+    // registers with the model; descendingImage is the header image of a
+    // descending key.
     void Attach(HWND listView, int descendingImage);
     ReportModel& Model() { return model_; }
     HWND ListViewHandle() const { return list_.Handle(); }
@@ -42,24 +45,33 @@ public:
 
     // ---- Rows -----------------------------------------------------------------
 
-    // The item shown in a row, through the row's item parameter.
+    // The item shown in a row.
     int RowItem(int row, ReportItem** item, int* index = nullptr);
+    // The row showing item index, or -1 (a walk over the rows).
+    int RowOfItem(int index) const;
     // The item of the next selected row after *row (start with -1), or null
     // after the last; *row moves to that row. The one walk over the
     // selection.
     ReportItem* NextSelectedItem(int* row);
-    int RowCount() const { return list_.Count(); }
+    int RowCount() const { return rowCount_; }
     int SelectedCount() const { return list_.SelectedCount(); }
     // Succeeds only when exactly one row is selected.
     int SingleSelection(int* row, int* index);
     void SetRowState(int row, UINT state, UINT mask) { list_.SetRowState(row, state, mask); }
-    void DeleteAllRows() { list_.DeleteAllRows(); }
+    // No rows; the rows that come next are in item order until a sort.
+    void DeleteAllRows();
     // Brings the rows in step with the items: rows of items no longer shown
-    // go, the others get their texts and images, newly shown items get rows
-    // at the end. final: a whole load ended, so the rows are sorted again and
-    // the first is selected, as the model's options say.
+    // go, the others are drawn again, newly shown items get rows: sorted
+    // among themselves and merged into place when the rows are sorted, else
+    // at the end. The selection, the focus and the top row stay with their
+    // items. final: a whole load ended, so the rows are sorted again and the
+    // first is selected, as the model's options say.
     void Refresh(bool final);
+    // Every row drawn again with its item's texts now.
     void UpdateAllRowTexts();
+    // The list's notifications the binding answers (the cells and images
+    // the control asks for, type-ahead, custom draw); false for others.
+    bool HandleNotify(NMHDR* header, LRESULT* result);
     void SetRedraw(bool on) { list_.SetRedraw(on); }
     void SetExtendedStyle(DWORD bits, bool on);
     void SetFocus();
@@ -82,9 +94,18 @@ public:
     void ShowSortKey(int key) override;
 
 private:
-    void InsertRow(int index, ReportItem* item);
-    void UpdateRowTexts(int row, const ReportItem* item);
-    void UpdateRowImage(int row, ReportItem* item);
+    // What stays with the items while the rows are rearranged.
+    struct Kept;
+    bool KeepSelection(Kept* kept);
+    // Sets the row count and puts the selection, focus and top row back on
+    // their items' new rows.
+    void ShowRows(int oldCount, const Kept* kept);
+    // Selects the rows wanted (ascending), changing as few rows as it can.
+    void ApplySelection(const Kept* kept, int oldCount, const int* wanted, int count);
+    bool ReserveRows(int count);
+    void SortRowArray();
+    void GetDisplayInfo(NMLVDISPINFOW* info);
+    int FindRow(const NMLVFINDITEMW* find);
 
     ReportModel& model_;
     ListView list_;
@@ -93,10 +114,12 @@ private:
     int ascendingImage_ = 0;
     int descendingImage_ = 0;
 
-    // Hash of the text last written to each cell, per item and column, so
-    // unchanged cells cause no list-view traffic.
-    uint64_t* cellHashes_ = nullptr;
-    int cellHashCapacity_ = 0;  // items covered
+    // Item index of each row, in display order.
+    int* rows_ = nullptr;
+    int rowCount_ = 0;
+    int rowCapacity_ = 0;
+    // The rows are in list order since the last sort.
+    bool sorted_ = false;
 
     // The list carries a cell's colours over to the next cells of its row:
     // those it had before a cell of colours of its own, to go back to.

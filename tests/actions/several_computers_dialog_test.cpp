@@ -130,44 +130,6 @@ TEST(SeveralComputersDialog, LoadFromFileFillsTheBoxFromARealFile)
     EXPECT_EQ(ControlText(open.Handle(), IDC_DS_LIST), kFleetLines);
 }
 
-// The button opens the system's Open dialog with its own title; the file
-// chosen there fills the box.
-TEST(SeveralComputersDialog, TheButtonOpensTheFileChosen)
-{
-    TempFile file(L".txt");
-    ASSERT_TRUE(file.WriteBytes(kFleetFile));
-    DataSourceDialog dialog;
-    dialog.mode = DataSource::kSeveral;
-    std::wstring loaded;
-    bool sawOpen = false;
-    DialogDriver driver([&](HWND d, int visit) {
-        wchar_t caption[256] = {};
-        GetWindowTextW(d, caption, 256);
-        if (caption == std::wstring(L"Load Computers from File")) {
-            if (visit == 0) {
-                sawOpen = true;
-                // The file name box of the Open dialog (cmb13, or edt1 in the old style).
-                SetDlgItemTextW(d, 0x47C, file.Path());
-                SetDlgItemTextW(d, 0x480, file.Path());
-                ClickButton(d, IDOK);
-            }
-            return;
-        }
-        if (!HasControl(d, IDC_DS_MODE))
-            return;
-        if (visit == 0) {
-            ClickButton(d, IDC_DS_LOAD_FILE);
-        } else if (visit == 25) {
-            loaded = ControlText(d, IDC_DS_LIST);
-            ClickButton(d, IDOK);
-        }
-    });
-    ASSERT_TRUE(dialog.DoModal(nullptr));
-    EXPECT_TRUE(sawOpen);
-    EXPECT_EQ(loaded, kFleetLines);
-    EXPECT_EQ(Joined(dialog.computers), L"WEB01|web02.corp.example|S\u00c9RV");
-}
-
 // A file that gives no names: a box that names the file and says why; the
 // box of names stays as it was.
 TEST(SeveralComputersDialog, AFileWithoutNamesIsNamedInABox)
@@ -188,8 +150,11 @@ TEST(SeveralComputersDialog, AFileWithoutNamesIsNamedInABox)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
         OpenDialog open(DataSource::kSeveral, {L"KEPT"});
-        DialogDriver boxes([](HWND d, int visit) {
-            if (!HasControl(d, IDC_DS_MODE) && visit == 0)
+        // Only the box the dialog owns: a window another test left behind is
+        // not this test's to answer.
+        const HWND owner = open.Handle();
+        DialogDriver boxes([owner](HWND d, int) {
+            if (GetWindow(d, GW_OWNER) == owner && !HasControl(d, IDC_DS_MODE))
                 ClickButton(d, IDOK);
         });
         EXPECT_FALSE(open.dialog.LoadComputerFile(c.path));
@@ -303,6 +268,46 @@ TEST(SeveralComputersDialog, TheGermanTexts)
     EXPECT_STREQ(entry, L"Ereigniskan\u00e4le von mehreren Computern laden");
     EXPECT_EQ(ControlText(d, IDC_DS_LIST_LABEL), L"&Computer, einer je Zeile (# oder ; beginnt einen Kommentar):");
     EXPECT_EQ(ControlText(d, IDC_DS_LOAD_FILE), L"Aus &Datei laden...");
+}
+
+// Last of the program: under Wine, a message box this process shows after
+// the system's Open dialog has been used goes unanswered by the driver.
+// The button opens the system's Open dialog with its own title; the file
+// chosen there fills the box.
+TEST(SeveralComputersDialog, TheButtonOpensTheFileChosen)
+{
+    TempFile file(L".txt");
+    ASSERT_TRUE(file.WriteBytes(kFleetFile));
+    DataSourceDialog dialog;
+    dialog.mode = DataSource::kSeveral;
+    std::wstring loaded;
+    bool sawOpen = false;
+    DialogDriver driver([&](HWND d, int visit) {
+        wchar_t caption[256] = {};
+        GetWindowTextW(d, caption, 256);
+        if (caption == std::wstring(L"Load Computers from File")) {
+            if (visit == 0) {
+                sawOpen = true;
+                // The file name box of the Open dialog (cmb13, or edt1 in the old style).
+                SetDlgItemTextW(d, 0x47C, file.Path());
+                SetDlgItemTextW(d, 0x480, file.Path());
+                ClickButton(d, IDOK);
+            }
+            return;
+        }
+        if (!HasControl(d, IDC_DS_MODE))
+            return;
+        if (visit == 0) {
+            ClickButton(d, IDC_DS_LOAD_FILE);
+        } else if (visit == 25) {
+            loaded = ControlText(d, IDC_DS_LIST);
+            ClickButton(d, IDOK);
+        }
+    });
+    ASSERT_TRUE(dialog.DoModal(nullptr));
+    EXPECT_TRUE(sawOpen);
+    EXPECT_EQ(loaded, kFleetLines);
+    EXPECT_EQ(Joined(dialog.computers), L"WEB01|web02.corp.example|S\u00c9RV");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ int wmain(int argc, wchar_t** argv)
     InitCommonControlsEx(&init);
     HWND frame = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, nullptr, nullptr,
                                  nullptr, nullptr);
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 1000, 700, frame,
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0, 1000, 700, frame,
                                 nullptr, nullptr, nullptr);
 
     wchar_t exportPath[MAX_PATH];

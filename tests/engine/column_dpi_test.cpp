@@ -59,7 +59,7 @@ TEST(ColumnWidthsAtDpi, LoadScalesSaveUnscalesAndOutOfRangeStaysOut)
     ChannelReport report;
     report.Init();
     ReportList list(report);
-    list.Attach(window.List(), 1);
+    window.Bind(list);
     report.SetDpi(192);
     list.InsertColumns();
     EXPECT_EQ(Width(window.List(), 5), 2 * kChannelColumns[5].defaultWidth) << "defaults at 192 DPI";

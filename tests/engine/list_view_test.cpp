@@ -22,7 +22,7 @@ protected:
     {
         ASSERT_NE(window_.List(), nullptr);
         report_.Init();
-        list_.Attach(window_.List(), 1);
+        window_.Bind(list_);
         list_.InsertColumns();
         list_.CreateImageLists();
     }
@@ -60,33 +60,27 @@ protected:
     EventLogSession session_;
 };
 
-TEST_F(ListViewTest, PlainRefreshWritesOnlyTheCellsThatChanged)
+TEST_F(ListViewTest, RefreshShowsTheChangedCellsAndTheListHoldsNoTextsOfItsOwn)
 {
     for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma", L"Delta", L"Epsilon"})
         Add(name, 10);
     list_.Refresh(true);
     ASSERT_EQ(window_.Rows(), 5);
-    EXPECT_EQ(window_.insertCount, 5);
-
-    window_.ResetCounts();
-    list_.Refresh(false);
-    EXPECT_EQ(window_.setTextCount, 0);
-    EXPECT_EQ(window_.setItemCount, 0);
-    EXPECT_EQ(window_.insertCount + window_.deleteCount, 0);
 
     report_.ChannelAt(2)->eventsCount = 12345;
-    window_.ResetCounts();
     list_.Refresh(false);
-    EXPECT_EQ(window_.setTextCount, 1);
     EXPECT_EQ(window_.RowText(RowOf(2), kColEventsCount), L"12,345");
 
     // Disabling changes one text and the row image.
     report_.ChannelAt(3)->enabled = 0;
-    window_.ResetCounts();
     list_.Refresh(false);
-    EXPECT_EQ(window_.setTextCount, 1);
-    EXPECT_EQ(window_.setItemCount, 1);
     EXPECT_EQ(window_.RowText(RowOf(3), kColEnabled), L"No");
+    LVITEMW image = {};
+    image.mask = LVIF_IMAGE;
+    image.iItem = RowOf(3);
+    ASSERT_TRUE(SendMessageW(window_.List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image)));
+    EXPECT_EQ(image.iImage, report_.ItemImage(report_.ItemAt(3)));
+    EXPECT_NE(image.iImage, report_.ItemImage(report_.ItemAt(2)));
 
     // A display option: every row's two time cells, nothing else.
     for (int i = 0; i < 5; ++i) {
@@ -96,45 +90,65 @@ TEST_F(ListViewTest, PlainRefreshWritesOnlyTheCellsThatChanged)
         c->fileEntry.ftCreationTime = UtcTime(2024, 1, 1, 12, 0, 0);
     }
     list_.UpdateAllRowTexts();
-    window_.ResetCounts();
+    std::vector<std::wstring> before;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < kChannelColumnCount; ++column)
+            before.push_back(window_.RowText(row, column));
     settings_.showTimeInGmt = 1;
     list_.UpdateAllRowTexts();
-    EXPECT_EQ(window_.setTextCount, 10);
+    int changed = 0;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < kChannelColumnCount; ++column)
+            changed += window_.RowText(row, column) != before[row * kChannelColumnCount + column] ? 1 : 0;
+    EXPECT_EQ(changed, 10);
+
+    // The control asks for every cell: nothing was written into it.
+    EXPECT_EQ(window_.setTextCount + window_.insertCount + window_.deleteCount + window_.setItemCount, 0);
 }
 
-TEST_F(ListViewTest, PlainRefreshKeepsRowOrderAndFinalRefreshSorts)
+TEST_F(ListViewTest, PlainRefreshMergesNewRowsIntoTheSortedRowsAndFinalRefreshSorts)
 {
     Add(L"Mike");
     Add(L"Alpha");
     Add(L"Zulu");
     list_.Refresh(true);
     EXPECT_EQ(RowOrder(), (std::vector<int>{1, 0, 2}));
-    LVITEMW state = {};
     EXPECT_EQ(SendMessageW(window_.List(), LVM_GETITEMSTATE, 0, LVIS_SELECTED | LVIS_FOCUSED),
               LVIS_SELECTED | LVIS_FOCUSED);
-    (void)state;
 
     Add(L"Bravo");
+    Add(L"Zebra");
+    Add(L"Alfa");
     list_.Refresh(false);
-    EXPECT_EQ(RowOrder(), (std::vector<int>{1, 0, 2, 3})) << "new rows are appended";
+    EXPECT_EQ(RowOrder(), (std::vector<int>{5, 1, 3, 0, 4, 2})) << "new rows are merged into place";
+    // An item changed in place keeps its row until the rows are sorted again.
+    report_.ChannelAt(2)->name = L"Aaa";
+    list_.Refresh(false);
+    EXPECT_EQ(RowOrder(), (std::vector<int>{5, 1, 3, 0, 4, 2}));
     list_.Refresh(true);
-    EXPECT_EQ(RowOrder(), (std::vector<int>{1, 3, 0, 2}));
+    EXPECT_EQ(RowOrder(), (std::vector<int>{2, 5, 1, 3, 0, 4}));
+
+    // Rows not sorted since they were emptied take new rows at the end.
+    list_.DeleteAllRows();
+    list_.Refresh(false);
+    EXPECT_EQ(RowOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    Add(L"Bob");
+    list_.Refresh(false);
+    EXPECT_EQ(RowOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(ListViewTest, HiddenItemsLoseTheirRowsAndComeBackAtTheEnd)
+TEST_F(ListViewTest, HiddenItemsLoseTheirRowsAndComeBackInPlace)
 {
     Add(L"A", 1);
     Add(L"B", 0);
     Add(L"C", 2);
     list_.Refresh(true);
     settings_.hideChannelsZeroEvents = 1;
-    window_.ResetCounts();
     list_.Refresh(false);
-    EXPECT_EQ(window_.deleteCount, 1);
     EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2}));
     settings_.hideChannelsZeroEvents = 0;
     list_.Refresh(false);
-    EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(RowOrder(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(ListViewTest, EmptyReportGivesAnEmptyList)
@@ -166,7 +180,9 @@ TEST_F(ListViewTest, SelectionHelpersReadTheRowsItemParameter)
 
 TEST_F(ListViewTest, CustomDrawShadesOddDisplayRows)
 {
-    Add(L"A");
+    for (const wchar_t* name : {L"A", L"B", L"C", L"D"})
+        Add(name);
+    list_.Refresh(false);
     NMLVCUSTOMDRAW draw = {};
     draw.nmcd.dwDrawStage = CDDS_PREPAINT;
     EXPECT_EQ(list_.HandleCustomDraw(&draw), CDRF_NOTIFYITEMDRAW);
@@ -366,7 +382,7 @@ TEST_F(ColumnSettingsTest, CommandLineModeExportsVisibleColumnsInSavedOrder)
 
 // ---- The scan and the rows together ----------------------------------------------
 
-TEST_F(ListViewTest, RescanRemovesTheRowOfAVanishedChannelAndAppendsItWhenItReturns)
+TEST_F(ListViewTest, RescanRemovesTheRowOfAVanishedChannelAndMergesItBackWhenItReturns)
 {
     TestFolder folder(L"rescan");
     auto named = [](const wchar_t* name) {
@@ -386,12 +402,9 @@ TEST_F(ListViewTest, RescanRemovesTheRowOfAVanishedChannelAndAppendsItWhenItRetu
 
     ASSERT_TRUE(UseState(folder, {named(L"Alpha"), named(L"Bravo"), named(L"Charlie")}));
     report_.ScanChannels(session_);
-    window_.ResetCounts();
     list_.Refresh(false);
-    EXPECT_EQ(RowOrder(), (std::vector<int>{0, 2, 1}));
-    EXPECT_EQ(window_.insertCount, 1);
-    EXPECT_EQ(window_.deleteCount, 0);
-    EXPECT_EQ(window_.RowText(2, kColChannelName), L"Bravo");
+    EXPECT_EQ(RowOrder(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(window_.RowText(1, kColChannelName), L"Bravo");
 }
 
 // ---- Quick filter --------------------------------------------------------------

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         report_.Init();
-        list_.Attach(window_.List(), 1);
+        window_.Bind(list_);
         list_.InsertColumns();
         list_.CreateImageLists();
         for (const Row& r : kRows) {

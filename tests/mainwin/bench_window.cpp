@@ -7,6 +7,14 @@
 // answer_change_ms=... answer_reload_ms=... (the change alone, the change and
 // the reload after it, and the longest waits of a message sent from another
 // thread during the change and during the reload).
+//   bench_window --list COPIES [repeats [noarrive]]
+// The third lists every channel of the state COPIES times (copies of the
+// read records under other names, so that the list's own work is timed
+// without a scan of that many channels) and prints items=N fill_ms=...
+// rowsync_ms=... arrive_ms=... filter_ms=... unfilter_ms=... sort_number_ms=...
+// sort_text_ms=... answer_list_ms=... (arrive: 2,000 new items merged by a
+// plain refresh; answer: the longest wait of a message sent from another
+// thread during all of them; noarrive 1 leaves the arrival out).
 // Prints one line: items=N startup_ms=... fill_ms=... first_scan_ms=... scan_ms=... refresh_ms=...
 // rowsync_ms=... cells_ms=... filter_ms=... unfilter_ms=... sort_number_ms=...
 // sort_text_ms=... answer_startup_ms=... answer_refresh_ms=...
@@ -163,11 +171,110 @@ int DisableEveryChannel(const wchar_t* computer)
     return 0;
 }
 
+// Adds a copy of each of the first `count` items under its name and a suffix.
+void AddCopies(ChannelReport& channels, int count, const wchar_t* suffix)
+{
+    wchar_t name[kChannelNameChars];
+    for (int i = 0; i < count; ++i) {
+        ChannelRecord copy = *AsChannel(channels.ItemAt(i));
+        _snwprintf(name, kChannelNameChars - 1, L"%ls%ls", copy.name, suffix);
+        name[kChannelNameChars - 1] = L'\0';
+        copy.name = name;
+        channels.AddItem(&copy);
+    }
+}
+
+int TimeTheList(int copies, int repeats, bool arrive)
+{
+    WindowHarness harness(L"/nosaveload", false);
+    MainWindow& window = harness.Window();
+    ShowWindow(window.Handle(), SW_SHOW);
+    UpdateWindow(window.Handle());
+    harness.Pump();
+    ReportList& list = window.ChannelList();
+    ChannelReport& channels = window.Channels();
+    const int base = channels.ItemCount();
+    // A slot search per added item would time the copying, not the list.
+    channels.reuseVanishedSlots = false;
+    wchar_t suffix[32];
+    for (int copy = 1; copy < copies; ++copy) {
+        _snwprintf(suffix, 32, L"#%d", copy);
+        AddCopies(channels, base, suffix);
+    }
+
+    AnswerProbe* probe = new AnswerProbe(window.Handle());
+    std::vector<double> fills, rowSyncs, arrivals, filters, unfilters, numberSorts, textSorts;
+    AppSettings& settings = window.Settings();
+    settings.useQuickFilter = 1;
+    int items = 0;
+    for (int i = 0; i < repeats; ++i) {
+        double t = Now();
+        list.SetRedraw(false);
+        list.DeleteAllRows();
+        list.Refresh(true);
+        list.SetRedraw(true);
+        harness.Pump();
+        fills.push_back(Now() - t);
+        items = list.RowCount();
+
+        t = Now();
+        list.Refresh(false);
+        harness.Pump();
+        rowSyncs.push_back(Now() - t);
+
+        if (arrive) {
+            _snwprintf(suffix, 32, L"#new%d", i);
+            const int before = channels.ItemCount();
+            AddCopies(channels, std::min(2000, base), suffix);
+            t = Now();
+            list.Refresh(false);
+            harness.Pump();
+            arrivals.push_back(Now() - t);
+            // Gone again, so that every round lists as many rows.
+            for (int item = before; item < channels.ItemCount(); ++item)
+                channels.ItemAt(item)->flags |= kItemVanished;
+        }
+
+        wcscpy(settings.quickFilter.text, L"Operational");
+        t = Now();
+        window.ApplyFilterAndRefresh();
+        harness.Pump();
+        filters.push_back(Now() - t);
+
+        settings.quickFilter.text[0] = L'\0';
+        t = Now();
+        window.ApplyFilterAndRefresh();
+        harness.Pump();
+        unfilters.push_back(Now() - t);
+
+        t = Now();
+        ClickColumn(window, kColEventsCount);
+        harness.Pump();
+        numberSorts.push_back(Now() - t);
+
+        t = Now();
+        ClickColumn(window, kColPublisher);
+        harness.Pump();
+        textSorts.push_back(Now() - t);
+    }
+    const double answer = probe->Stop();
+    delete probe;
+    harness.Close();
+    fprintf(stderr,
+            "items=%d fill_ms=%.1f rowsync_ms=%.1f arrive_ms=%.1f filter_ms=%.1f unfilter_ms=%.1f sort_number_ms=%.1f "
+            "sort_text_ms=%.1f answer_list_ms=%.1f\n",
+            items, Median(fills), Median(rowSyncs), Median(arrivals), Median(filters), Median(unfilters),
+            Median(numberSorts), Median(textSorts), answer);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     InitCommonControlClasses();
+    if (argc > 2 && wcscmp(argv[1], L"--list") == 0)
+        return TimeTheList(_wtoi(argv[2]), argc > 3 ? _wtoi(argv[3]) : 3, !(argc > 4 && _wtoi(argv[4]) == 1));
     if (argc > 2 && wcscmp(argv[1], L"--disable") == 0)
         return DisableEveryChannel(argv[2]);
     const int repeats = argc > 1 ? _wtoi(argv[1]) : 5;

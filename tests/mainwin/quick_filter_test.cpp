@@ -228,7 +228,8 @@ TEST_F(QuickFilterTest, RefreshKeepsTheFilterApplied)
     channels.push_back(Channel(L"Settings/Operational"));
     ASSERT_TRUE(UseState(folder_, channels));
     W().Key(VK_F5);
-    EXPECT_EQ(W().Column(kColChannelName), (std::vector<std::wstring>{L"Setup", L"Settings/Operational"}));
+    // The new channel passes the filter and takes its place in the sort order.
+    EXPECT_EQ(W().Column(kColChannelName), (std::vector<std::wstring>{L"Settings/Operational", L"Setup"}));
 }
 
 TEST_F(QuickFilterTest, EnterAndEscapeInThePaneLeaveItOpen)

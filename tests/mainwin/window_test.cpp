@@ -56,11 +56,9 @@ protected:
 
     int RowItemIndex(int row)
     {
-        LVITEMW item = {};
-        item.mask = LVIF_PARAM;
-        item.iItem = row;
-        SendMessageW(W().List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        return static_cast<int>(item.lParam);
+        int index = -1;
+        W().Window().ChannelList().RowItem(row, nullptr, &index);
+        return index;
     }
 
     RECT ListRect()
@@ -115,7 +113,7 @@ TEST_F(MainWindowTest, RowsShowTheChannelImageByEnabledState)
     EXPECT_EQ(ImageList_GetImageCount(images), 2);
 }
 
-TEST_F(MainWindowTest, F5KeepsRowOrderUpdatesRowsInPlaceAndAppendsNewChannels)
+TEST_F(MainWindowTest, F5KeepsRowOrderUpdatesRowsInPlaceAndMergesNewChannelsIntoTheSort)
 {
     WriteSetting(L"Sort", L"4096");  // channel name, descending
     Start({Channel(L"A", L"5"), Channel(L"B", L"7"), Channel(L"C", L"9")}, L"");
@@ -123,15 +121,20 @@ TEST_F(MainWindowTest, F5KeepsRowOrderUpdatesRowsInPlaceAndAppendsNewChannels)
 
     UseChannels({Channel(L"D", L"1"), Channel(L"B", L"70"), Channel(L"C", L"9")});
     W().Key(VK_F5);
-    EXPECT_EQ(W().Column(kColChannelName), Names({L"C", L"B", L"D"}));
-    EXPECT_EQ(W().Cell(1, kColEventsCount), L"70");
-    EXPECT_EQ(RowItemIndex(2), 3);
+    EXPECT_EQ(W().Column(kColChannelName), Names({L"D", L"C", L"B"}));
+    EXPECT_EQ(W().Cell(2, kColEventsCount), L"70");
+    EXPECT_EQ(RowItemIndex(0), 3);
     EXPECT_EQ(W().StatusText(), L"3 item(s), 1 Selected");
+    EXPECT_EQ(W().Cell(static_cast<int>(SendMessageW(W().List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                     LVNI_SELECTED)),
+                       kColChannelName),
+              L"C")
+        << "the selection stays on its channel";
 
-    // The vanished channel comes back at the end, in its old slot.
+    // The vanished channel comes back in its place, in its old slot.
     UseChannels({Channel(L"A", L"5"), Channel(L"B", L"70"), Channel(L"C", L"9"), Channel(L"D", L"1")});
     W().Command(IDM_REFRESH);
-    EXPECT_EQ(W().Column(kColChannelName), Names({L"C", L"B", L"D", L"A"}));
+    EXPECT_EQ(W().Column(kColChannelName), Names({L"D", L"C", L"B", L"A"}));
     EXPECT_EQ(RowItemIndex(3), 0);
 }
 

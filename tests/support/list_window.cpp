@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "report/ui/report_list.h"
 #include "util/strings.h"
 
 ChannelRecord MakeChannel(const wchar_t* name)
@@ -72,15 +73,34 @@ LRESULT CALLBACK ListWindow::CountingProc(HWND window, UINT message, WPARAM wPar
     return CallWindowProcW(self->original_, window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK ListWindow::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ListWindow* self = countingTarget;
+    if (message == WM_NOTIFY && self && self->report_) {
+        LRESULT result = 0;
+        if (self->report_->HandleNotify(reinterpret_cast<NMHDR*>(lParam), &result))
+            return result;
+    }
+    return CallWindowProcW(self->frameOriginal_, window, message, wParam, lParam);
+}
+
+void ListWindow::Bind(ReportList& list)
+{
+    list.Attach(list_, 1);
+    report_ = &list;
+}
+
 ListWindow::ListWindow()
 {
     INITCOMMONCONTROLSEX init = {sizeof(init), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&init);
     frame_ = CreateWindowExW(0, L"STATIC", L"engine test", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-    list_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 880,
+    list_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, 880,
                             680, frame_, reinterpret_cast<HMENU>(259), GetModuleHandleW(nullptr), nullptr);
     countingTarget = this;
+    frameOriginal_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListWindow::FrameProc)));
     original_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListWindow::CountingProc)));
 }
@@ -89,6 +109,7 @@ ListWindow::~ListWindow()
 {
     if (list_)
         SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    report_ = nullptr;
     if (frame_)
         DestroyWindow(frame_);
     countingTarget = nullptr;
@@ -101,12 +122,10 @@ void ListWindow::ResetCounts()
 
 int ListWindow::RowParam(int row) const
 {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+    int index = -1;
+    if (!report_ || !report_->RowItem(row, nullptr, &index))
         return -1;
-    return static_cast<int>(item.lParam);
+    return index;
 }
 
 int ListWindow::Rows() const
