@@ -92,6 +92,8 @@ public:
     // A list of several computers exports them in the order they are listed,
     // as the command line does.
     int ExportGroup(const ReportItem* item) const override;
+    // The Computer row only for a list of several computers.
+    bool ShowsInProperties(int column) const override { return column != kColComputer || computerFilter_; }
     const wchar_t* ProductName() override;
     const wchar_t* CreatedByText() override;
 

@@ -225,6 +225,8 @@ public:
     // in ascending order, the list's order kept within each; -1 (every
     // item's, by default) keeps the list's order alone.
     virtual int ExportGroup(const ReportItem*) const { return -1; }
+    // Whether the Properties window has a row for the column.
+    virtual bool ShowsInProperties(int) const { return true; }
     virtual const wchar_t* ProductName() { return L""; }
     virtual const wchar_t* CreatedByText() { return L""; }
 

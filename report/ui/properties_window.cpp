@@ -148,6 +148,8 @@ void PropertiesWindow::BuildRows()
     if (HDC dc = GetDC(dialog)) {
         int widest = 0;
         for (int c = 0; c < columns; ++c) {
+            if (!report_->ShowsInProperties(c))
+                continue;
             const wchar_t* title = report_->Column(c).titleText;
             SIZE extent = {};
             if (title && GetTextExtentPoint32W(dc, title, lstrlenW(title), &extent) && extent.cx > widest)
@@ -167,6 +169,8 @@ void PropertiesWindow::BuildRows()
     int y = 0;
     int page = 0;
     for (int c = 0; c < columns; ++c) {
+        if (!report_->ShowsInProperties(c))
+            continue;
         const ColumnDef& column = report_->Column(c);
         HWND labelWindow = CreateWindowExW(label.exStyle, L"STATIC", L"", label.style | WS_VISIBLE, labelLeft,
                                            labelTop + y, labelWidth, labelHeight, dialog, nullptr, module, nullptr);

@@ -198,8 +198,9 @@ TEST(SeveralComputersDialog, OkHandsBackTheNamesAndTheAccountAndRefusesAnEmptyLi
         int refusedVisit = -1;
         DialogDriver driver([&](HWND d, int visit) {
             if (!HasControl(d, IDC_DS_MODE)) {
-                if (visit == 0)
-                    ClickButton(d, IDOK);
+                // At every visit: a click posted before the box runs its own
+                // loop may be lost.
+                ClickButton(d, IDOK);
                 return;
             }
             if (visit == 0) {

@@ -135,7 +135,7 @@ TEST_F(FleetWindowTest, EveryComputerIsReadIntoOneListAndThePaneSaysHowEachWent)
                                                    L"DC02 Application", L"DC02 Fleet/Ops"}));
     EXPECT_EQ(PaneRows(), (std::vector<std::wstring>{L"DC01|read|3", L"DC02|read|2", L"GONE|" + ErrorText(1722) + L"|"}));
     EXPECT_EQ(ErrorText(1722).substr(0, 12), L"Error 1722: ");
-    EXPECT_EQ(W().StatusText(), L"3 computers, 2 read, 1 failed; 5 item(s)");
+    EXPECT_EQ(W().StatusText(), L"3 computers, 2 read, 1 failed; 5 item(s), 1 Selected") << "the first row, as a first load selects it";
     // The Computer column comes first.
     int order[kComputerReportColumnCount] = {};
     ASSERT_TRUE(ListView_GetColumnOrderArray(W().List(), kComputerReportColumnCount, order));

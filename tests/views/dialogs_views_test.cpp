@@ -167,13 +167,14 @@ TEST_F(DialogsTest, PropertiesShowEveryColumnInDefinitionOrder)
         W().Command(IDM_PROPERTIES);
         ASSERT_TRUE(driver.Saw(L"Properties"));
     }
-    ASSERT_EQ(seen.labels.size(), static_cast<size_t>(kComputerReportColumnCount));
-    ASSERT_EQ(seen.values.size(), static_cast<size_t>(kComputerReportColumnCount));
+    // The Computer row is a list of several computers' only.
+    ASSERT_EQ(seen.labels.size(), static_cast<size_t>(kChannelColumnCount));
+    ASSERT_EQ(seen.values.size(), static_cast<size_t>(kChannelColumnCount));
     ReportItem* item = nullptr;
     ASSERT_TRUE(W().Window().ChannelList().RowItem(row, &item));
     wchar_t buffer[kReportTextChars];
     int widestLabel = 0;
-    for (int c = 0; c < kComputerReportColumnCount; ++c) {
+    for (int c = 0; c < kChannelColumnCount; ++c) {
         EXPECT_EQ(seen.labels[c], std::wstring(Report().Column(c).titleText) + L":");
         EXPECT_EQ(seen.values[c], Report().CellText(item, c, buffer));
         EXPECT_TRUE(seen.readOnly[c]);
