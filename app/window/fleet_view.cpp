@@ -76,17 +76,10 @@ void MainWindow::ReadComputers(const int* computers, int count)
         ShowErrorBox(Handle(), ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        FleetComputer& computer = fleet_.At(computers[i]);
-        CopyBounded(job.Turn(i).computer, computer.name, kComputerNameChars);
-        job.Turn(i).tag = computers[i];
-        computer.state = FleetComputer::kReading;
-        computers_.UpdateComputer(fleet_, computers[i]);
-    }
+    for (int i = 0; i < count; ++i)
+        PrepareTurn(job.Turn(i), computers[i]);
     fleetChanging_ = false;
-    const HistoryReading history = HistoryWanted();
-    historyForAll_ = history.always;
-    if (!work_.StartFleet(CommandChange(), FleetLogin(), history, settings_.parallelReads))
+    if (!StartFleetTurns(CommandChange()))
         ShowErrorBox(Handle(), GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
     UpdateStatusBar();
     UpdateMenuState(nullptr);
@@ -187,7 +180,9 @@ void MainWindow::StartFleetChange(const CommandChange& change, const StringList&
     if (work_.Busy())
         return;
     // One turn per computer named, its names (or pairs) in the order given.
+    // Each entry's computer is found once.
     const int step = change.perChannel ? 2 : 1;
+    GrowArrayOf<int> owners(64);
     GrowArrayOf<int> computers(16);
     for (int i = 0; i < names.Count(); i += step) {
         const wchar_t* name = names.Get(i);
@@ -195,7 +190,8 @@ void MainWindow::StartFleetChange(const CommandChange& change, const StringList&
         wchar_t computer[kComputerNameChars];
         CopyBounded(computer, name, cut && cut - name < kComputerNameChars ? static_cast<int>(cut - name) + 1
                                                                             : kComputerNameChars);
-        const int index = fleet_.IndexOfName(computer);
+        const int index = cut ? fleet_.IndexOfName(computer) : -1;
+        owners.Append(index);
         bool known = false;
         for (int j = 0; j < computers.Count(); ++j)
             known = known || *computers.At(j) == index;
@@ -210,35 +206,42 @@ void MainWindow::StartFleetChange(const CommandChange& change, const StringList&
     for (int t = 0; t < computers.Count(); ++t) {
         FleetTurn& turn = job.Turn(t);
         const int index = *computers.At(t);
-        const wchar_t* computer = fleet_.At(index).name;
-        CopyBounded(turn.computer, computer, kComputerNameChars);
-        turn.tag = index;
-        for (int i = 0; i < names.Count(); i += step) {
-            const wchar_t* name = names.Get(i);
-            const wchar_t* cut = wcschr(name, kComputerSeparator);
-            if (!cut || static_cast<size_t>(cut - name) != wcslen(computer) ||
-                CompareStringOrdinal(name, static_cast<int>(cut - name), computer, -1, TRUE) != CSTR_EQUAL)
+        for (int entry = 0; entry < owners.Count(); ++entry) {
+            if (*owners.At(entry) != index)
                 continue;
-            turn.names.Add(cut + 1);
+            turn.names.Add(wcschr(names.Get(entry * step), kComputerSeparator) + 1);
             if (change.perChannel) {
-                turn.names.Add(names.Get(i + 1));
-                if (edits && edits->At(i / 2))
-                    turn.edits.Append(*edits->At(i / 2));
+                turn.names.Add(names.Get(entry * step + 1));
+                if (edits && edits->At(entry))
+                    turn.edits.Append(*edits->At(entry));
             }
         }
-        fleet_.At(index).state = FleetComputer::kReading;
-        computers_.UpdateComputer(fleet_, index);
+        PrepareTurn(turn, index);
     }
     fleetFailures_.Assign(L"");
-    const HistoryReading history = HistoryWanted();
-    historyForAll_ = history.always;
-    if (!work_.StartFleet(change, FleetLogin(), history, settings_.parallelReads)) {
+    if (!StartFleetTurns(change)) {
         ShowErrorBox(Handle(), ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
     fleetChanging_ = true;
     UpdateStatusBar();
     UpdateMenuState(nullptr);
+}
+
+void MainWindow::PrepareTurn(FleetTurn& turn, int computer)
+{
+    FleetComputer& listed = fleet_.At(computer);
+    CopyBounded(turn.computer, listed.name, kComputerNameChars);
+    turn.tag = computer;
+    listed.state = FleetComputer::kReading;
+    computers_.UpdateComputer(fleet_, computer);
+}
+
+bool MainWindow::StartFleetTurns(const CommandChange& change)
+{
+    const HistoryReading history = HistoryWanted();
+    historyForAll_ = history.always;
+    return work_.StartFleet(change, FleetLogin(), history, settings_.parallelReads);
 }
 
 void MainWindow::ShowComputerColumn(bool shown)

@@ -222,6 +222,10 @@ private:
     // change made to names (each "COMPUTER\x1FCHANNEL", see AddChangeName)
     // on their computers in parallel, each read again after.
     void StartFleetChange(const CommandChange& change, const StringList& names, const GrowArrayOf<ChannelEdit>* edits);
+    // A turn of the fleet job for computer (an index into fleet_), which
+    // shows as being read; and the job started with the event times wanted.
+    void PrepareTurn(FleetTurn& turn, int computer);
+    bool StartFleetTurns(const CommandChange& change);
     // A selected channel's name for a change: on a list of several, with its computer.
     void AddChangeName(StringList& names, const ChannelRecord& channel);
     // The Computer column shown first (a list of several) or hidden.
